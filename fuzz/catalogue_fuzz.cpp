@@ -18,22 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* provider : {"BIGLOBE", "@nifty"}) {
         (void)authAddress(ini, provider);
         for (bool member : {false, true}) {
-            std::vector<TCnx> entries;
+            std::vector<CatalogueEntry> entries;
             for (const CatalogueSection& s : kCatalogueSections) {
-                auto part = ReadCatalogueSection(ini, s, provider, member);
+                auto part = readCatalogueSection(ini, s, provider, member);
                 entries.insert(entries.end(), part.begin(), part.end());
             }
-            for (const TCnx& e : entries) {
+            for (const CatalogueEntry& e : entries) {
                 FUZZ_CHECK(e.address.rfind("https://", 0) == 0);
                 FUZZ_CHECK(!e.price.empty());
                 FUZZ_CHECK(e.price.find_first_not_of("-0123456789") == std::string::npos);
             }
             // Whatever the catalogue says, no offered name leaves the data folder.
-            for (const TCnx& e : offeredEntries(entries, {"hz1.lzh"}))
+            for (const CatalogueEntry& e : offeredEntries(entries, {"hz1.lzh"}))
                 FUZZ_CHECK(isPlainFileName(e.fileName));
         }
     }
-    auto plain = DecryptPassword(bytes);
+    auto plain = decryptPassword(bytes);
     if (!plain.ok())
         FUZZ_CHECK(plain.error().message == kCipherTooShort);
     return 0;

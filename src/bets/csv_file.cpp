@@ -20,8 +20,9 @@ void appendCsvLine(std::vector<std::string>& lines, const data::RaceDay& day, in
     // is missing still gives its three fields, so every line has 6 + 3N fields.
     for (int k = 0; k < count; ++k) {
         const bool known = static_cast<std::size_t>(k) < prediction.runners.size();
-        const engine::TBachu empty;
-        const engine::TBachu& r = known ? prediction.runners[static_cast<std::size_t>(k)] : empty;
+        const engine::RunnerRecord empty;
+        const engine::RunnerRecord& r =
+            known ? prediction.runners[static_cast<std::size_t>(k)] : empty;
         line += "," + r.horseName + "," + r.oddsText + "," + data::format01(r.rating / 10.0);
     }
     lines.push_back(std::move(line));

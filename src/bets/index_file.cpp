@@ -11,7 +11,7 @@ void appendIndexLines(std::vector<std::string>& lines, const data::RaceDay& day,
                                data::fieldText(raceLine, 13, 8) + "," +
                                data::fieldText(raceLine, 11, 2) + ",";
     for (std::size_t j = 0; j < prediction.runners.size(); ++j) {
-        const engine::TBachu& r = prediction.runners[j];
+        const engine::RunnerRecord& r = prediction.runners[j];
         std::string line = prefix + std::to_string(j + 1) + "," + r.horseName + ",";
         if (r.qvIndex != 0)
             line += std::to_string(r.qvIndex);

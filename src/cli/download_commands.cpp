@@ -62,8 +62,8 @@ bool parseProxy(const std::string& text, online::ProxySettings& proxy) {
     if (colon == std::string::npos || colon == 0 || !data::tryIntOf(text.substr(colon + 1), port) ||
         port <= 0 || port > 65535)
         return false;
-    proxy.ProxyAddress = text.substr(0, colon);
-    proxy.ProxyPort = port;
+    proxy.host = text.substr(0, colon);
+    proxy.port = port;
     return true;
 }
 
@@ -91,8 +91,8 @@ void runDownload(const DownloadOptions& o) {
         fail("プロキシは HOST:PORT の形で指定してください: " + o.proxy);
         return;
     }
-    settings.http.proxy.ProxyUser = o.proxyUser;
-    settings.http.proxy.ProxyPassword = o.proxyPassword;
+    settings.http.proxy.user = o.proxyUser;
+    settings.http.proxy.password = o.proxyPassword;
 
     bool anyFailure = false;
     std::string importSummary;
@@ -124,7 +124,7 @@ void runDownload(const DownloadOptions& o) {
     const fs::path folder = o.dir.empty() ? home / "CNX" : fs::absolute(o.dir);
     download.setDataFolder(folder);
 
-    if (!download.PrepareDownload(o.provider, o.user, o.password)) {
+    if (!download.prepareDownload(o.provider, o.user, o.password)) {
         setExitCode(1);
         return;
     }

@@ -42,7 +42,7 @@ const engine::GridRow* rowOf(const engine::Prediction& p, int32_t horse) {
 json predictionJson(const engine::Prediction& p, const data::RaceTexts& texts) {
     json runners = json::array(), cells = json::array(), colors = json::array();
     for (size_t i = 0; i < p.runners.size(); ++i) {
-        const engine::TBachu& r = p.runners[i];
+        const engine::RunnerRecord& r = p.runners[i];
         const int32_t h = static_cast<int32_t>(i + 1);
         runners.push_back({{"horse", h},
                            {"name", r.horseName},
@@ -116,7 +116,7 @@ void printTable(std::ostream& out, const engine::Prediction& p) {
     for (const engine::GridRow& row : p.grid.rows) {
         if (row.horse < 1 || row.horse > static_cast<int32_t>(p.runners.size()))
             continue;
-        const engine::TBachu& r = p.runners[row.horse - 1];
+        const engine::RunnerRecord& r = p.runners[row.horse - 1];
         const bool shown = p.hasRatings && p.hasOdds;
         const std::string rate = r.rating ? data::format01(r.rating / 10.0) : "-";
         out << padLeft(std::to_string(row.horse), 3) << " " << padRight(r.horseName, 20)

@@ -71,11 +71,12 @@ struct BetPanelGroup {
 
 // Texts and layout of the bet panel of the main window.
 struct BetPanel {
-    bool shown = false;     // false: the whole panel is hidden (no bets)
-    BetPanelGroup quinella; // lblKai0 (title), lblKai1, lblKai2
-    BetPanelGroup trio;     // lblKai5, lblKai6, lblKai7
-    BetPanelGroup trifecta; // lblKai10, lblKai11, lblKai12; texts set even when hidden
-    int trioLine1X = 631;   // x of lblKai6 / lblKai7: 627 / 628 in pattern 大穴
+    bool shown = false; // false: the whole panel is hidden (no bets)
+    BetPanelGroup quinella;
+    BetPanelGroup trio;
+    BetPanelGroup trifecta; // texts set even when hidden
+    // x of the trio's two lines: 627 / 628 in pattern 大穴, else 631.
+    int trioLine1X = 631;
     int trioLine2X = 631;
     bool operator==(const BetPanel&) const = default;
 };

@@ -62,15 +62,15 @@ int sortTableColumn(int code) {
 namespace {
 
 struct Row {
-    KuraiRow kurai;
+    SortRow sort;
     GridRow grid;
 };
 
 // Cells of the sort table are plain numbers (or empty, which counts as 0).
 void stableSortColumn(std::vector<Row>& rows, int column, bool ascending) {
     std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        const double x = data::floatOf(a.kurai[column]);
-        const double y = data::floatOf(b.kurai[column]);
+        const double x = data::floatOf(a.sort[column]);
+        const double y = data::floatOf(b.sort[column]);
         return ascending ? x < y : y < x;
     });
 }
@@ -87,10 +87,10 @@ void applySort(Prediction& p, int code, bool ascending) {
     // Pair every sort-table row with its grid row by horse number; a grid row
     // without a partner keeps its place.
     std::vector<Row> rows;
-    rows.reserve(p.kurai.size());
+    rows.reserve(p.sortRows.size());
     std::vector<GridRow> unmatched;
     std::vector<bool> used(p.grid.rows.size(), false);
-    for (const KuraiRow& k : p.kurai) {
+    for (const SortRow& k : p.sortRows) {
         Row r{k, {}};
         const int32_t h = data::intOf(k[0]);
         for (size_t g = 0; g < p.grid.rows.size(); ++g) {
@@ -113,7 +113,7 @@ void applySort(Prediction& p, int code, bool ascending) {
     stableSortColumn(rows, column, ascending);
 
     for (size_t r = 0; r < rows.size(); ++r)
-        p.kurai[r] = rows[r].kurai;
+        p.sortRows[r] = rows[r].sort;
     // Grid rows follow the table; rows with no partner stay where they were.
     if (std::all_of(used.begin(), used.end(), [](bool u) { return u; }) &&
         rows.size() == p.grid.rows.size()) {

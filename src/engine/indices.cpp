@@ -148,7 +148,7 @@ Status computeIndices(Prediction& p, const std::optional<std::vector<std::string
     p.quinellaFlow = p.trifectaFlow = p.trioFlow = false;
     p.markedHorses = {};
     p.gapHorses = {};
-    for (TBachu& r : p.runners) {
+    for (RunnerRecord& r : p.runners) {
         r.ratingRank = r.oddsRank = 0;
         r.rIndex = r.oIndex = r.qvIndex = 0;
         r.oddsText.clear();
@@ -267,7 +267,7 @@ Status computeIndices(Prediction& p, const std::optional<std::vector<std::string
     }
 
     for (size_t i = 0; i < n; ++i) {
-        TBachu& r = p.runners[i];
+        RunnerRecord& r = p.runners[i];
         r.ratingRank = rows[i].ratingRank;
         r.oddsRank = rows[i].oddsRank;
         r.oddsText = oddsTextOf(rows[i].oddsKey);

@@ -181,7 +181,7 @@ std::string pastRaceCell(const data::PastRace& race, int32_t surface, int32_t di
     return cell;
 }
 
-std::array<std::string, 5> indexCells(const TBachu& r) {
+std::array<std::string, 5> indexCells(const RunnerRecord& r) {
     const bool scratched = r.oddsText == "/";
     const std::string ratingText = scratched       ? std::string("取消")
                                    : r.rating != 0 ? tenthsText(r.rating)
@@ -228,7 +228,7 @@ CellColors frameColors(std::string_view cell, size_t digitAt) {
     }
 }
 
-std::string pastRaceBackground(const TBachu& r, int index) {
+std::string pastRaceBackground(const RunnerRecord& r, int index) {
     if (index < 0 || index > 2 || r.pastSurfaces[index] == 0 || !r.pastRan[index])
         return "#DDDDDD";
     switch (r.pastFinishes[index]) {
@@ -274,11 +274,11 @@ void showIndexCells(Prediction& p) {
         for (int c = 0; c < 5; ++c)
             row.cells[6 + c].text = cells[c];
     }
-    for (KuraiRow& k : p.kurai) {
+    for (SortRow& k : p.sortRows) {
         const int32_t h = data::intOf(k[0]);
         if (h < 1 || h > static_cast<int32_t>(p.runners.size()))
             continue;
-        const TBachu& r = p.runners[h - 1];
+        const RunnerRecord& r = p.runners[h - 1];
         for (int c = 3; c <= 9; ++c)
             k[c].clear();
         k[1].clear();
@@ -308,7 +308,7 @@ void fillHtmlGrid(Prediction& p, const std::vector<std::string>& frameNos) {
     p.html.headers = htmlGridHeaders();
     p.html.rows.assign(p.runners.size(), {});
     for (size_t i = 0; i < p.runners.size(); ++i) {
-        const TBachu& r = p.runners[i];
+        const RunnerRecord& r = p.runners[i];
         const int32_t h = static_cast<int32_t>(i + 1);
         auto& cells = p.html.rows[i];
         // The mark as the 印 cell of the main grid shows it.

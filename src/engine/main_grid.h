@@ -36,7 +36,7 @@ std::string pastRaceCell(const data::PastRace& race, int32_t surface, int32_t di
                          std::string_view historyText);
 
 // Columns 6 to 10 (R, R順位, O, O順位, QV) of a runner.
-std::array<std::string, 5> indexCells(const TBachu& runner);
+std::array<std::string, 5> indexCells(const RunnerRecord& runner);
 
 struct CellColors {
     std::string background;
@@ -45,7 +45,7 @@ struct CellColors {
 // Bracket colours by the digit at character `digitAt` (1-based) of the cell.
 CellColors frameColors(std::string_view cell, size_t digitAt = 23);
 // Background of past race `index` (0 = most recent) of a runner.
-std::string pastRaceBackground(const TBachu& runner, int index);
+std::string pastRaceBackground(const RunnerRecord& runner, int index);
 
 // Adds calendar months, the day clamped to the month's last day.
 DateTime addMonths(const DateTime& d, int months);

@@ -44,8 +44,8 @@ struct RunnerContext {
     std::vector<std::string>& messages;
 };
 
-TBachu buildRunnerRecord(const data::HorseLine& horse, const RunnerContext& ctx) {
-    TBachu r;
+RunnerRecord buildRunnerRecord(const data::HorseLine& horse, const RunnerContext& ctx) {
+    RunnerRecord r;
     r.horseName = horse.horseNameText();
     r.horseCode = horse.horseCodeValue();
 
@@ -128,7 +128,7 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
     p.grid.headers = gridHeaders();
     p.grid.headerHints = gridHeaderHints();
     p.grid.rows.resize(n);
-    p.kurai.assign(n, KuraiRow{});
+    p.sortRows.assign(n, SortRow{});
 
     std::vector<std::string> frameNos(n);
     const RunnerContext ctx{texts, options, p.messages};
@@ -137,7 +137,7 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
         const int32_t h = j + 1;
         const data::EntryLine entry{day.entryLine(i)};
         const data::HorseLine horse{day.horseLine(i)};
-        TBachu& r = p.runners[j];
+        RunnerRecord& r = p.runners[j];
         r = buildRunnerRecord(horse, ctx);
 
         int32_t weight = 0;
@@ -165,7 +165,7 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
 
     // Past-race columns, their backgrounds and the long-break borders.
     for (int j = 0; j < n; ++j) {
-        const TBachu& r = p.runners[j];
+        const RunnerRecord& r = p.runners[j];
         GridRow& row = p.grid.rows[j];
         const CellColors frame = frameColors(row.cells[0].text);
         row.cells[0].background = frame.background;
@@ -192,8 +192,8 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
     p.messages.insert(p.messages.end(), standard->messages.begin(), standard->messages.end());
 
     for (int j = 0; j < n; ++j) {
-        p.kurai[j][0] = std::to_string(j + 1);
-        p.kurai[j][2] = p.runners[j].weightText;
+        p.sortRows[j][0] = std::to_string(j + 1);
+        p.sortRows[j][2] = p.runners[j].weightText;
     }
 
     std::optional<std::vector<std::string>> winOdds;

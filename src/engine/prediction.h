@@ -28,7 +28,7 @@ struct DateTime {
 };
 
 // Runner record: one per runner of the race, index = horse number - 1.
-struct TBachu {
+struct RunnerRecord {
     std::array<std::string, 3> pastRaceCells; // index 0 = most recent race
     std::array<int32_t, 3> pastSurfaces{};    // 1 芝, 2 ダ, 3 障, 0 other
     std::array<int32_t, 3> pastDistances{};   // metres
@@ -39,12 +39,13 @@ struct TBachu {
     int32_t horseCode = 0;
     int32_t rating = 0;     // tenths, 0 = no rating
     int32_t ratingRank = 0; // R順位, 1 = best
-    double winPoints = 0;   // never computed; kept for the pace map and newsletter
+    // Place of the runner on the pace map (x = return points, y = win points).
+    // No part of the prediction scores them yet: both stay 0 and the pace map
+    // plots no point for the runner.
+    double winPoints = 0;
     double returnPoints = 0;
-    double totalPoints = 0;
     std::string runningStyle;   // 逃げ / 先行 / 差し / 追込 or empty
     std::string distanceChange; // 延長 / 短縮 / 同距離 / 別ﾄﾗｯｸ or empty
-    std::string typeGrade;      // never set
     int32_t oddsRank = 0;       // O順位, 1 = best
     std::string oddsText;       // "/", "*", "-" or "#0.0"
     std::string weightText;     // weight carried "#0.0"
@@ -54,7 +55,7 @@ struct TBachu {
     int32_t qvIndex = 0;
     std::string horseName;
 
-    bool operator==(const TBachu&) const = default;
+    bool operator==(const RunnerRecord&) const = default;
 };
 
 // Working table of the index engine, one row per runner in horse order.
@@ -99,7 +100,8 @@ struct GridRow {
     bool operator==(const GridRow&) const = default;
 };
 
-// Grid1: header texts and hints, data rows in display order (after the sort).
+// The main grid: header texts and hints, data rows in display order (after the
+// sort).
 struct MainGrid {
     std::array<std::string, kGridColumns> headers;
     std::array<std::string, kGridColumns> headerHints;
@@ -110,11 +112,12 @@ struct MainGrid {
     bool operator==(const MainGrid&) const = default;
 };
 
-inline constexpr int kKuraiColumns = 10;
-// grdKurai: plain values, same row order as the main grid; the sort source.
-using KuraiRow = std::array<std::string, kKuraiColumns>;
+inline constexpr int kSortColumns = 10;
+// The sort table: one row of plain numbers per grid row, in the same order;
+// sorting the grid sorts these rows and the grid rows follow them.
+using SortRow = std::array<std::string, kSortColumns>;
 
-// grdHtml: the newsletter layout of developer HTML mode, horse order.
+// The newsletter layout of developer HTML mode, in horse order.
 struct HtmlGrid {
     std::array<std::string, kGridColumns> headers;
     std::vector<std::array<GridCell, kGridColumns>> rows;
@@ -131,7 +134,7 @@ struct Prediction {
     int raceNo = 0;     // raceNoText as an integer
     int firstRunner = 0;
     int lastRunner = -1;
-    std::vector<TBachu> runners;
+    std::vector<RunnerRecord> runners;
     std::vector<std::string> runnerHintText; // per runner: sex+age (6 bytes) + coat (6 bytes)
     int frontRunnerCount = 0;
     StandardValues standardValues;
@@ -145,11 +148,11 @@ struct Prediction {
     bool quinellaFlow = false;
     bool trifectaFlow = false;
     bool trioFlow = false;
-    RatingTable rating; // grdRating
+    RatingTable rating; // the index engine's working table
 
-    MainGrid grid;               // Grid1
-    std::vector<KuraiRow> kurai; // grdKurai, same row order as grid.rows
-    HtmlGrid html;               // grdHtml, only in developer HTML mode
+    MainGrid grid;
+    std::vector<SortRow> sortRows; // same row order as grid.rows
+    HtmlGrid html;                 // only in developer HTML mode
     std::string titleText1;
     std::string titleText2;
     std::string patternText; // shown by the pattern indicator; empty when no bets
@@ -167,7 +170,7 @@ struct Prediction {
 struct PredictOptions {
     int sortCode = 1;            // current sort (see grid_sort.h)
     bool showThreeRaces = false; // column 3 (3走前) shown
-    bool htmlMode = false;       // developer HTML mode: fill grdHtml
+    bool htmlMode = false;       // developer HTML mode: fill Prediction::html
     HistorySupplier history;     // empty when the history store is not connected
     bool progressShown = false;  // a day-wide run: no history lookups
     DateTime now;                // stands in for a past race without a date

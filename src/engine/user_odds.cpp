@@ -144,12 +144,12 @@ Result<bool> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
         const int32_t rank = userOddsRankOf(r.cells[kUserOddsColumn].text);
         p.runners[h - 1].oddsRank = rank;
         // The sort table row of the same horse gets the rank.
-        for (KuraiRow& k : p.kurai)
+        for (SortRow& k : p.sortRows)
             if (data::intOf(k[0]) == h)
                 k[7] = std::to_string(rank);
     }
     std::vector<int32_t> ranks;
-    for (const TBachu& r : p.runners)
+    for (const RunnerRecord& r : p.runners)
         ranks.push_back(r.oddsRank);
     const Status written = writeUserOdds(home, day.texts(p.raceIndex), ranks);
     if (!written)

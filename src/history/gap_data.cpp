@@ -87,7 +87,7 @@ bool qualifiesForHistory(const data::RaceTexts& texts, const engine::Prediction&
 std::vector<StoredRunner> storedRunners(const engine::Prediction& prediction) {
     std::vector<StoredRunner> rows;
     rows.reserve(prediction.runners.size());
-    for (const engine::TBachu& r : prediction.runners)
+    for (const engine::RunnerRecord& r : prediction.runners)
         rows.push_back({r.horseCode, r.oddsText, r.oddsRank, r.rating, r.ratingRank});
     return rows;
 }

@@ -84,9 +84,10 @@ std::string authAddress(const IniFile& ini, const std::string& provider) {
     return ini.readString("SITE_AUTH", provider == "BIGLOBE" ? "URLB" : "URLN");
 }
 
-std::vector<TCnx> ReadCatalogueSection(const IniFile& ini, const CatalogueSection& section,
-                                       const std::string& provider, bool member) {
-    std::vector<TCnx> out;
+std::vector<CatalogueEntry> readCatalogueSection(const IniFile& ini,
+                                                 const CatalogueSection& section,
+                                                 const std::string& provider, bool member) {
+    std::vector<CatalogueEntry> out;
     if (!ini.sectionExists(section.section))
         return out;
     int k = member ? 1 : 0;
@@ -110,7 +111,7 @@ std::vector<TCnx> ReadCatalogueSection(const IniFile& ini, const CatalogueSectio
     return out;
 }
 
-std::vector<std::string> ListLocalFiles(const fs::path& folder) {
+std::vector<std::string> listLocalFiles(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
     if (!fs::is_directory(folder, ec))
@@ -145,11 +146,11 @@ bool isPlainFileName(std::string_view name) {
     return true;
 }
 
-std::vector<TCnx> offeredEntries(const std::vector<TCnx>& entries,
-                                 const std::vector<std::string>& localNames) {
-    std::vector<TCnx> out;
+std::vector<CatalogueEntry> offeredEntries(const std::vector<CatalogueEntry>& entries,
+                                           const std::vector<std::string>& localNames) {
+    std::vector<CatalogueEntry> out;
     std::set<std::string> listed;
-    for (const TCnx& e : entries) {
+    for (const CatalogueEntry& e : entries) {
         if (!isPlainFileName(e.fileName) || listed.count(e.fileName) ||
             alreadyOnDisk(e.fileName, localNames))
             continue;

@@ -35,7 +35,7 @@ class IniFile {
 };
 
 // One offered archive.
-struct TCnx {
+struct CatalogueEntry {
     std::string fileName;
     std::string kind;
     std::string price;   // tax-included yen, decimal
@@ -64,12 +64,13 @@ std::string authAddress(const IniFile& ini, const std::string& provider);
 
 // The entries of one file-kind section for this provider and status; nothing
 // when the section is missing or its PRICE field is not a whole number.
-std::vector<TCnx> ReadCatalogueSection(const IniFile& ini, const CatalogueSection& section,
-                                       const std::string& provider, bool member);
+std::vector<CatalogueEntry> readCatalogueSection(const IniFile& ini,
+                                                 const CatalogueSection& section,
+                                                 const std::string& provider, bool member);
 
 // Names of all files in the folder and its subfolders (not of the folders);
 // empty when the folder does not exist.
-std::vector<std::string> ListLocalFiles(const std::filesystem::path& folder);
+std::vector<std::string> listLocalFiles(const std::filesystem::path& folder);
 
 // True when the archive is already on disk: a file of exactly that name, or
 // for "hb" + X a local "hz" + X.
@@ -81,7 +82,7 @@ bool isPlainFileName(std::string_view name);
 
 // The entries to list, in catalogue order: each name once (its first
 // occurrence), nothing already on disk, nothing that is not a plain name.
-std::vector<TCnx> offeredEntries(const std::vector<TCnx>& entries,
-                                 const std::vector<std::string>& localNames);
+std::vector<CatalogueEntry> offeredEntries(const std::vector<CatalogueEntry>& entries,
+                                           const std::vector<std::string>& localNames);
 
 } // namespace velmar::online

@@ -63,7 +63,7 @@ fs::path CnxDownload::purchaseLogPath() const {
 
 bool CnxDownload::fetchWithRetries(const std::string& url, const fs::path& to, int attempts) {
     for (int i = 1;; ++i) {
-        if (http_.FetchToFile(provider_, userId_, password_, url, to))
+        if (http_.fetchToFile(provider_, userId_, password_, url, to))
             return true;
         if (i == attempts)
             return false;
@@ -72,7 +72,7 @@ bool CnxDownload::fetchWithRetries(const std::string& url, const fs::path& to, i
     }
 }
 
-bool CnxDownload::PrepareDownload(const std::string& provider, const std::string& userId,
+bool CnxDownload::prepareDownload(const std::string& provider, const std::string& userId,
                                   const std::string& password) {
     // The catalogue is public: fetched as "BIGLOBE" without credentials.
     provider_ = kBiglobe;
@@ -90,7 +90,7 @@ bool CnxDownload::PrepareDownload(const std::string& provider, const std::string
     }
     IniFile ini = IniFile::parse(*bytes);
 
-    SignInCheck check = CheckSignIn(http_, provider, userId, password, authAddress(ini, provider));
+    SignInCheck check = checkSignIn(http_, provider, userId, password, authAddress(ini, provider));
     status_ = check.status;
     if (check.status == SignInStatus::Failed) {
         say(check.message);
@@ -102,12 +102,12 @@ bool CnxDownload::PrepareDownload(const std::string& provider, const std::string
     userId_ = userId;
     password_ = password;
     items_.clear();
-    std::vector<TCnx> entries;
+    std::vector<CatalogueEntry> entries;
     for (const CatalogueSection& s : kCatalogueSections) {
-        auto part = ReadCatalogueSection(ini, s, provider, check.status == SignInStatus::Member);
+        auto part = readCatalogueSection(ini, s, provider, check.status == SignInStatus::Member);
         entries.insert(entries.end(), part.begin(), part.end());
     }
-    for (const TCnx& e : offeredEntries(entries, ListLocalFiles(dataFolder_)))
+    for (const CatalogueEntry& e : offeredEntries(entries, listLocalFiles(dataFolder_)))
         items_.push_back({e, false});
     listCaption_ = items_.empty() ? kListEmpty : kListHasFiles;
     return true;
@@ -181,7 +181,7 @@ DownloadOutcome CnxDownload::downloadChecked(const fs::path& folder) {
         letEventsRun();
         if (!items_[i].checked)
             continue;
-        const TCnx entry = items_[i].entry;
+        const CatalogueEntry entry = items_[i].entry;
         if (cb_.fileStarted)
             cb_.fileStarted(entry.fileName + "をダウンロード中...");
         letEventsRun();
@@ -193,7 +193,7 @@ DownloadOutcome CnxDownload::downloadChecked(const fs::path& folder) {
                 return DownloadOutcome::Stopped;
             }
             letEventsRun();
-            if (!http_.FetchToFile(provider_, userId_, password_, url, target)) {
+            if (!http_.fetchToFile(provider_, userId_, password_, url, target)) {
                 say(isCertificateFailure(http_.lastFailure())
                         ? entry.fileName + "がダウンロードできませんでした。" + "\r\n\r\n" +
                               failureText(http_.lastFailure())
@@ -210,7 +210,7 @@ DownloadOutcome CnxDownload::downloadChecked(const fs::path& folder) {
             std::time_t t = std::time(nullptr);
             localtime_r(&t, &when);
         }
-        Status logged = AppendPurchaseLog(purchaseLogPath(),
+        Status logged = appendPurchaseLog(purchaseLogPath(),
                                           purchaseLogLine(when, entry.fileName, entry.price,
                                                           purchaseAccount(userId_, provider_)));
         if (!logged)

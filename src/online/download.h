@@ -18,8 +18,8 @@
 
 namespace velmar::online {
 
-// The data service's catalogue address (a placeholder host of the maker;
-// configurable in the settings and on the command line).
+// The data service's catalogue address by default; the settings and the
+// command line can name another.
 inline constexpr const char* kDefaultCatalogueUrl = "http://data.velmar.jp/settei/settei.txt";
 inline constexpr const char* kCatalogueFileName = "settei.txt";
 
@@ -57,7 +57,7 @@ struct DownloadCallbacks {
 };
 
 struct OfferItem {
-    TCnx entry;
+    CatalogueEntry entry;
     bool checked = false;
 };
 
@@ -75,7 +75,7 @@ class CnxDownload {
 
     // Catalogue (three attempts), sign-in check, list. False after telling the
     // user why through `message`.
-    bool PrepareDownload(const std::string& provider, const std::string& userId,
+    bool prepareDownload(const std::string& provider, const std::string& userId,
                          const std::string& password);
 
     // The folder whose files count as already on disk (default home/CNX).
@@ -83,8 +83,8 @@ class CnxDownload {
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
     SignInStatus status() const { return status_; }
-    const std::string& statusLine() const { return statusLine_; }   // lblMember
-    const std::string& listCaption() const { return listCaption_; } // lblList
+    const std::string& statusLine() const { return statusLine_; }   // who signed in, as what
+    const std::string& listCaption() const { return listCaption_; } // above the list
     const std::vector<OfferItem>& items() const { return items_; }
     void setChecked(size_t index, bool checked);
     // Ticks the items of these names; returns the names not on the list.
@@ -105,7 +105,7 @@ class CnxDownload {
 
     std::filesystem::path cataloguePath() const { return home_ / kCatalogueFileName; }
     std::filesystem::path purchaseLogPath() const;
-    TmodHttp& http() { return http_; }
+    HttpClient& http() { return http_; }
 
   private:
     bool fetchWithRetries(const std::string& url, const std::filesystem::path& to, int attempts);
@@ -117,7 +117,7 @@ class CnxDownload {
     std::filesystem::path dataFolder_;
     OnlineSettings settings_;
     DownloadCallbacks cb_;
-    TmodHttp http_;
+    HttpClient http_;
     std::string provider_, userId_, password_;
     SignInStatus status_ = SignInStatus::Failed;
     std::string statusLine_, listCaption_;

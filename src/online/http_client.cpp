@@ -168,14 +168,14 @@ class Request {
             curl().easy_setopt(h, CURLOPT_CAINFO, settings.caFile.c_str());
 
         const ProxySettings& p = settings.proxy;
-        std::string address = data::trim(p.ProxyAddress);
+        std::string address = data::trim(p.host);
         if (!address.empty()) {
             curl().easy_setopt(h, CURLOPT_PROXY, address.c_str());
-            curl().easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(p.ProxyPort));
+            curl().easy_setopt(h, CURLOPT_PROXYPORT, static_cast<long>(p.port));
             curl().easy_setopt(h, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-            if (!data::trim(p.ProxyUser).empty() && !data::trim(p.ProxyPassword).empty()) {
-                curl().easy_setopt(h, CURLOPT_PROXYUSERNAME, p.ProxyUser.c_str());
-                curl().easy_setopt(h, CURLOPT_PROXYPASSWORD, p.ProxyPassword.c_str());
+            if (!data::trim(p.user).empty() && !data::trim(p.password).empty()) {
+                curl().easy_setopt(h, CURLOPT_PROXYUSERNAME, p.user.c_str());
+                curl().easy_setopt(h, CURLOPT_PROXYPASSWORD, p.password.c_str());
                 // Credentials go out only when the proxy asks for them.
                 curl().easy_setopt(h, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
             }
@@ -263,12 +263,12 @@ class Request {
 
 } // namespace
 
-TmodHttp::TmodHttp(HttpSettings settings, TransferEvents events)
+HttpClient::HttpClient(HttpSettings settings, TransferEvents events)
     : settings_(std::move(settings)), events_(std::move(events)) {}
 
-bool TmodHttp::FetchToFile(const std::string& provider, const std::string& userId,
-                           const std::string& password, const std::string& url,
-                           const fs::path& destination) {
+bool HttpClient::fetchToFile(const std::string& provider, const std::string& userId,
+                             const std::string& password, const std::string& url,
+                             const fs::path& destination) {
     failure_ = {};
     fs::path dir = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     std::string tmpl = (dir / ("." + destination.filename().string() + ".XXXXXX")).string();
@@ -319,8 +319,8 @@ bool TmodHttp::FetchToFile(const std::string& provider, const std::string& userI
     return ok;
 }
 
-std::string TmodHttp::RequestSignInPage(const std::string& provider, const std::string& userId,
-                                        const std::string& password, const std::string& url) {
+std::string HttpClient::requestSignInPage(const std::string& provider, const std::string& userId,
+                                          const std::string& password, const std::string& url) {
     std::string body;
     Sink sink;
     sink.body = &body;

@@ -12,10 +12,10 @@ namespace velmar::online {
 
 // Proxy settings of the session; held in memory only, never written to disk.
 struct ProxySettings {
-    std::string ProxyAddress;
-    int ProxyPort = 0;
-    std::string ProxyUser;
-    std::string ProxyPassword;
+    std::string host;
+    int port = 0;
+    std::string user;
+    std::string password;
 };
 
 struct HttpSettings {
@@ -55,9 +55,9 @@ struct TransferFailure {
 inline constexpr const char* kNifty = "@nifty";
 inline constexpr const char* kBiglobe = "BIGLOBE";
 
-class TmodHttp {
+class HttpClient {
   public:
-    explicit TmodHttp(HttpSettings settings = {}, TransferEvents events = {});
+    explicit HttpClient(HttpSettings settings = {}, TransferEvents events = {});
 
     void setSettings(HttpSettings settings) { settings_ = std::move(settings); }
     const HttpSettings& settings() const { return settings_; }
@@ -67,14 +67,14 @@ class TmodHttp {
     // temporary file in the destination folder that replaces the destination
     // only when the whole transfer succeeded, so a failure never leaves a
     // partial file nor destroys an earlier good one.
-    bool FetchToFile(const std::string& provider, const std::string& userId,
+    bool fetchToFile(const std::string& provider, const std::string& userId,
                      const std::string& password, const std::string& url,
                      const std::filesystem::path& destination);
 
     // The page text (Shift-JIS pages are decoded), or the status code of a
     // refused request as decimal text; "0" when no response came at all
     // (see lastFailure()).
-    std::string RequestSignInPage(const std::string& provider, const std::string& userId,
+    std::string requestSignInPage(const std::string& provider, const std::string& userId,
                                   const std::string& password, const std::string& url);
 
     // Why the last request failed (kind None after a success).

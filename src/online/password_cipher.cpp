@@ -140,7 +140,7 @@ std::string base64Decode(std::string_view text) {
     return out;
 }
 
-std::string EncryptPassword(std::string_view plainUtf8) {
+std::string encryptPassword(std::string_view plainUtf8) {
     if (plainUtf8.empty())
         return {};
     WipedString plain{data::utf8ToSjis(plainUtf8)};
@@ -152,7 +152,7 @@ std::string EncryptPassword(std::string_view plainUtf8) {
     return base64Encode(cipher.s);
 }
 
-Result<std::string> DecryptPassword(std::string_view stored) {
+Result<std::string> decryptPassword(std::string_view stored) {
     std::string bytes = base64Decode(stored);
     if (bytes.size() < kBlock)
         return Error{kCipherTooShort};

@@ -15,11 +15,11 @@ inline constexpr const char* kCipherTooShort = "Rijndael: Input not valid - too 
 
 // UTF-8 password -> Base64 text of the enciphered Shift-JIS bytes; empty for
 // an empty password.
-std::string EncryptPassword(std::string_view plainUtf8);
+std::string encryptPassword(std::string_view plainUtf8);
 
 // Base64 text -> UTF-8 password. Fewer than 16 bytes after decoding is an
 // error; a padding byte out of 1..16 gives an empty password.
-Result<std::string> DecryptPassword(std::string_view stored);
+Result<std::string> decryptPassword(std::string_view stored);
 
 // Standard Base64 without line breaks, and its lenient reverse ("=" and any
 // character outside the alphabet are skipped).

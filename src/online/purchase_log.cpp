@@ -24,7 +24,7 @@ std::string purchaseAccount(const std::string& userId, const std::string& provid
     return userId + (provider == "BIGLOBE" ? "@BIGLOBE" : "@nifty");
 }
 
-Status AppendPurchaseLog(const fs::path& logFile, const std::string& line) {
+Status appendPurchaseLog(const fs::path& logFile, const std::string& line) {
     std::error_code ec;
     if (fs::exists(logFile, ec)) {
         // The read-only attribute: no write permission for anyone.

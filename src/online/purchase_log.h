@@ -23,6 +23,6 @@ std::string purchaseAccount(const std::string& userId, const std::string& provid
 
 // Appends the line (UTF-8, written as CP932 with CR LF). The log is created
 // when missing; a read-only log receives nothing and that is not an error.
-Status AppendPurchaseLog(const std::filesystem::path& logFile, const std::string& line);
+Status appendPurchaseLog(const std::filesystem::path& logFile, const std::string& line);
 
 } // namespace velmar::online

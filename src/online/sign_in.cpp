@@ -2,9 +2,9 @@
 
 namespace velmar::online {
 
-SignInCheck CheckSignIn(TmodHttp& http, const std::string& provider, const std::string& userId,
+SignInCheck checkSignIn(HttpClient& http, const std::string& provider, const std::string& userId,
                         const std::string& password, const std::string& authAddress) {
-    std::string text = http.RequestSignInPage(provider, userId, password, "https://" + authAddress);
+    std::string text = http.requestSignInPage(provider, userId, password, "https://" + authAddress);
     if (text.find(kFramePhrase) != std::string::npos)
         return {SignInStatus::Member, {}};
     if (text.find(provider == kNifty ? "200" : "403") != std::string::npos)

@@ -22,7 +22,7 @@ struct SignInCheck {
 // Requests "https://" + authAddress and classifies the answer. A refused
 // server certificate fails with its own explanation instead of the
 // credentials message, since checking the credentials would not help.
-SignInCheck CheckSignIn(TmodHttp& http, const std::string& provider, const std::string& userId,
+SignInCheck checkSignIn(HttpClient& http, const std::string& provider, const std::string& userId,
                         const std::string& password, const std::string& authAddress);
 
 // The status line: the user ID followed by "はBIGLOBEメンバーとして認証されています"

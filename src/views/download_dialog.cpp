@@ -145,10 +145,10 @@ TfrmDownload::TfrmDownload(const OnlineSession& session, QWidget* parent)
 
 TfrmDownload::~TfrmDownload() = default;
 
-bool TfrmDownload::PrepareDownload(const QString& provider, const QString& userId,
+bool TfrmDownload::prepareDownload(const QString& provider, const QString& userId,
                                    const QString& password) {
     download_->setDataFolder(fs::path(utf8(txtDir_->text())));
-    if (!download_->PrepareDownload(utf8(provider), utf8(userId), utf8(password)))
+    if (!download_->prepareDownload(utf8(provider), utf8(userId), utf8(password)))
         return false;
     lblMember_->setText(qs(download_->statusLine()));
     lblList_->setText(qs(download_->listCaption()));

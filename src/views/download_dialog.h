@@ -26,7 +26,7 @@ class TfrmDownload : public QDialog {
     ~TfrmDownload() override;
 
     // Catalogue, sign-in check and list; false after telling the user why.
-    bool PrepareDownload(const QString& provider, const QString& userId, const QString& password);
+    bool prepareDownload(const QString& provider, const QString& userId, const QString& password);
 
     QLabel* lblMember() const { return lblMember_; }
     QLabel* lblList() const { return lblList_; }

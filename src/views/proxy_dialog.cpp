@@ -28,21 +28,21 @@ TfrmOption::TfrmOption(online::ProxySettings& proxy, QWidget* parent)
     layout->addWidget(text);
 
     auto* form = new QFormLayout;
-    txtAdress_ = new QLineEdit(qs(proxy.ProxyAddress), this);
+    txtAdress_ = new QLineEdit(qs(proxy.host), this);
     txtAdress_->setObjectName(QStringLiteral("txtAdress"));
     txtPort_ = new QSpinBox(this);
     txtPort_->setObjectName(QStringLiteral("txtPort"));
     txtPort_->setRange(0, 65535);
-    txtPort_->setValue(proxy.ProxyPort);
+    txtPort_->setValue(proxy.port);
     form->addRow(QStringLiteral("アドレス："), txtAdress_);
     form->addRow(QStringLiteral("ポート："), txtPort_);
     layout->addLayout(form);
 
     auto* group = new QGroupBox(QStringLiteral("認証(必要な場合のみ)"), this);
     auto* groupForm = new QFormLayout(group);
-    txtID_ = new QLineEdit(qs(proxy.ProxyUser), group);
+    txtID_ = new QLineEdit(qs(proxy.user), group);
     txtID_->setObjectName(QStringLiteral("txtID"));
-    txtPass_ = new QLineEdit(qs(proxy.ProxyPassword), group);
+    txtPass_ = new QLineEdit(qs(proxy.password), group);
     txtPass_->setObjectName(QStringLiteral("txtPass"));
     txtPass_->setEchoMode(QLineEdit::Password);
     groupForm->addRow(QStringLiteral("ID："), txtID_);
@@ -65,10 +65,10 @@ TfrmOption::TfrmOption(online::ProxySettings& proxy, QWidget* parent)
 }
 
 void TfrmOption::btnOKClick() {
-    proxy_.ProxyAddress = utf8(txtAdress_->text());
-    proxy_.ProxyPort = txtPort_->value();
-    proxy_.ProxyUser = utf8(txtID_->text());
-    proxy_.ProxyPassword = utf8(txtPass_->text());
+    proxy_.host = utf8(txtAdress_->text());
+    proxy_.port = txtPort_->value();
+    proxy_.user = utf8(txtID_->text());
+    proxy_.password = utf8(txtPass_->text());
     accept();
 }
 

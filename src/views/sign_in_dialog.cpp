@@ -85,7 +85,7 @@ TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
     const QString stored = settings->value(QStringLiteral("Password")).toString();
     settings->endGroup();
     if (!stored.isEmpty()) {
-        auto plain = online::DecryptPassword(utf8(stored));
+        auto plain = online::decryptPassword(utf8(stored));
         if (plain)
             txtPass_->setText(qs(*plain));
         else
@@ -125,14 +125,14 @@ void TfrmNinsyo::btnOKClick() {
         settings->setValue(QStringLiteral("Provider"), cmbProvider_->currentIndex());
         settings->setValue(QStringLiteral("UserID"), txtID_->text());
         settings->setValue(QStringLiteral("Password"),
-                           qs(online::EncryptPassword(utf8(txtPass_->text()))));
+                           qs(online::encryptPassword(utf8(txtPass_->text()))));
         settings->endGroup();
         settings->sync();
     }
 
     TfrmDownload download(session_, parentWidget());
     bool prepared =
-        download.PrepareDownload(cmbProvider_->currentText(), txtID_->text(), txtPass_->text());
+        download.prepareDownload(cmbProvider_->currentText(), txtID_->text(), txtPass_->text());
     QApplication::restoreOverrideCursor();
     if (!prepared) {
         lblMes_->setVisible(false);

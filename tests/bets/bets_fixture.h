@@ -46,7 +46,7 @@ inline engine::Prediction predictionOf(int raceIndex, int raceNo, std::array<int
     p.raceIndex = raceIndex;
     p.raceNo = raceNo;
     for (int h = 1; h <= runners; ++h) {
-        engine::TBachu r;
+        engine::RunnerRecord r;
         r.horseName = "ウマ" + std::to_string(h);
         r.qvIndex = 40 + h;
         r.rating = 500 + h;

@@ -99,7 +99,7 @@ TEST(Cells, PastRaceCells) {
 }
 
 TEST(Cells, IndexCells) {
-    TBachu fav;
+    RunnerRecord fav;
     fav.rating = 553;
     fav.ratingRank = 1;
     fav.rIndex = 55;
@@ -113,7 +113,7 @@ TEST(Cells, IndexCells) {
                   "<BR><P ALIGN=\"center\"><B>1位</B></P>",
                   "<BR><P ALIGN=\"center\">35<BR>(12.0)</P>", "<BR><P ALIGN=\"center\">5位</P>",
                   "<BR><P ALIGN=\"center\"><FONT COLOR=\"#006699\"><B>90</B></FONT></P>"}));
-    TBachu scratched;
+    RunnerRecord scratched;
     scratched.rating = 540;
     scratched.ratingRank = 6;
     scratched.rIndex = 32;
@@ -122,7 +122,7 @@ TEST(Cells, IndexCells) {
     const auto s = indexCells(scratched);
     EXPECT_EQ(s[0], "<BR><P ALIGN=\"center\">32</FONT><BR>(取消)</P>");
     EXPECT_EQ(s[2], "<BR><P ALIGN=\"center\">0<BR>(取消)</P>");
-    TBachu unrated;
+    RunnerRecord unrated;
     unrated.ratingRank = 2;
     unrated.oddsRank = 3;
     unrated.oddsText = "3.0";
@@ -141,7 +141,7 @@ TEST(Cells, BracketAndPastRaceColours) {
         EXPECT_EQ(c.background, want.background) << digit;
         EXPECT_EQ(c.font, want.font) << digit;
     }
-    TBachu r;
+    RunnerRecord r;
     r.pastSurfaces = {1, 2, 0};
     r.pastRan = {true, true, true};
     r.pastFinishes = {1, 34, 2};

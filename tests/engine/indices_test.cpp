@@ -31,25 +31,25 @@ Prediction computed(const std::vector<int32_t>& ratings,
 
 template <class F> std::vector<int32_t> each(const Prediction& p, F f) {
     std::vector<int32_t> v;
-    for (const TBachu& r : p.runners)
+    for (const RunnerRecord& r : p.runners)
         v.push_back(f(r));
     return v;
 }
 
 std::vector<int32_t> ratingRanks(const Prediction& p) {
-    return each(p, [](const TBachu& r) { return r.ratingRank; });
+    return each(p, [](const RunnerRecord& r) { return r.ratingRank; });
 }
 std::vector<int32_t> oddsRanks(const Prediction& p) {
-    return each(p, [](const TBachu& r) { return r.oddsRank; });
+    return each(p, [](const RunnerRecord& r) { return r.oddsRank; });
 }
 std::vector<int32_t> rIndices(const Prediction& p) {
-    return each(p, [](const TBachu& r) { return r.rIndex; });
+    return each(p, [](const RunnerRecord& r) { return r.rIndex; });
 }
 std::vector<int32_t> oIndices(const Prediction& p) {
-    return each(p, [](const TBachu& r) { return r.oIndex; });
+    return each(p, [](const RunnerRecord& r) { return r.oIndex; });
 }
 std::vector<int32_t> qvIndices(const Prediction& p) {
-    return each(p, [](const TBachu& r) { return r.qvIndex; });
+    return each(p, [](const RunnerRecord& r) { return r.qvIndex; });
 }
 
 using V = std::vector<int32_t>;
@@ -170,7 +170,7 @@ TEST(Indices, WithoutOddsEveryRunnerIsFirstAndNothingIsComputed) {
     EXPECT_FALSE(p.hasOdds);
     EXPECT_EQ(oddsRanks(p), (V{1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(qvIndices(p), (V{0, 0, 0, 0, 0, 0, 0}));
-    for (const TBachu& r : p.runners)
+    for (const RunnerRecord& r : p.runners)
         EXPECT_EQ(r.oddsText, "0.0");
     // The marks still go to the first six of the QV order (the gate clears them).
     EXPECT_EQ(p.markedHorses, (Marks{1, 2, 3, 4, 5, 6}));

@@ -67,12 +67,12 @@ TEST(Predict, WorkedExampleFillsTheGrid) {
     EXPECT_EQ(row4.cells[10].text, open + "<FONT COLOR=\"#006699\"><B>75</B></FONT></P>");
     EXPECT_EQ(row4.cells[11].text, open + "△</P>");
     EXPECT_EQ(p.grid.rows[6].cells[11].text, "");
-    EXPECT_EQ(p.kurai[3], (KuraiRow{"4", "7", "57.0", "560", "5", "35", "80", "4", "40", "75"}));
+    EXPECT_EQ(p.sortRows[3], (SortRow{"4", "7", "57.0", "560", "5", "35", "80", "4", "40", "75"}));
     EXPECT_EQ(p.tickets.quinella.front(), "010200");
     EXPECT_TRUE(p.betPanel.shown);
     EXPECT_EQ(p.runnerHintText[0], "牡3   鹿毛  ");
     EXPECT_EQ(p.titleText1, day.texts(0).titleText1);
-    for (const TBachu& r : p.runners)
+    for (const RunnerRecord& r : p.runners)
         EXPECT_EQ(r.raceDate, (DateTime{2006, 12, 24}));
 }
 
@@ -138,7 +138,7 @@ TEST(Predict, ScratchedHorseShowsCancelledInBothIndexCells) {
     const GridRow& row = p.grid.rows[1];
     EXPECT_NE(row.cells[6].text.find("(取消)"), std::string::npos);
     EXPECT_NE(row.cells[8].text.find("(取消)"), std::string::npos);
-    EXPECT_EQ(p.kurai[1][6], "99999");
+    EXPECT_EQ(p.sortRows[1][6], "99999");
 }
 
 TEST(Predict, RacesWithoutBets) {
@@ -174,7 +174,7 @@ TEST(Predict, RacesWithoutBets) {
     for (const GridRow& row : p.grid.rows)
         for (int c = 6; c <= 10; ++c)
             EXPECT_EQ(row.cells[c].text, "");
-    EXPECT_EQ(p.kurai[0], (KuraiRow{"1", "", "57.0", "0", "0", "", "", "", "", ""}));
+    EXPECT_EQ(p.sortRows[0], (SortRow{"1", "", "57.0", "0", "0", "", "", "", "", ""}));
     EXPECT_EQ(p.runners[4].oddsRank, 1);
     EXPECT_EQ(p.runners[4].oddsText, "0.0");
 }
@@ -218,7 +218,7 @@ TEST(Predict, PastRacesGiveStyleChangeColoursAndBorders) {
     none.surface = " ";
     r.runners[1].past = {undated, none};
     const Prediction p = predicted(makeDay({r}), 0);
-    const TBachu& h1 = p.runners[0];
+    const RunnerRecord& h1 = p.runners[0];
     // The abnormal end still counts as run: its corner 32 leaves the slot open,
     // 44 gives 4 and 12 the second position: B then D.
     EXPECT_EQ(h1.runningStyle, "差し");
@@ -235,7 +235,7 @@ TEST(Predict, PastRacesGiveStyleChangeColoursAndBorders) {
     EXPECT_EQ(row.cells[3].rightBorderWidth, 0); // one month
     EXPECT_NE(row.cells[5].text.find("34着"), std::string::npos);
 
-    const TBachu& h2 = p.runners[1];
+    const RunnerRecord& h2 = p.runners[1];
     EXPECT_EQ(h2.pastDates[0], options().now);
     EXPECT_EQ(h2.runningStyle, "差し");
     EXPECT_EQ(p.grid.rows[1].cells[4].text, "");
@@ -301,8 +301,8 @@ TEST(Predict, CurrentSortIsReappliedDescending) {
     EXPECT_EQ(p.grid.sortMarkerColumn, 7);
     EXPECT_FALSE(p.grid.sortAscending);
     EXPECT_EQ(p.grid.sortStatusText, "R順位でソート");
-    for (size_t r = 0; r < p.kurai.size(); ++r)
-        EXPECT_EQ(p.kurai[r][0], std::to_string(p.grid.rows[r].horse));
+    for (size_t r = 0; r < p.sortRows.size(); ++r)
+        EXPECT_EQ(p.sortRows[r][0], std::to_string(p.grid.rows[r].horse));
     o.sortCode = 0;
     p = predicted(day, 0, o);
     EXPECT_EQ(p.grid.sortMarkerColumn, 0);

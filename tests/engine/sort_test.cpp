@@ -30,7 +30,7 @@ std::vector<int32_t> order(const Prediction& p) {
     std::vector<int32_t> h;
     for (size_t r = 0; r < p.grid.rows.size(); ++r) {
         h.push_back(p.grid.rows[r].horse);
-        EXPECT_EQ(p.kurai[r][0], std::to_string(p.grid.rows[r].horse));
+        EXPECT_EQ(p.sortRows[r][0], std::to_string(p.grid.rows[r].horse));
         EXPECT_EQ(horseNumberOfCell(p.grid.rows[r].cells[1].text), p.grid.rows[r].horse);
     }
     return h;
@@ -78,8 +78,8 @@ TEST(Sort, PreSortsBreakTies) {
     EXPECT_EQ(order(p), (V{1, 2, 3, 4, 5, 6, 7, 8}));
     // Code 11: equal mark weights keep the order of the QV pre-sort, in the
     // direction of the click.
-    p.kurai[3][1] = p.kurai[4][1] = "0"; // horses 4 and 5 unmarked
-    p.kurai[3][9] = "74";                // horse 4 below horse 5 on QV
+    p.sortRows[3][1] = p.sortRows[4][1] = "0"; // horses 4 and 5 unmarked
+    p.sortRows[3][9] = "74";                   // horse 4 below horse 5 on QV
     applySort(p, 11, false);
     EXPECT_EQ(order(p), (V{1, 2, 3, 6, 5, 4, 7, 8}));
     applySort(p, 11, true);

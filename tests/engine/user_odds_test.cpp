@@ -83,8 +83,8 @@ TEST(UserOdds, LastEntryStoresWritesAndRefreshesBets) {
     EXPECT_TRUE(*r);
     EXPECT_EQ(p.runners[0].oddsRank, 6);
     EXPECT_EQ(p.runners[5].oddsRank, 1);
-    EXPECT_EQ(p.kurai[0][7], "6");
-    EXPECT_EQ(p.kurai[4][7], "1");
+    EXPECT_EQ(p.sortRows[0][7], "6");
+    EXPECT_EQ(p.sortRows[4][7], "1");
     EXPECT_EQ(p.grid.rows[4].cells[6].text, "<BR><P Align=\"center\">1位</p>");
     // Indices and marks stay as predicted.
     EXPECT_EQ(p.markedHorses, marksBefore);

@@ -75,7 +75,7 @@ TEST(IniFile, DecodesShiftJis) {
     EXPECT_EQ(ini.readString("A", "K"), "競走馬");
 }
 
-TEST(ReadCatalogueSection, PicksAddressAndPriceByProviderAndStatus) {
+TEST(readCatalogueSection, PicksAddressAndPriceByProviderAndStatus) {
     IniFile ini = IniFile::parse(kCatalogue);
     struct Row {
         const char* provider;
@@ -90,7 +90,7 @@ TEST(ReadCatalogueSection, PicksAddressAndPriceByProviderAndStatus) {
         {"@nifty", true, "https://m.example/n/mn/", "210"}, // ",," collapses
     };
     for (const Row& r : rows) {
-        auto e = ReadCatalogueSection(ini, kCatalogueSections[0], r.provider, r.member);
+        auto e = readCatalogueSection(ini, kCatalogueSections[0], r.provider, r.member);
         ASSERT_EQ(e.size(), 3u);
         EXPECT_EQ(e[0].fileName, "hb101010.lzh");
         EXPECT_EQ(e[1].fileName, "hb101011.lzh");
@@ -99,27 +99,27 @@ TEST(ReadCatalogueSection, PicksAddressAndPriceByProviderAndStatus) {
         EXPECT_EQ(e[0].price, r.price) << r.provider << r.member;
     }
     // A one-field list serves both; "file=" in other case is not an entry.
-    auto odds = ReadCatalogueSection(ini, kCatalogueSections[2], "BIGLOBE", true);
+    auto odds = readCatalogueSection(ini, kCatalogueSections[2], "BIGLOBE", true);
     ASSERT_EQ(odds.size(), 1u);
     EXPECT_EQ(odds[0].fileName, "j101010.lzh");
     EXPECT_EQ(odds[0].price, "105");
     EXPECT_EQ(odds[0].address, "https://m.example/b/odds/");
-    EXPECT_TRUE(ReadCatalogueSection(ini, kCatalogueSections[1], "BIGLOBE", true).empty());
+    EXPECT_TRUE(readCatalogueSection(ini, kCatalogueSections[1], "BIGLOBE", true).empty());
     EXPECT_EQ(authAddress(ini, "BIGLOBE"), "auth.example/biglobe");
     EXPECT_EQ(authAddress(ini, "@nifty"), "auth.example/nifty");
 }
 
-TEST(ReadCatalogueSection, PriceThatIsNoNumberOffersNothing) {
+TEST(readCatalogueSection, PriceThatIsNoNumberOffersNothing) {
     IniFile ini = IniFile::parse("[SITE_DATA_GUEST]\nURLB=x/\n[OZZ]\nPATHB=p/\nPRICE=abc\n"
                                  "FILE=j1.lzh\n");
-    EXPECT_TRUE(ReadCatalogueSection(ini, kCatalogueSections[2], "BIGLOBE", false).empty());
+    EXPECT_TRUE(readCatalogueSection(ini, kCatalogueSections[2], "BIGLOBE", false).empty());
 }
 
 TEST(OfferedEntries, SkipsDuplicatesFilesOnDiskAndUnsafeNames) {
     auto entry = [](const char* name, const char* kind) {
-        return TCnx{name, kind, "105", "https://x/"};
+        return CatalogueEntry{name, kind, "105", "https://x/"};
     };
-    std::vector<TCnx> entries = {
+    std::vector<CatalogueEntry> entries = {
         entry("hb101010.lzh", "A"), entry("hz101011.lzh", "A"), entry("hb101012.lzh", "A"),
         entry("j101010.lzh", "B"),  entry("hb101010.lzh", "B"), entry("../evil.lzh", "A"),
         entry("a/b.lzh", "A"),      entry("..", "A"),           entry("", "A"),
@@ -140,15 +140,15 @@ TEST(OfferedEntries, SkipsDuplicatesFilesOnDiskAndUnsafeNames) {
     EXPECT_EQ(dup[0].kind, "first");
 }
 
-TEST(ListLocalFiles, ListsFileNamesRecursively) {
+TEST(listLocalFiles, ListsFileNamesRecursively) {
     TempDir tmp;
     fs::create_directories(tmp.path() / "sub" / "deeper");
     std::ofstream(tmp.path() / "a.lzh") << "x";
     std::ofstream(tmp.path() / "sub" / "deeper" / "b.lzh") << "x";
-    auto names = ListLocalFiles(tmp.path());
+    auto names = listLocalFiles(tmp.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.lzh", "b.lzh"}));
-    EXPECT_TRUE(ListLocalFiles(tmp.path() / "missing").empty());
+    EXPECT_TRUE(listLocalFiles(tmp.path() / "missing").empty());
 }
 
 TEST(PurchaseLog, LineLayout) {
@@ -167,14 +167,14 @@ TEST(PurchaseLog, LineLayout) {
 TEST(PurchaseLog, AppendsShiftJisAndLeavesReadOnlyLogAlone) {
     TempDir tmp;
     fs::path log = tmp.path() / "kakin.log";
-    ASSERT_TRUE(AppendPurchaseLog(log, "one    1円").ok());
-    ASSERT_TRUE(AppendPurchaseLog(log, "two    2円").ok());
+    ASSERT_TRUE(appendPurchaseLog(log, "one    1円").ok());
+    ASSERT_TRUE(appendPurchaseLog(log, "two    2円").ok());
     std::ifstream in(log, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bytes, data::utf8ToSjis("one    1円\r\ntwo    2円\r\n"));
 
     fs::permissions(log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_TRUE(AppendPurchaseLog(log, "three").ok());
+    EXPECT_TRUE(appendPurchaseLog(log, "three").ok());
     EXPECT_EQ(fs::file_size(log), bytes.size());
 }
 

@@ -20,8 +20,8 @@ const Known kKnown[] = {
 
 TEST(PasswordCipher, MatchesKnownAnswers) {
     for (const Known& k : kKnown) {
-        EXPECT_EQ(EncryptPassword(k.plain), k.stored) << k.plain;
-        auto back = DecryptPassword(k.stored);
+        EXPECT_EQ(encryptPassword(k.plain), k.stored) << k.plain;
+        auto back = decryptPassword(k.stored);
         ASSERT_TRUE(back.ok()) << k.plain;
         EXPECT_EQ(*back, k.plain);
     }
@@ -34,7 +34,7 @@ TEST(PasswordCipher, StoredLengthFollowsThePadding) {
     };
     const Row rows[] = {{0, 0}, {1, 24}, {15, 24}, {16, 44}, {17, 44}, {31, 44}, {32, 64}};
     for (const Row& r : rows) {
-        std::string stored = EncryptPassword(std::string(r.plainLength, 'x'));
+        std::string stored = encryptPassword(std::string(r.plainLength, 'x'));
         EXPECT_EQ(stored.size(), r.storedLength) << r.plainLength;
         EXPECT_EQ(stored.find_first_of("\r\n"), std::string::npos);
     }
@@ -43,7 +43,7 @@ TEST(PasswordCipher, StoredLengthFollowsThePadding) {
 TEST(PasswordCipher, RoundTrips) {
     for (const char* plain : {"a", "abcdefghijklmno", "abcdefghijklmnop", "髙橋①Ⅰ～パス",
                               "  blanks  ", "0123456789012345678901234567890123456789"}) {
-        auto back = DecryptPassword(EncryptPassword(plain));
+        auto back = decryptPassword(encryptPassword(plain));
         ASSERT_TRUE(back.ok()) << plain;
         EXPECT_EQ(*back, plain);
     }
@@ -66,7 +66,7 @@ TEST(PasswordCipher, DecryptionRules) {
         {"mY9qCmdnZ/x23YF3aTeg+Q==", true, ""},           // "abcdefghijklmnop": padding byte 'p'
     };
     for (const Row& r : rows) {
-        auto got = DecryptPassword(r.stored);
+        auto got = decryptPassword(r.stored);
         ASSERT_EQ(got.ok(), r.ok) << r.stored;
         if (r.ok)
             EXPECT_EQ(*got, r.plain) << r.stored;

@@ -95,7 +95,7 @@ std::string slurp(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-TEST(PrepareDownload, OffersTheCatalogueForMembersAndGuests) {
+TEST(prepareDownload, OffersTheCatalogueForMembersAndGuests) {
     struct Row {
         const char* user;
         const char* status;
@@ -117,7 +117,7 @@ TEST(PrepareDownload, OffersTheCatalogueForMembersAndGuests) {
         fs::create_directories(s.folder() / "old");
         std::ofstream(s.folder() / "old" / "hz101011.lzh") << "x";
         auto d = s.make();
-        ASSERT_TRUE(d->PrepareDownload("BIGLOBE", r.user, "secret")) << s.rec.messages.size();
+        ASSERT_TRUE(d->prepareDownload("BIGLOBE", r.user, "secret")) << s.rec.messages.size();
         EXPECT_EQ(d->statusLine(), r.status);
         EXPECT_EQ(d->listCaption(), kListHasFiles);
         EXPECT_EQ(itemNames(*d), (std::vector<std::string>{"hb101010.lzh", "od101010.lzh",
@@ -143,7 +143,7 @@ TEST(PrepareDownload, OffersTheCatalogueForMembersAndGuests) {
     }
 }
 
-TEST(PrepareDownload, RetriesTheCatalogueThreeTimes) {
+TEST(prepareDownload, RetriesTheCatalogueThreeTimes) {
     struct Row {
         const char* name;
         bool ok;
@@ -155,7 +155,7 @@ TEST(PrepareDownload, RetriesTheCatalogueThreeTimes) {
         Session s;
         s.service.putCatalogue(r.name, catalogue());
         auto d = s.make(r.name);
-        EXPECT_EQ(d->PrepareDownload("BIGLOBE", "member", "secret"), r.ok) << r.name;
+        EXPECT_EQ(d->prepareDownload("BIGLOBE", "member", "secret"), r.ok) << r.name;
         EXPECT_EQ(s.service.wireFor("/cat/").size(), r.requests);
         EXPECT_EQ(s.rec.waits,
                   std::vector<std::chrono::milliseconds>(r.waits, std::chrono::milliseconds(1000)));
@@ -168,7 +168,7 @@ TEST(PrepareDownload, RetriesTheCatalogueThreeTimes) {
     }
 }
 
-TEST(PrepareDownload, SignInOutcomes) {
+TEST(prepareDownload, SignInOutcomes) {
     struct Row {
         const char* provider;
         const char* user;
@@ -186,7 +186,7 @@ TEST(PrepareDownload, SignInOutcomes) {
         Session s;
         s.service.putCatalogue("settei.txt", catalogue());
         auto d = s.make();
-        EXPECT_EQ(d->PrepareDownload(r.provider, r.user, r.password), r.ok) << r.user;
+        EXPECT_EQ(d->prepareDownload(r.provider, r.user, r.password), r.ok) << r.user;
         if (r.ok) {
             EXPECT_EQ(d->statusLine(), r.text);
             EXPECT_TRUE(s.rec.messages.empty());
@@ -201,12 +201,12 @@ TEST(PrepareDownload, SignInOutcomes) {
     }
 }
 
-TEST(PrepareDownload, CatalogueWithoutFilesOffersNothing) {
+TEST(prepareDownload, CatalogueWithoutFilesOffersNothing) {
     Session s;
     s.service.putCatalogue("settei.txt",
                            "[SITE_AUTH]\r\nURLB=@HOST@/auth/biglobe\r\n[OZZ]\r\nPRICE=100\r\n");
     auto d = s.make();
-    ASSERT_TRUE(d->PrepareDownload("BIGLOBE", "member", "secret"));
+    ASSERT_TRUE(d->prepareDownload("BIGLOBE", "member", "secret"));
     EXPECT_TRUE(d->items().empty());
     EXPECT_EQ(d->listCaption(), "現在ダウンロードできるファイルはありません");
     EXPECT_FALSE(d->okEnabled("somewhere"));
@@ -216,7 +216,7 @@ TEST(DownloadChecked, FetchesBottomUpLogsAndImportsTheTopMost) {
     Session s;
     s.service.putCatalogue("settei.txt", catalogue("s/", "o/fail1/"));
     auto d = s.make();
-    ASSERT_TRUE(d->PrepareDownload("BIGLOBE", "member", "secret"));
+    ASSERT_TRUE(d->prepareDownload("BIGLOBE", "member", "secret"));
     EXPECT_FALSE(d->okEnabled(s.folder().string()));
     d->setChecked(0, true); // hb101010, 210
     d->setChecked(3, true); // j101010, 31, fails once
@@ -256,7 +256,7 @@ TEST(DownloadChecked, StopsWhenTheUserGivesUpAFailedFile) {
     Session s;
     s.service.putCatalogue("settei.txt", catalogue("s/fail9/"));
     auto d = s.make();
-    ASSERT_TRUE(d->PrepareDownload("BIGLOBE", "member", "secret"));
+    ASSERT_TRUE(d->prepareDownload("BIGLOBE", "member", "secret"));
     d->setChecked(0, true); // hb101010
     d->setChecked(2, true); // od101010, always fails
     d->setChecked(4, true); // j101011
@@ -293,7 +293,7 @@ TEST(DownloadChecked, FourthAttemptAfterTheUserAsks) {
         Session s;
         s.service.putCatalogue("settei.txt", catalogue(r.path));
         auto d = s.make();
-        ASSERT_TRUE(d->PrepareDownload("BIGLOBE", "guest", "secret"));
+        ASSERT_TRUE(d->prepareDownload("BIGLOBE", "guest", "secret"));
         d->setChecked(2, true); // od101010
         s.rec.answers = {true, true};
         EXPECT_EQ(d->downloadChecked(s.folder()), r.outcome) << r.path;
@@ -318,7 +318,7 @@ TEST(DownloadChecked, DeclinedTotalFetchesNothing) {
     Session s;
     s.service.putCatalogue("settei.txt", catalogue());
     auto d = s.make();
-    ASSERT_TRUE(d->PrepareDownload("BIGLOBE", "member", "secret"));
+    ASSERT_TRUE(d->prepareDownload("BIGLOBE", "member", "secret"));
     d->setChecked(0, true);
     s.rec.answers = {false};
     EXPECT_EQ(d->downloadChecked(s.folder()), DownloadOutcome::Declined);
@@ -333,7 +333,7 @@ TEST(DownloadChecked, NiftyPostsOverHttp10AndReadOnlyLogStaysUntouched) {
     std::ofstream(s.home.path() / "kakin.log") << "old\r\n";
     fs::permissions(s.home.path() / "kakin.log", fs::perms::owner_read);
     auto d = s.make();
-    ASSERT_TRUE(d->PrepareDownload("@nifty", "member", "secret"));
+    ASSERT_TRUE(d->prepareDownload("@nifty", "member", "secret"));
     d->setChecked(0, true);
     s.rec.answers = {true};
     EXPECT_EQ(d->downloadChecked(s.folder()), DownloadOutcome::Completed);

@@ -35,10 +35,10 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     return names;
 }
 
-TEST(TmodHttp, WireOfFetchToFile) {
+TEST(HttpClient, WireOfFetchToFile) {
     TestService s;
     TempDir tmp;
-    TmodHttp http(trusting(s));
+    HttpClient http(trusting(s));
     struct Row {
         const char* provider;
         const char* path;
@@ -55,7 +55,7 @@ TEST(TmodHttp, WireOfFetchToFile) {
         {"@nifty", "/nifty/a/x3.lzh", "nid", "npw", "POST", "HTTP/1.0", "nid:npw"},
     };
     for (const Row& r : rows) {
-        ASSERT_TRUE(http.FetchToFile(r.provider, r.user, r.password, s.https(r.path),
+        ASSERT_TRUE(http.fetchToFile(r.provider, r.user, r.password, s.https(r.path),
                                      tmp.path() / "out.lzh"))
             << r.path << " " << failureText(http.lastFailure());
         auto w = s.wireFor(r.path);
@@ -73,9 +73,9 @@ TEST(TmodHttp, WireOfFetchToFile) {
     EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"out.lzh"});
 }
 
-TEST(TmodHttp, SignInPageSendsCredentialsOnlyWhenBothAreGiven) {
+TEST(HttpClient, SignInPageSendsCredentialsOnlyWhenBothAreGiven) {
     TestService s;
-    TmodHttp http(trusting(s));
+    HttpClient http(trusting(s));
     struct Row {
         const char* user;
         const char* password;
@@ -89,7 +89,7 @@ TEST(TmodHttp, SignInPageSendsCredentialsOnlyWhenBothAreGiven) {
     for (const Row& r : rows) {
         s.clearWire();
         std::string text =
-            http.RequestSignInPage("BIGLOBE", r.user, r.password, s.https("/auth/biglobe"));
+            http.requestSignInPage("BIGLOBE", r.user, r.password, s.https("/auth/biglobe"));
         if (r.result)
             EXPECT_EQ(text, r.result);
         else // the Shift-JIS page arrives decoded
@@ -101,10 +101,10 @@ TEST(TmodHttp, SignInPageSendsCredentialsOnlyWhenBothAreGiven) {
     }
 }
 
-TEST(TmodHttp, FailedTransferKeepsEarlierFileAndLeavesNoPartialFile) {
+TEST(HttpClient, FailedTransferKeepsEarlierFileAndLeavesNoPartialFile) {
     TestService s;
     TempDir tmp;
-    TmodHttp http(trusting(s));
+    HttpClient http(trusting(s));
     fs::path target = tmp.path() / "hb101010.lzh";
     std::ofstream(target, std::ios::binary) << "earlier good file";
     struct Row {
@@ -115,18 +115,18 @@ TEST(TmodHttp, FailedTransferKeepsEarlierFileAndLeavesNoPartialFile) {
                         {"/fail9/data/hb101010.lzh", FailureKind::HttpStatus},
                         {"/missing", FailureKind::HttpStatus}};
     for (const Row& r : rows) {
-        EXPECT_FALSE(http.FetchToFile("BIGLOBE", "id", "pw", s.https(r.path), target)) << r.path;
+        EXPECT_FALSE(http.fetchToFile("BIGLOBE", "id", "pw", s.https(r.path), target)) << r.path;
         EXPECT_EQ(http.lastFailure().kind, r.kind) << r.path;
         EXPECT_EQ(slurp(target), "earlier good file");
         EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"hb101010.lzh"});
     }
     // A destination folder that does not exist is a local failure, not a crash.
-    EXPECT_FALSE(http.FetchToFile("BIGLOBE", "id", "pw", s.https("/data/x.lzh"),
+    EXPECT_FALSE(http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/x.lzh"),
                                   tmp.path() / "nope" / "x.lzh"));
     EXPECT_EQ(http.lastFailure().kind, FailureKind::LocalFile);
 }
 
-TEST(TmodHttp, UntrustedCertificateIsRefused) {
+TEST(HttpClient, UntrustedCertificateIsRefused) {
     TestService s;
     TempDir tmp;
     struct Row {
@@ -139,18 +139,18 @@ TEST(TmodHttp, UntrustedCertificateIsRefused) {
     for (const Row& r : rows) {
         HttpSettings h = trusting(s);
         h.caFile = r.caFile;
-        TmodHttp http(h);
+        HttpClient http(h);
         EXPECT_FALSE(
-            http.FetchToFile("BIGLOBE", "id", "pw", s.https("/data/x.lzh"), tmp.path() / "x.lzh"));
+            http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/x.lzh"), tmp.path() / "x.lzh"));
         EXPECT_EQ(http.lastFailure().kind, r.kind) << r.caFile;
         EXPECT_FALSE(fs::exists(tmp.path() / "x.lzh"));
         // The sign-in page gives no status digits that could pass for a guest.
-        EXPECT_EQ(http.RequestSignInPage("BIGLOBE", "guest", "secret", s.https("/auth/biglobe")),
+        EXPECT_EQ(http.requestSignInPage("BIGLOBE", "guest", "secret", s.https("/auth/biglobe")),
                   "0");
         EXPECT_EQ(http.lastFailure().kind, r.kind);
 
         SignInCheck check =
-            CheckSignIn(http, "BIGLOBE", "member", "secret", s.host() + "/auth/biglobe");
+            checkSignIn(http, "BIGLOBE", "member", "secret", s.host() + "/auth/biglobe");
         EXPECT_EQ(check.status, SignInStatus::Failed);
         EXPECT_NE(check.message.find(r.kind == FailureKind::Certificate ? "証明書を確認できません"
                                                                         : "CA証明書ファイル"),
@@ -160,11 +160,11 @@ TEST(TmodHttp, UntrustedCertificateIsRefused) {
     EXPECT_TRUE(s.wireFor("/data/").empty()); // nothing reached the server
 }
 
-TEST(TmodHttp, FollowsRedirectsWithCookiesOfThatRequestOnly) {
+TEST(HttpClient, FollowsRedirectsWithCookiesOfThatRequestOnly) {
     TestService s;
     TempDir tmp;
-    TmodHttp http(trusting(s));
-    ASSERT_TRUE(http.FetchToFile("BIGLOBE", "id", "pw", s.https("/redirect/data/r.lzh"),
+    HttpClient http(trusting(s));
+    ASSERT_TRUE(http.fetchToFile("BIGLOBE", "id", "pw", s.https("/redirect/data/r.lzh"),
                                  tmp.path() / "r.lzh"))
         << failureText(http.lastFailure());
     EXPECT_EQ(slurp(tmp.path() / "r.lzh").rfind("ARCHIVE /data/r.lzh", 0), 0u);
@@ -172,10 +172,10 @@ TEST(TmodHttp, FollowsRedirectsWithCookiesOfThatRequestOnly) {
     ASSERT_EQ(followed.size(), 1u);
     EXPECT_EQ(followed[0]["headers"]["Cookie"], "velmar=trail");
     // A new request starts without the cookie.
-    EXPECT_EQ(http.RequestSignInPage("BIGLOBE", "", "", s.https("/needcookie/data/r.lzh")), "403");
+    EXPECT_EQ(http.requestSignInPage("BIGLOBE", "", "", s.https("/needcookie/data/r.lzh")), "403");
 }
 
-TEST(TmodHttp, ProxyAndItsCredentials) {
+TEST(HttpClient, ProxyAndItsCredentials) {
     TestService s;
     TempDir tmp;
     struct Row {
@@ -197,9 +197,9 @@ TEST(TmodHttp, ProxyAndItsCredentials) {
         s.clearWire();
         HttpSettings h = trusting(s);
         h.proxy = {r.address, s.proxyPort(), r.user, r.password};
-        TmodHttp http(h);
+        HttpClient http(h);
         EXPECT_EQ(
-            http.FetchToFile("BIGLOBE", "id", "pw", s.https("/data/p.lzh"), tmp.path() / "p.lzh"),
+            http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/p.lzh"), tmp.path() / "p.lzh"),
             r.ok)
             << "[" << r.address << "] " << r.user << "/" << r.password << " "
             << failureText(http.lastFailure());
@@ -223,7 +223,7 @@ TEST(TmodHttp, ProxyAndItsCredentials) {
     }
 }
 
-TEST(TmodHttp, ReportsProgress) {
+TEST(HttpClient, ReportsProgress) {
     TestService s;
     TempDir tmp;
     std::string body(200000, 'z');
@@ -232,9 +232,9 @@ TEST(TmodHttp, ReportsProgress) {
     int ends = 0, pumps = 0;
     TransferEvents ev{[&](int64_t t) { begins.push_back(t); },
                       [&](int64_t c) { works.push_back(c); }, [&] { ++ends; }, [&] { ++pumps; }};
-    TmodHttp http(trusting(s), ev);
+    HttpClient http(trusting(s), ev);
     ASSERT_TRUE(
-        http.FetchToFile("BIGLOBE", "id", "pw", s.https("/data/big.lzh"), tmp.path() / "big.lzh"));
+        http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/big.lzh"), tmp.path() / "big.lzh"));
     EXPECT_EQ(begins, std::vector<int64_t>{200000});
     ASSERT_FALSE(works.empty());
     EXPECT_EQ(works.back(), 200000);

@@ -441,7 +441,7 @@ TEST(GenDay, TheIndexEngineFindsGapHorsesAndRatinglessRaces) {
         engine::Prediction p;
         std::vector<std::string> odds;
         for (const auto& r : race.runners) {
-            engine::TBachu b;
+            engine::RunnerRecord b;
             b.rating = r.rating;
             b.horseName = r.horse.name;
             p.runners.push_back(b);

@@ -115,7 +115,7 @@ TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
         QStringList messages;
     };
     const Row rows[] = {
-        {qs(online::EncryptPassword("パスワード")), "パスワード", {}},
+        {qs(online::encryptPassword("パスワード")), "パスワード", {}},
         {"AAAA", "", {"Rijndael: Input not valid - too short"}},
         {"", "", {}},
     };
@@ -144,17 +144,17 @@ TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
         dialog.txtAdress()->setText("other");
         dialog.btnCancel()->click();
     }
-    EXPECT_EQ(session.proxy.ProxyAddress, "proxy.example");
+    EXPECT_EQ(session.proxy.host, "proxy.example");
     TfrmOption dialog(session.proxy);
     dialog.txtAdress()->setText("other");
     dialog.txtPort()->setValue(3128);
     dialog.txtID()->setText("");
     dialog.txtPass()->setText("secret");
     dialog.btnOK()->click();
-    EXPECT_EQ(session.proxy.ProxyAddress, "other");
-    EXPECT_EQ(session.proxy.ProxyPort, 3128);
-    EXPECT_EQ(session.proxy.ProxyUser, "");
-    EXPECT_EQ(session.proxy.ProxyPassword, "secret");
+    EXPECT_EQ(session.proxy.host, "other");
+    EXPECT_EQ(session.proxy.port, 3128);
+    EXPECT_EQ(session.proxy.user, "");
+    EXPECT_EQ(session.proxy.password, "secret");
 }
 
 TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
@@ -173,7 +173,7 @@ TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
     EXPECT_FALSE(dialog.lblMes()->isVisibleTo(&dialog));
     EXPECT_EQ(stored("Provider").toInt(), 0);
     EXPECT_EQ(stored("UserID").toString(), "member");
-    EXPECT_EQ(stored("Password").toString(), qs(online::EncryptPassword("wrong")));
+    EXPECT_EQ(stored("Password").toString(), qs(online::encryptPassword("wrong")));
 }
 
 TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
@@ -237,7 +237,7 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
 TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     useService();
     TfrmDownload w(session);
-    ASSERT_TRUE(w.PrepareDownload("BIGLOBE", "member", "secret"));
+    ASSERT_TRUE(w.prepareDownload("BIGLOBE", "member", "secret"));
     QTreeWidget* list = w.sListView1();
     ASSERT_EQ(list->topLevelItemCount(), 3);
     for (int i = 0; i < 3; ++i)
