@@ -68,7 +68,8 @@ Status writeAll(const fs::path& dir, const std::vector<DayFile>& files) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec)
-        return Error{"フォルダを作成できません: " + dir.string() + " (" + ec.message() + ")"};
+        return Error{ErrorKind::Io,
+                     "フォルダを作成できません: " + dir.string() + " (" + ec.message() + ")"};
     for (const auto& f : files)
         if (auto st = data::writeFileAtomic(dir / f.name, f.bytes); !st)
             return st;
@@ -143,7 +144,8 @@ Result<std::vector<fs::path>> writeDayArchives(const fs::path& dir, const RaceDa
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec)
-        return Error{"フォルダを作成できません: " + dir.string() + " (" + ec.message() + ")"};
+        return Error{ErrorKind::Io,
+                     "フォルダを作成できません: " + dir.string() + " (" + ec.message() + ")"};
     const std::uint32_t mtime = archiveTime(day.date);
     auto entriesOf = [&](const std::vector<DayFile>& files) {
         std::vector<LzhEntry> entries;

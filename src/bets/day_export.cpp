@@ -19,11 +19,20 @@ std::string raceLabel(const data::RaceDay& day, int k) {
     return t.venueLabel + t.raceNoText + "R";
 }
 
+// The errors of predictRace name the race by its venue and number, except
+// when an earlier race's runner count is malformed (that race is named) and
+// when the race has neither venue nor number.
+bool predictionNamesRace(const data::RaceDay& day, int k) {
+    const data::RaceTexts& t = day.texts(k);
+    if (t.venueLabel.empty() && t.raceNoText.empty())
+        return false;
+    return k == 0 || data::runnerRange(day, k - 1).ok();
+}
+
 Error namingRace(const data::RaceDay& day, int k, const Error& e) {
-    const std::string label = raceLabel(day, k);
-    if (e.message.find(label) != std::string::npos)
+    if (predictionNamesRace(day, k))
         return e;
-    return Error{label + ": " + e.message};
+    return Error{e.kind, raceLabel(day, k) + ": " + e.message};
 }
 
 Result<DayExport> collect(const data::RaceDay& day, int rememberedRace,
@@ -148,7 +157,7 @@ Result<DayRunResult> exportDayFile(DayExportKind kind, const std::filesystem::pa
                                    const data::RaceDay& day, int rememberedRace,
                                    const engine::PredictOptions& options,
                                    const DayRunCallbacks& callbacks) {
-    Result<DayExport> collected = Error{};
+    Result<DayExport> collected = Error{ErrorKind::InvalidData, {}};
     switch (kind) {
     case DayExportKind::Index:
         collected = collectIndexFile(day, rememberedRace, options, callbacks);

@@ -40,7 +40,7 @@ Result<data::RaceDay> loadDay(const std::filesystem::path& home) {
     if (!loaded)
         return loaded.error();
     if (!*loaded || day.raceCount == 0)
-        return Error{"レースデータがありません: " + home.string()};
+        return Error{ErrorKind::NotFound, "レースデータがありません: " + home.string()};
     return day;
 }
 

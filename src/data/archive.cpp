@@ -364,13 +364,14 @@ Result<std::string> loadArchiveBytes(const fs::path& path) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);
     if (ec)
-        return Error{"書庫ファイルを読み込めません: " + path.string() + " (" + ec.message() + ")"};
+        return Error{ErrorKind::Io,
+                     "書庫ファイルを読み込めません: " + path.string() + " (" + ec.message() + ")"};
     if (size > static_cast<std::uintmax_t>(kMaxArchiveBytes))
-        return Error{"書庫ファイルが大きすぎます: " + path.string()};
+        return Error{ErrorKind::Capacity, "書庫ファイルが大きすぎます: " + path.string()};
     std::ifstream in(path, std::ios::binary);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        return Error{"書庫ファイルを読み込めません: " + path.string()};
+        return Error{ErrorKind::Io, "書庫ファイルを読み込めません: " + path.string()};
     return bytes;
 }
 
@@ -394,7 +395,7 @@ ArchiveEntryKind kindOf(archive_entry* e) {
 Result<Scan> scanArchive(const std::string& bytes, const fs::path& path, const HeaderWalk& walk) {
     Reader r(bytes);
     if (!r.open())
-        return Error{"LZH 書庫ファイルではありません: " + path.string()};
+        return Error{ErrorKind::InvalidData, "LZH 書庫ファイルではありません: " + path.string()};
     Scan scan;
     archive_entry* e = nullptr;
     while (true) {
@@ -480,9 +481,9 @@ bool validCp932(std::string_view raw) {
 Result<Destination> destinationOf(const std::string& raw) {
     const std::string shown = displayName(raw);
     if (!raw.empty() && (raw[0] == '/' || raw[0] == '\\'))
-        return Error{"絶対パスの項目は展開できません: " + shown};
+        return Error{ErrorKind::Extraction, "絶対パスの項目は展開できません: " + shown};
     if (raw.size() >= 2 && raw[1] == ':' && std::isalpha(static_cast<unsigned char>(raw[0])))
-        return Error{"絶対パスの項目は展開できません: " + shown};
+        return Error{ErrorKind::Extraction, "絶対パスの項目は展開できません: " + shown};
     Destination d;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= raw.size(); ++i) {
@@ -499,10 +500,12 @@ Result<Destination> destinationOf(const std::string& raw) {
         if (part.empty() || part == ".")
             continue;
         if (part == "..")
-            return Error{"上位のフォルダーを指す項目は展開できません: " + shown};
+            return Error{ErrorKind::Extraction,
+                         "上位のフォルダーを指す項目は展開できません: " + shown};
         for (unsigned char c : part)
             if (c < 0x20 || c == 0x7F)
-                return Error{"ファイル名に使えない文字を含む項目は展開できません: " + shown};
+                return Error{ErrorKind::Extraction,
+                             "ファイル名に使えない文字を含む項目は展開できません: " + shown};
         d.parts.push_back(validCp932(part) ? sjisToUtf8(part) : part);
     }
     return d;

@@ -29,7 +29,8 @@ Status writeFileAtomic(const fs::path& target, std::string_view bytes) {
     fs::path tmp = dir / ("." + target.filename().string() + "." + std::to_string(rd()) + ".tmp");
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        return Error{"ファイルを書き込めません: " + target.string() + " (" + errnoText() + ")"};
+        return Error{ErrorKind::Io,
+                     "ファイルを書き込めません: " + target.string() + " (" + errnoText() + ")"};
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -39,19 +40,22 @@ Status writeFileAtomic(const fs::path& target, std::string_view bytes) {
             std::string why = errnoText();
             ::close(fd);
             ::unlink(tmp.c_str());
-            return Error{"ファイルを書き込めません: " + target.string() + " (" + why + ")"};
+            return Error{ErrorKind::Io,
+                         "ファイルを書き込めません: " + target.string() + " (" + why + ")"};
         }
         done += static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         std::string why = errnoText();
         ::unlink(tmp.c_str());
-        return Error{"ファイルを書き込めません: " + target.string() + " (" + why + ")"};
+        return Error{ErrorKind::Io,
+                     "ファイルを書き込めません: " + target.string() + " (" + why + ")"};
     }
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         std::string why = errnoText();
         ::unlink(tmp.c_str());
-        return Error{"ファイルを書き込めません: " + target.string() + " (" + why + ")"};
+        return Error{ErrorKind::Io,
+                     "ファイルを書き込めません: " + target.string() + " (" + why + ")"};
     }
     return okStatus();
 }
@@ -70,7 +74,7 @@ Result<std::string> readFile(const fs::path& path) {
     // istreambuf_iterator is slow for the multi-megabyte horse file.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f)
-        return Error{"ファイルを読み込めません: " + path.string()};
+        return Error{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
     std::string data;
     std::error_code ec;
     if (auto size = fs::file_size(path, ec); !ec)
@@ -80,12 +84,12 @@ Result<std::string> readFile(const fs::path& path) {
     while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0)
         data.append(buf, n);
     if (std::ferror(f.get()))
-        return Error{"ファイルを読み込めません: " + path.string()};
+        return Error{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
     return data;
 }
 
 Result<MappedFile> MappedFile::open(const fs::path& path) {
-    const Error failed{"ファイルを読み込めません: " + path.string()};
+    const Error failed{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return failed;

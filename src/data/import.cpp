@@ -47,7 +47,7 @@ Status removeIfPresent(const fs::path& path) {
     std::error_code ec;
     fs::remove(path, ec);
     if (ec)
-        return Error{fileError("ファイルを削除できません", path, ec)};
+        return Error{ErrorKind::Io, fileError("ファイルを削除できません", path, ec)};
     return okStatus();
 }
 
@@ -59,7 +59,7 @@ Status renameIfPresent(const fs::path& from, const fs::path& to) {
         return okStatus();
     fs::rename(from, to, ec);
     if (ec)
-        return Error{fileError("ファイル名を変更できません", from, ec)};
+        return Error{ErrorKind::Io, fileError("ファイル名を変更できません", from, ec)};
     return okStatus();
 }
 

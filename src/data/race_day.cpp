@@ -50,17 +50,19 @@ const RaceTexts& RaceDay::texts(int k) const {
 
 Result<RunnerRange> runnerRange(const RaceDay& day, int k) {
     if (k < 0 || k >= day.raceCount)
-        return Error{"レース番号 " + std::to_string(k + 1) + " はこの開催日にありません（全" +
-                     std::to_string(day.raceCount) + "レース）。"};
+        return Error{ErrorKind::NotFound, "レース番号 " + std::to_string(k + 1) +
+                                              " はこの開催日にありません（全" +
+                                              std::to_string(day.raceCount) + "レース）。"};
     int first = 0;
     for (int j = 0; j <= k; ++j) {
         RaceLine race{day.raceLine(j)};
         int32_t count = 0;
         if (!tryIntOf(race.runnerCount(), count) || count < 0) {
-            return Error{std::string(kRaceFileName) + " の " + std::to_string(j + 1) + " 行目（" +
-                         venueName(race.venueCode()) + sjisToUtf8(race.raceNo()) +
-                         "R）の出走頭数「" + sjisToUtf8(race.runnerCount()) +
-                         "」を数値に変換できません。"};
+            return Error{ErrorKind::InvalidData,
+                         std::string(kRaceFileName) + " の " + std::to_string(j + 1) + " 行目（" +
+                             venueName(race.venueCode()) + sjisToUtf8(race.raceNo()) +
+                             "R）の出走頭数「" + sjisToUtf8(race.runnerCount()) +
+                             "」を数値に変換できません。"};
         }
         if (j < k)
             first += count;
@@ -105,9 +107,10 @@ namespace {
 Status checkCapacity(size_t count, size_t limit, const char* file, const char* what) {
     if (count <= limit)
         return okStatus();
-    return Error{std::string(file) + " は" + what + "が " + std::to_string(count) +
-                 " 行あり、上限の " + std::to_string(limit) +
-                 " 行を超えています。このデータは読み込めません。"};
+    return Error{ErrorKind::Capacity, std::string(file) + " は" + what + "が " +
+                                          std::to_string(count) + " 行あり、上限の " +
+                                          std::to_string(limit) +
+                                          " 行を超えています。このデータは読み込めません。"};
 }
 
 } // namespace
@@ -204,7 +207,7 @@ Result<bool> loadRaceDay(const std::filesystem::path& home, RaceDay& day) {
 Result<size_t> countFileLines(const std::filesystem::path& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f)
-        return Error{"ファイルを読み込めません: " + path.string()};
+        return Error{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
     char buf[1 << 15];
     size_t lines = 0, n;
     bool open = false;    // bytes since the last line break
@@ -226,7 +229,7 @@ Result<size_t> countFileLines(const std::filesystem::path& path) {
         }
     }
     if (std::ferror(f.get()))
-        return Error{"ファイルを読み込めません: " + path.string()};
+        return Error{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
     return lines + (open ? 1 : 0);
 }
 

@@ -114,8 +114,9 @@ Result<bool> convertVd3File(const std::filesystem::path& home, Vd3Kind kind) {
         return s.error();
     std::filesystem::remove(source, ec);
     if (ec)
-        return Error{source.filename().string() + " を削除できません（" + ec.message() +
-                     "）。変換後の " + target.filename().string() + " は書き込み済みです。"};
+        return Error{ErrorKind::Io, source.filename().string() + " を削除できません（" +
+                                        ec.message() + "）。変換後の " +
+                                        target.filename().string() + " は書き込み済みです。"};
     return true;
 }
 

@@ -202,9 +202,10 @@ Status computeIndices(Prediction& p, const std::optional<std::vector<std::string
             const RatingRow& fav = rows[o[0]];
             int32_t key = 0;
             if (!data::tryIntOf(fav.oddsKey, key))
-                return Error{std::string(raceLabel) + " " + std::to_string(fav.horse) +
-                             "番の単勝オッズ（WinOdds）「" + fav.oddsKey +
-                             "」が数値ではありません。処理を中止します。"};
+                return Error{ErrorKind::InvalidData,
+                             std::string(raceLabel) + " " + std::to_string(fav.horse) +
+                                 "番の単勝オッズ（WinOdds）「" + fav.oddsKey +
+                                 "」が数値ではありません。処理を中止します。"};
             p.racePattern = key >= 30 ? 2 : 1;
         }
     }

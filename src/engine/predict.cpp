@@ -106,8 +106,9 @@ std::string raceLabelOf(const data::RaceTexts& texts) {
 
 Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOptions& options) {
     if (k < 0 || k >= day.raceCount)
-        return Error{"レース番号 " + std::to_string(k) + " はこの開催日にありません（全" +
-                     std::to_string(day.raceCount) + "レース）。"};
+        return Error{ErrorKind::NotFound, "レース番号 " + std::to_string(k) +
+                                              " はこの開催日にありません（全" +
+                                              std::to_string(day.raceCount) + "レース）。"};
     auto range = data::runnerRange(day, k);
     if (!range)
         return range.error();
@@ -142,9 +143,10 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
 
         int32_t weight = 0;
         if (!data::tryIntOf(entry.weightCarried(), weight))
-            return Error{raceLabel + " " + std::to_string(h) + "番 " + entry.horseNameText() +
-                         ": 斤量（WeightCarried）「" + data::sjisToUtf8(entry.weightCarried()) +
-                         "」が数値ではありません。処理を中止します。"};
+            return Error{ErrorKind::InvalidData,
+                         raceLabel + " " + std::to_string(h) + "番 " + entry.horseNameText() +
+                             ": 斤量（WeightCarried）「" + data::sjisToUtf8(entry.weightCarried()) +
+                             "」が数値ではありません。処理を中止します。"};
         r.weightText = tenthsText(weight);
         r.jockeyText = entry.jockeyShortNameText();
         if (r.runningStyle == "逃げ")
@@ -187,7 +189,7 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
         loadStandardData(options.home, texts.venueLabel, texts.raceKindLabel, p.frontRunnerCount,
                          texts.courseLayoutLabel, texts.distanceText);
     if (!standard)
-        return Error{raceLabel + " 標準データ: " + standard.error().message};
+        return Error{standard.error().kind, raceLabel + " 標準データ: " + standard.error().message};
     p.standardValues = standard->values;
     p.messages.insert(p.messages.end(), standard->messages.begin(), standard->messages.end());
 

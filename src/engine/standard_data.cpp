@@ -21,9 +21,10 @@ StandardValues zeroValues() {
 
 Error notANumber(std::string_view fileName, size_t line, size_t field, std::string_view what,
                  std::string_view text) {
-    return Error{std::string(fileName) + " " + std::to_string(line + 1) + "行目 " +
-                 std::to_string(field + 1) + "番目の項目（" + std::string(what) + "）「" +
-                 std::string(text) + "」が数値ではありません。処理を中止します。"};
+    return Error{ErrorKind::InvalidData, std::string(fileName) + " " + std::to_string(line + 1) +
+                                             "行目 " + std::to_string(field + 1) + "番目の項目（" +
+                                             std::string(what) + "）「" + std::string(text) +
+                                             "」が数値ではありません。処理を中止します。"};
 }
 
 } // namespace

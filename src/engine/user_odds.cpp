@@ -107,7 +107,8 @@ Status writeUserOdds(const std::filesystem::path& home, const data::RaceTexts& t
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec)
-        return Error{"フォルダ " + folder.string() + " を作成できません: " + ec.message()};
+        return Error{ErrorKind::Io,
+                     "フォルダ " + folder.string() + " を作成できません: " + ec.message()};
     const std::filesystem::path file = folder / userOddsFileName(texts);
 
     std::vector<std::string> lines;

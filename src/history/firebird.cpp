@@ -92,7 +92,7 @@ std::string errorText(const FbException& e) {
 }
 
 Error fbError(const FbException& e) {
-    return Error{errorText(e)};
+    return Error{ErrorKind::Database, errorText(e)};
 }
 
 template <class T> struct Releaser {
@@ -186,7 +186,7 @@ bool Transaction::active() const {
 
 Status Transaction::commit() {
     if (!active())
-        return Error{"transaction is not active"};
+        return Error{ErrorKind::Database, "transaction is not active"};
     try {
         StatusScope st;
         impl_->tra->commit(st.get()); // releases the handle on success
@@ -232,7 +232,7 @@ Connection::~Connection() = default;
 
 Result<std::unique_ptr<Connection>> Connection::attach(const ConnectParams& params) {
     if (!api().master)
-        return Error{api().error};
+        return Error{ErrorKind::Library, api().error};
     try {
         std::string dpb = parameterBlock(params, false);
         StatusScope st;
@@ -249,7 +249,7 @@ Result<std::unique_ptr<Connection>> Connection::attach(const ConnectParams& para
 
 Result<std::unique_ptr<Connection>> Connection::create(const ConnectParams& params) {
     if (!api().master)
-        return Error{api().error};
+        return Error{ErrorKind::Library, api().error};
     try {
         std::string dpb = parameterBlock(params, true);
         StatusScope st;
@@ -289,7 +289,7 @@ int Connection::dialect() const {
 
 Result<Transaction> Connection::begin(bool readOnly) {
     if (!impl_->att)
-        return Error{"not attached"};
+        return Error{ErrorKind::Database, "not attached"};
     // Readers see committed rows without waiting for writers.
     static const unsigned char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                             isc_tpb_rec_version};
@@ -418,7 +418,7 @@ Statement& Statement::operator=(Statement&&) noexcept = default;
 Result<Statement> Statement::prepare(Connection& connection, Transaction& transaction,
                                      std::string_view sql) {
     if (!connection.impl_->att || !transaction.active())
-        return Error{"no connection or transaction"};
+        return Error{ErrorKind::Database, "no connection or transaction"};
     try {
         StatusScope st;
         Statement s;
@@ -505,7 +505,7 @@ void Statement::clearBindings() {
 
 Status Statement::execute(Transaction& transaction) {
     if (!impl_->stmt || !transaction.active())
-        return Error{"statement not prepared or no transaction"};
+        return Error{ErrorKind::Database, "statement not prepared or no transaction"};
     try {
         StatusScope st;
         if (impl_->params.empty()) {
@@ -525,7 +525,7 @@ Status Statement::execute(Transaction& transaction) {
 
 Status Statement::open(Transaction& transaction) {
     if (!impl_->stmt || !transaction.active())
-        return Error{"statement not prepared or no transaction"};
+        return Error{ErrorKind::Database, "statement not prepared or no transaction"};
     impl_->closeCursor();
     try {
         StatusScope st;

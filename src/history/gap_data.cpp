@@ -17,10 +17,10 @@ bool isDate8(std::string_view key) {
 
 Result<std::string> dateKey(const data::RaceDay& day) {
     if (day.raceCount <= 0)
-        return Error{"開催日のレースデータがありません。"};
+        return Error{ErrorKind::NotFound, "開催日のレースデータがありません。"};
     const std::string& key = day.texts(0).raceDateKey;
     if (!isDate8(key))
-        return Error{"開催日の日付が正しくありません（" + key + "）。"};
+        return Error{ErrorKind::InvalidData, "開催日の日付が正しくありません（" + key + "）。"};
     return key;
 }
 
@@ -126,8 +126,8 @@ Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesys
     std::error_code ec;
     std::filesystem::create_directories(gapFile.parent_path(), ec);
     if (ec)
-        return Error{"フォルダーを作成できません: " + gapFile.parent_path().string() + " (" +
-                     ec.message() + ")"};
+        return Error{ErrorKind::Io, "フォルダーを作成できません: " +
+                                        gapFile.parent_path().string() + " (" + ec.message() + ")"};
     if (Status s = data::writeFileAtomic(gapFile, data::sjisLines(writer.lines())); !s)
         return s.error();
     result.written = true;

@@ -94,10 +94,10 @@ struct HistoryStore::Impl {
         lastError = std::move(dbError);
         dropReader();
         connection.reset();
-        std::string message = kConnectFailedMessage;
         if (isBusy(lastError))
-            message += std::string("\n") + kDatabaseBusyMessage;
-        return Error{message};
+            return Error{ErrorKind::Busy,
+                         std::string(kConnectFailedMessage) + "\n" + kDatabaseBusyMessage};
+        return Error{ErrorKind::Database, kConnectFailedMessage};
     }
 
     // Creates a new database with the history table; a half-made file is
@@ -193,7 +193,7 @@ Status HistoryStore::disconnectHistory() {
     impl_->connection.reset();
     if (!s.ok()) {
         impl_->lastError = s.error().message;
-        return Error{kDisconnectFailedMessage};
+        return Error{ErrorKind::Database, kDisconnectFailedMessage};
     }
     return okStatus();
 }
@@ -204,12 +204,12 @@ bool HistoryStore::connected() const {
 
 Result<std::vector<engine::HistoryRow>> HistoryStore::fetchHorseHistory(int32_t horseCode) {
     if (!impl_->connection)
-        return Error{kDataSetErrorMessage};
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
     auto fail = [this](const Error& e) -> Error {
         impl_->lastError = e.message;
         // Prepared again by the next lookup, which may then succeed.
         impl_->dropReader();
-        return Error{kDataSetErrorMessage};
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
     };
     if (Status r = impl_->prepareReader(); !r.ok())
         return fail(r.error());

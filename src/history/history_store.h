@@ -70,9 +70,10 @@ class HistoryStore final {
 
     // Opens the history. An embedded file that does not exist yet is created
     // with its table. Any failure, a file that is not a database, or a
-    // database without the history table gives kConnectFailedMessage (with
-    // kDatabaseBusyMessage after it when another program holds the file), and
-    // the store stays disconnected.
+    // database without the history table gives kConnectFailedMessage
+    // (ErrorKind::Database), or kConnectFailedMessage and kDatabaseBusyMessage
+    // (ErrorKind::Busy) when another program holds the file; the store stays
+    // disconnected.
     Status connectHistory(const HistoryLocation& location);
     // Closes the history; a failure gives kDisconnectFailedMessage. Does
     // nothing when not connected.

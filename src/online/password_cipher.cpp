@@ -155,11 +155,11 @@ std::string encryptPassword(std::string_view plainUtf8) {
 Result<std::string> decryptPassword(std::string_view stored) {
     std::string bytes = base64Decode(stored);
     if (bytes.size() < kBlock)
-        return Error{kCipherTooShort};
+        return Error{ErrorKind::InvalidData, kCipherTooShort};
     bytes.resize(bytes.size() / kBlock * kBlock);
     WipedString plain;
     if (!runCipher(false, bytes, plain.s))
-        return Error{kCipherTooShort};
+        return Error{ErrorKind::InvalidData, kCipherTooShort};
     unsigned n = static_cast<unsigned char>(plain.s.back());
     if (n < 1 || n > kBlock)
         return std::string();

@@ -36,8 +36,8 @@ Status appendPurchaseLog(const fs::path& logFile, const std::string& line) {
     std::string bytes = data::utf8ToSjis(line) + "\r\n";
     int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
-        return Error{"購入記録を書き込めません: " + logFile.string() + " (" + std::strerror(errno) +
-                     ")"};
+        return Error{ErrorKind::Io, "購入記録を書き込めません: " + logFile.string() + " (" +
+                                        std::strerror(errno) + ")"};
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -46,13 +46,14 @@ Status appendPurchaseLog(const fs::path& logFile, const std::string& line) {
         if (n <= 0) {
             std::string why = std::strerror(errno);
             ::close(fd);
-            return Error{"購入記録を書き込めません: " + logFile.string() + " (" + why + ")"};
+            return Error{ErrorKind::Io,
+                         "購入記録を書き込めません: " + logFile.string() + " (" + why + ")"};
         }
         done += static_cast<size_t>(n);
     }
     if (::close(fd) != 0)
-        return Error{"購入記録を書き込めません: " + logFile.string() + " (" + std::strerror(errno) +
-                     ")"};
+        return Error{ErrorKind::Io, "購入記録を書き込めません: " + logFile.string() + " (" +
+                                        std::strerror(errno) + ")"};
     return okStatus();
 }
 

@@ -147,6 +147,41 @@ TEST_F(DayExportTest, MalformedRaceStopsTheRunNamingItAndKeepsTheEarlierFile) {
     }
 }
 
+// A failing race whose error names another race, or no race at all, gets its
+// own name in front of the message.
+TEST_F(DayExportTest, ARaceTheErrorDoesNotNameIsNamedInFront) {
+    struct Case {
+        const char* what;
+        int badRace;    // its runner count becomes "1x"
+        int remembered; // predicted again after a cancel before the bad race
+        bool blank;     // the failing race loses its venue and number
+        std::string prefix;
+    };
+    const data::RaceDay plain = generate(12, 10);
+    const std::string label7 = plain.texts(7).venueLabel + plain.texts(7).raceNoText + "R";
+    const std::vector<Case> cases = {
+        {"earlier race malformed, remembered race fails", 4, 7, false, label7 + ": "},
+        {"race without venue and number", 4, -1, true, "レース5: "},
+        {"the failing race names itself", 4, -1, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data::RaceDay day = plain;
+        day.raceLines[c.badRace].replace(336, 2, "1x");
+        if (c.blank)
+            day.raceTexts[c.badRace] = data::RaceTexts{};
+        int events = 0;
+        DayRunCallbacks callbacks;
+        callbacks.processEvents = [&] { ++events; };
+        callbacks.abortRequested = [&] { return c.remembered >= 0 && events > 2; };
+        auto run = runDayExport(day, c.remembered, options_, {}, callbacks);
+        ASSERT_FALSE(run.ok());
+        EXPECT_EQ(run.error().kind, ErrorKind::InvalidData);
+        const std::string& m = run.error().message;
+        EXPECT_TRUE(m.starts_with(c.prefix + "cnx_den1.vd2 の 5 行目")) << m;
+    }
+}
+
 TEST_F(DayExportTest, CsvLinesOfEveryRace) {
     const data::RaceDay day = generate(24, 0, 7);
     auto collected = collectCsvFile(day, 3, options_);

@@ -391,7 +391,7 @@ TEST_F(Import, FailedImportLeavesDayAndHomeUntouched) {
 
     // A later step failing (the gap data) also keeps the day shown.
     Calls failing;
-    failing.gapError = velmar::Error{"ギャップデータを作成できません"};
+    failing.gapError = velmar::Error{velmar::ErrorKind::Io, "ギャップデータを作成できません"};
     ImportResult r = run(packDay(genB, Generation::Vd2), day, failing);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(*r.message, "ギャップデータを作成できません");

@@ -103,6 +103,7 @@ TEST(RaceDay, RunnerCountIsConvertedStrictly) {
         auto r = runnerRange(day, k);
         ASSERT_FALSE(r) << k;
         const std::string& m = r.error().message;
+        EXPECT_EQ(r.error().kind, velmar::ErrorKind::InvalidData);
         EXPECT_NE(m.find("出走頭数"), std::string::npos) << m;
         EXPECT_NE(m.find("「1a」"), std::string::npos) << m;
         EXPECT_NE(m.find("cnx_den1.vd2 の 3 行目"), std::string::npos) << m;
@@ -335,6 +336,7 @@ TEST(RaceDay, RaceListMatchesTheFullLoad) {
     writeDay(dir, tooMany);
     auto refused = loadRaceList(dir.path(), list);
     ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, velmar::ErrorKind::Capacity);
     EXPECT_NE(refused.error().message.find("cnx_uma.vd2"), std::string::npos);
     EXPECT_EQ(list.raceCount, 5);
 }

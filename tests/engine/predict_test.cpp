@@ -254,7 +254,7 @@ TEST(Predict, HistoryLinesAndLookupFailures) {
     o.history = [&](int32_t code) -> Result<std::vector<HistoryRow>> {
         asked.push_back(code);
         if (code == 2000001)
-            return Error{"query failed"};
+            return Error{ErrorKind::Database, "query failed"};
         return std::vector<HistoryRow>{{20061126, "3.5", 2, 553, 1}};
     };
     Prediction p = predicted(day, 0, o);

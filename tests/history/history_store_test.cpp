@@ -171,6 +171,7 @@ TEST_F(HistoryStoreTest, FilesThatAreNotAHistoryDatabaseAreRefusedAndLeftAlone) 
         HistoryStore s;
         Status st = s.connectHistory(embeddedAt(h.path()));
         ASSERT_FALSE(st.ok());
+        EXPECT_EQ(st.error().kind, ErrorKind::Database);
         EXPECT_EQ(st.error().message, kConnectFailedMessage);
         EXPECT_FALSE(s.connected());
         EXPECT_FALSE(s.lastDatabaseError().empty());
@@ -214,6 +215,7 @@ TEST_F(HistoryStoreTest, AQueryErrorIsADataSetErrorAndStoringStaysSilent) {
     }
     auto rows = store.fetchHorseHistory(1010001);
     ASSERT_FALSE(rows.ok());
+    EXPECT_EQ(rows.error().kind, ErrorKind::Database);
     EXPECT_EQ(rows.error().message, kDataSetErrorMessage);
     EXPECT_FALSE(store.lastDatabaseError().empty());
 
@@ -354,6 +356,7 @@ TEST_F(HistoryStoreTest, ADatabaseHeldByAnotherProgramGivesAClearMessage) {
 
     Status st = store.connectHistory(embeddedAt(home.path()));
     ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.error().kind, ErrorKind::Busy);
     EXPECT_EQ(st.error().message, std::string(kConnectFailedMessage) + "\n" + kDatabaseBusyMessage)
         << store.lastDatabaseError();
     EXPECT_FALSE(store.connected());
