@@ -1,6 +1,6 @@
 // ".vd3" conversion of arbitrary content. Byte 0 picks the file kind.
 
-#include "data/atomic_file.h"
+#include "data/file_io.h"
 #include "data/vd3.h"
 #include "fuzz_check.h"
 

@@ -1,6 +1,6 @@
 #include "tools/day_files.h"
 
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
 #include "tools/gen_random.h"
 #include "tools/lzh_writer.h"
 

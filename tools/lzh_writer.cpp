@@ -1,6 +1,6 @@
 #include "tools/lzh_writer.h"
 
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
 
 #include <array>
 

@@ -3,7 +3,8 @@
 #include "bets/bet_file.h"
 #include "bets/csv_file.h"
 #include "bets/index_file.h"
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
+#include "data/sjis.h"
 
 #include <cmath>
 

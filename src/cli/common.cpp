@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "data/platform.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -47,9 +49,7 @@ Result<data::RaceDay> loadDay(const std::filesystem::path& home) {
 engine::PredictOptions predictOptionsFor(const std::filesystem::path& home) {
     engine::PredictOptions options;
     options.home = home;
-    const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    const std::tm local = data::platform::localTime(std::time(nullptr));
     options.now = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                    local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec};
     return options;

@@ -1,21 +1,17 @@
 // velmar-cli: the same core as the desktop program, for scripts and tests.
 
 #include "cli/commands.h"
+#include "data/platform.h"
 
 #include <CLI/CLI.hpp>
 
-#include <clocale>
-#include <cstring>
 #include <iostream>
-#include <langinfo.h>
 
 int main(int argc, char** argv) {
-    std::setlocale(LC_ALL, "");
     // Paths are UTF-8 and the database engine converts file names with the
     // locale's character type: without a UTF-8 one (no LANG, as under cron)
     // a Japanese folder name could not be opened.
-    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    velmar::data::platform::useUserLocaleWithUtf8Ctype();
     CLI::App app{"Velmar コマンドライン"};
     app.require_subcommand(1);
     velmar::cli::registerDataCommands(app);

@@ -241,8 +241,8 @@ const ArchiveApi& la() {
         static SharedLibrary lib{"libarchive.so.13", "libarchive.so", "archive.dll",
                                  "libarchive.13.dylib"};
         ArchiveApi a;
-        if (!lib.load()) {
-            a.error = lib.error();
+        if (Status loaded = lib.load(); !loaded) {
+            a.error = loaded.error().message;
             return a;
         }
         a.ready = lib.symbol("archive_read_new", a.read_new) &&

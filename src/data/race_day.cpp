@@ -1,7 +1,7 @@
 #include "data/race_day.h"
 
-#include "data/atomic_file.h"
 #include "data/codes.h"
+#include "data/file_io.h"
 #include "data/sjis.h"
 #include "data/text.h"
 
@@ -205,15 +205,21 @@ Result<bool> loadRaceDay(const std::filesystem::path& home, RaceDay& day) {
 }
 
 Result<size_t> countFileLines(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f)
-        return Error{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
+    const Error failed{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
+    auto file = platform::openForReading(path);
+    if (!file)
+        return failed;
     char buf[1 << 15];
-    size_t lines = 0, n;
+    size_t lines = 0;
     bool open = false;    // bytes since the last line break
     bool afterCr = false; // an LF right after a CR ends no further line
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-        for (size_t i = 0; i < n; ++i) {
+    for (;;) {
+        auto n = file->read(buf, sizeof buf);
+        if (!n)
+            return failed;
+        if (*n == 0)
+            break;
+        for (size_t i = 0; i < *n; ++i) {
             const char c = buf[i];
             if (c == '\n' && afterCr) {
                 afterCr = false;
@@ -228,8 +234,6 @@ Result<size_t> countFileLines(const std::filesystem::path& path) {
             }
         }
     }
-    if (std::ferror(f.get()))
-        return Error{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
     return lines + (open ? 1 : 0);
 }
 

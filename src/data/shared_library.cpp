@@ -1,6 +1,6 @@
 #include "data/shared_library.h"
 
-#include <dlfcn.h>
+#include "data/platform.h"
 
 namespace velmar::data {
 
@@ -12,23 +12,26 @@ SharedLibrary::~SharedLibrary() {
     // (and atexit handlers) that must outlive every user in the process.
 }
 
-bool SharedLibrary::load() {
+Status SharedLibrary::load() {
     std::call_once(once_, [this] {
         std::string tried;
         for (const std::string& name : names_) {
-            handle_ = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (handle_)
+            auto handle = platform::openLibrary(name);
+            if (handle) {
+                handle_ = *handle;
                 return;
-            const char* why = ::dlerror();
-            tried += (tried.empty() ? "" : ", ") + (why ? std::string(why) : name);
+            }
+            tried += (tried.empty() ? "" : ", ") + handle.error().message;
         }
         error_ = "ライブラリを読み込めません: " + tried;
     });
-    return handle_ != nullptr;
+    if (!handle_)
+        return Error{ErrorKind::Library, error_};
+    return okStatus();
 }
 
 void* SharedLibrary::symbol(const char* name) const {
-    return handle_ ? ::dlsym(handle_, name) : nullptr;
+    return platform::librarySymbol(handle_, name);
 }
 
 } // namespace velmar::data

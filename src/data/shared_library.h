@@ -5,6 +5,8 @@
 // with them; loading them only when a command really talks to a server, opens
 // an archive or reads the history keeps the start of every other command fast.
 
+#include "data/result.h"
+
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -20,10 +22,9 @@ class SharedLibrary final {
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // Opens the library once; false (with error() telling why) when it cannot
-    // be loaded.
-    bool load();
-    const std::string& error() const { return error_; }
+    // Opens the library once; an error of kind Library, naming what was
+    // tried, when it cannot be loaded.
+    Status load();
 
     // Address of a symbol of the loaded library, nullptr when it is missing.
     void* symbol(const char* name) const;

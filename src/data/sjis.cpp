@@ -1,54 +1,22 @@
 #include "data/sjis.h"
 
+#include "data/platform.h"
+
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <iconv.h>
 #include <memory>
-#include <stdexcept>
-#include <vector>
 
 namespace velmar::data {
 namespace {
 
-// One converter per direction and thread; iconv_open is far too slow to call
+// One converter per direction and thread; opening one is far too slow to do
 // per field.
-class Converter final {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv: no conversion from ") + from + " to " +
-                                     to);
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts one complete character sequence; false when iconv refuses it.
-    bool convert(std::string_view in, std::string& out) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        char buf[16];
-        char* inPtr = const_cast<char*>(in.data());
-        size_t inLeft = in.size();
-        char* outPtr = buf;
-        size_t outLeft = sizeof buf;
-        if (iconv(cd_, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) ||
-            inLeft != 0)
-            return false;
-        out.append(buf, static_cast<size_t>(outPtr - buf));
-        return true;
-    }
-
-  private:
-    iconv_t cd_;
-};
-
-Converter& fromSjis() {
-    thread_local Converter c("UTF-8", "CP932");
+platform::CharsetConverter& fromSjis() {
+    thread_local platform::CharsetConverter c("UTF-8", "CP932");
     return c;
 }
-Converter& toSjis() {
-    thread_local Converter c("CP932", "UTF-8");
+platform::CharsetConverter& toSjis() {
+    thread_local platform::CharsetConverter c("CP932", "UTF-8");
     return c;
 }
 
@@ -154,6 +122,15 @@ DecodeTable& decodeTable() {
 }
 
 } // namespace
+
+std::string sjisLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += utf8ToSjis(l);
+        out += "\r\n";
+    }
+    return out;
+}
 
 std::string sjisToUtf8(std::string_view in) {
     DecodeTable& t = decodeTable();

@@ -8,16 +8,23 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmar::data {
 
 // Decodes CP932 bytes. Bytes that are not valid CP932 become U+FFFD, so the
-// decoder never fails and never reads past the input.
+// decoder never fails and never reads past the input. (Should the C library
+// lack the CP932 converter, every non-ASCII byte decodes so, and encodes as
+// "?".)
 std::string sjisToUtf8(std::string_view cp932);
 
 // Encodes UTF-8 as CP932. A character without a CP932 form (or malformed
 // UTF-8) becomes "?" and `*lossy` is set when given.
 std::string utf8ToSjis(std::string_view utf8, bool* lossy = nullptr);
+
+// Joins UTF-8 lines, each ended by CR LF, and encodes them as CP932: the
+// content of every text file the program writes.
+std::string sjisLines(const std::vector<std::string>& lines);
 
 // Width in CP932 bytes of a UTF-8 text.
 int sjisWidth(std::string_view utf8);

@@ -1,6 +1,7 @@
 #include "data/vd3.h"
 
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
+#include "data/file_io.h"
 #include "data/lines.h"
 
 #include <span>
@@ -70,31 +71,71 @@ std::string convertVd3Line(Vd3Kind kind, std::string_view line) {
     return out;
 }
 
+namespace {
+
+// Appends one converted line and its CR LF.
+void appendConvertedLine(Vd3Kind kind, std::string_view line, std::string& out) {
+    if (kind == Vd3Kind::Uma)
+        out += line;
+    else
+        appendConverted(mapOf(kind), line, out);
+    out += "\r\n";
+}
+
+} // namespace
+
 std::string convertVd3Content(Vd3Kind kind, std::string_view content) {
     std::string out;
     out.reserve(content.size() + content.size() / 64);
-    size_t start = 0;
-    // Same line splitting as the loader: LF, CR LF or CR; a final line break
-    // does not start another line.
-    auto emit = [&](std::string_view line) {
-        if (kind == Vd3Kind::Uma)
-            out += line;
-        else
-            appendConverted(mapOf(kind), line, out);
-        out += "\r\n";
-    };
-    for (size_t i = 0; i < content.size(); ++i) {
-        if (content[i] == '\n' || content[i] == '\r') {
-            emit(content.substr(start, i - start));
-            if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < content.size())
-        emit(content.substr(start));
+    forEachLine(content, [&](std::string_view line) { appendConvertedLine(kind, line, out); });
     return out;
 }
+
+namespace {
+
+// Converts `source` into a new `target`, in pieces of about 1 MiB so a day
+// file is never held twice. The horse file keeps its bytes (line ends too);
+// writing a copy rather than renaming keeps the same all-or-nothing path for
+// every kind.
+Status writeConverted(Vd3Kind kind, const std::filesystem::path& source,
+                      const std::filesystem::path& target) {
+    auto content = MappedFile::open(source);
+    if (!content)
+        return content.error();
+    auto cannotWrite = [&](const Error& why) {
+        return Error{ErrorKind::Io,
+                     "ファイルを書き込めません: " + target.string() + " (" + why.message + ")"};
+    };
+    auto writer = AtomicWriter::begin(target);
+    if (!writer)
+        return cannotWrite(writer.error());
+    constexpr std::size_t kPiece = 1 << 20;
+    Status written = okStatus();
+    if (kind == Vd3Kind::Uma) {
+        written = writer->write(content->bytes());
+    } else {
+        std::string piece;
+        piece.reserve(kPiece + 2048);
+        forEachLine(content->bytes(), [&](std::string_view line) {
+            if (!written)
+                return;
+            appendConvertedLine(kind, line, piece);
+            if (piece.size() >= kPiece) {
+                written = writer->write(piece);
+                piece.clear();
+            }
+        });
+        if (written)
+            written = writer->write(piece);
+    }
+    if (written)
+        written = writer->commit();
+    if (!written)
+        return cannotWrite(written.error());
+    return okStatus();
+}
+
+} // namespace
 
 Result<bool> convertVd3File(const std::filesystem::path& home, Vd3Kind kind) {
     const std::string stem(vd3Stem(kind));
@@ -103,14 +144,7 @@ Result<bool> convertVd3File(const std::filesystem::path& home, Vd3Kind kind) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(source, ec))
         return false;
-    auto content = readFile(source);
-    if (!content)
-        return content.error();
-    // The horse file keeps its bytes; only its name changes. Writing a copy
-    // (rather than renaming) keeps the same all-or-nothing path for every kind.
-    const std::string converted =
-        kind == Vd3Kind::Uma ? std::move(*content) : convertVd3Content(kind, *content);
-    if (auto s = writeFileAtomic(target, converted); !s)
+    if (auto s = writeConverted(kind, source, target); !s)
         return s.error();
     std::filesystem::remove(source, ec);
     if (ec)

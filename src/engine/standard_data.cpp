@@ -1,7 +1,7 @@
 #include "engine/standard_data.h"
 
-#include "data/atomic_file.h"
 #include "data/codes.h"
+#include "data/file_io.h"
 #include "data/sjis.h"
 #include "data/text.h"
 

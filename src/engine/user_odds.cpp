@@ -1,6 +1,7 @@
 #include "engine/user_odds.h"
 
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
+#include "data/file_io.h"
 #include "data/sjis.h"
 #include "data/text.h"
 #include "engine/update_bets.h"

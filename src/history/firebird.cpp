@@ -40,8 +40,12 @@ Api& api() {
                                        "libfbclient.dylib"};
         Api x;
         decltype(&Firebird::fb_get_master_interface) getMaster = nullptr;
-        if (!lib.load() || !lib.symbol("fb_get_master_interface", getMaster)) {
-            x.error = lib.error().empty() ? "fb_get_master_interface がありません" : lib.error();
+        if (Status loaded = lib.load(); !loaded) {
+            x.error = loaded.error().message;
+            return x;
+        }
+        if (!lib.symbol("fb_get_master_interface", getMaster)) {
+            x.error = "fb_get_master_interface がありません";
             return x;
         }
         x.master = getMaster();

@@ -1,6 +1,7 @@
 #include "history/gap_data.h"
 
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
+#include "data/sjis.h"
 #include "data/text.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "online/catalogue.h"
 
-#include "data/atomic_file.h"
+#include "data/file_io.h"
 #include "data/sjis.h"
 #include "data/text.h"
 

@@ -1,6 +1,7 @@
 #include "online/download.h"
 
-#include "data/atomic_file.h"
+#include "data/file_io.h"
+#include "data/platform.h"
 #include "online/purchase_log.h"
 
 #include <thread>
@@ -207,8 +208,7 @@ DownloadOutcome CnxDownload::downloadChecked(const fs::path& folder) {
         if (cb_.now) {
             when = cb_.now();
         } else {
-            std::time_t t = std::time(nullptr);
-            localtime_r(&t, &when);
+            when = data::platform::localTime(std::time(nullptr));
         }
         Status logged = appendPurchaseLog(purchaseLogPath(),
                                           purchaseLogLine(when, entry.fileName, entry.price,

@@ -1,5 +1,6 @@
 #include "online/http_client.h"
 
+#include "data/atomic_writer.h"
 #include "data/shared_library.h"
 #include "data/sjis.h"
 #include "data/text.h"
@@ -7,13 +8,8 @@
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmar::online {
 
@@ -46,8 +42,8 @@ const CurlApi& curl() {
         static data::SharedLibrary lib{"libcurl.so.4", "libcurl.so", "libcurl-4.dll",
                                        "libcurl.4.dylib"};
         CurlApi a;
-        if (!lib.load()) {
-            a.error = lib.error();
+        if (Status loaded = lib.load(); !loaded) {
+            a.error = loaded.error().message;
             return a;
         }
         a.ready = lib.symbol("curl_global_init", a.global_init) &&
@@ -78,8 +74,8 @@ struct ListFree {
 // Where the body of one request goes and how its progress is reported.
 struct Sink {
     std::string* body = nullptr;
-    FILE* file = nullptr;
-    int writeErrno = 0;
+    data::AtomicWriter* file = nullptr;
+    std::string writeError; // the system's description of a failed write
     TransferEvents* events = nullptr;
     bool begun = false;
     int64_t lastCount = -1;
@@ -92,8 +88,8 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
         sink->body->append(data, n);
         return n;
     }
-    if (std::fwrite(data, 1, n, sink->file) != n) {
-        sink->writeErrno = errno ? errno : EIO;
+    if (Status s = sink->file->write(std::string_view(data, n)); !s) {
+        sink->writeError = s.error().message;
         return 0; // makes libcurl stop with a write error
     }
     return n;
@@ -241,9 +237,9 @@ class Request {
             f.detail = why;
             break;
         case CURLE_WRITE_ERROR:
-            if (sink.writeErrno) {
+            if (!sink.writeError.empty()) {
                 f.kind = FailureKind::LocalFile;
-                f.detail = std::strerror(sink.writeErrno);
+                f.detail = sink.writeError;
                 break;
             }
             [[fallthrough]];
@@ -270,24 +266,15 @@ bool HttpClient::fetchToFile(const std::string& provider, const std::string& use
                              const std::string& password, const std::string& url,
                              const fs::path& destination) {
     failure_ = {};
-    fs::path dir = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
-    std::string tmpl = (dir / ("." + destination.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        failure_ = {FailureKind::LocalFile, 0, std::strerror(errno)};
-        return false;
-    }
-    fs::path tmp = tmpl;
-    FILE* file = ::fdopen(fd, "wb");
+    // The body goes into a temporary beside the destination that replaces it
+    // only when the whole transfer succeeded.
+    auto file = data::AtomicWriter::begin(destination);
     if (!file) {
-        failure_ = {FailureKind::LocalFile, 0, std::strerror(errno)};
-        ::close(fd);
-        ::unlink(tmp.c_str());
+        failure_ = {FailureKind::LocalFile, 0, file.error().message};
         return false;
     }
-
     Sink sink;
-    sink.file = file;
+    sink.file = &file.value();
     sink.events = &events_;
     Request req(settings_, provider, url, sink);
     // Always pre-emptive Basic, even with empty credentials (the catalogue).
@@ -295,28 +282,13 @@ bool HttpClient::fetchToFile(const std::string& provider, const std::string& use
     if (provider == kNifty)
         req.emptyPost();
     failure_ = req.perform(sink);
-
-    bool ok = failure_.kind == FailureKind::None;
-    if (ok && (std::fflush(file) != 0 || ::fsync(::fileno(file)) != 0)) {
-        failure_ = {FailureKind::LocalFile, 0, std::strerror(errno)};
-        ok = false;
+    if (failure_.kind != FailureKind::None)
+        return false;
+    if (Status s = file->commit(); !s) {
+        failure_ = {FailureKind::LocalFile, 0, s.error().message};
+        return false;
     }
-    // mkstemp makes the file private; a downloaded file gets the usual mode.
-    if (ok)
-        ::fchmod(::fileno(file), 0644);
-    if (std::fclose(file) != 0 && ok) {
-        failure_ = {FailureKind::LocalFile, 0, std::strerror(errno)};
-        ok = false;
-    }
-    if (ok) {
-        if (::rename(tmp.c_str(), destination.c_str()) != 0) {
-            failure_ = {FailureKind::LocalFile, 0, std::strerror(errno)};
-            ok = false;
-        }
-    }
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    return true;
 }
 
 std::string HttpClient::requestSignInPage(const std::string& provider, const std::string& userId,

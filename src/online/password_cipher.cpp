@@ -7,7 +7,6 @@
 
 #include <array>
 #include <memory>
-#include <stdexcept>
 
 namespace velmar::online {
 
@@ -140,15 +139,15 @@ std::string base64Decode(std::string_view text) {
     return out;
 }
 
-std::string encryptPassword(std::string_view plainUtf8) {
+Result<std::string> encryptPassword(std::string_view plainUtf8) {
     if (plainUtf8.empty())
-        return {};
+        return std::string();
     WipedString plain{data::utf8ToSjis(plainUtf8)};
     size_t n = kBlock - plain.s.size() % kBlock; // 1..16: a full block when already aligned
     plain.s.append(n, static_cast<char>(n));
     WipedString cipher;
     if (!runCipher(true, plain.s, cipher.s))
-        throw std::runtime_error("AES-256-ECB is not available");
+        return Error{ErrorKind::Library, "AES-256-ECB を利用できません"};
     return base64Encode(cipher.s);
 }
 

@@ -14,8 +14,9 @@ namespace velmar::online {
 inline constexpr const char* kCipherTooShort = "Rijndael: Input not valid - too short";
 
 // UTF-8 password -> Base64 text of the enciphered Shift-JIS bytes; empty for
-// an empty password.
-std::string encryptPassword(std::string_view plainUtf8);
+// an empty password. An error (kind Library) only when the cryptographic
+// library offers no AES-256-ECB.
+Result<std::string> encryptPassword(std::string_view plainUtf8);
 
 // Base64 text -> UTF-8 password. Fewer than 16 bytes after decoding is an
 // error; a padding byte out of 1..16 gives an empty password.

@@ -1,12 +1,9 @@
 #include "online/purchase_log.h"
 
+#include "data/platform.h"
 #include "data/sjis.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace velmar::online {
 
@@ -33,27 +30,17 @@ Status appendPurchaseLog(const fs::path& logFile, const std::string& line) {
                          fs::perms::others_write)) == fs::perms::none)
             return okStatus();
     }
-    std::string bytes = data::utf8ToSjis(line) + "\r\n";
-    int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return Error{ErrorKind::Io, "購入記録を書き込めません: " + logFile.string() + " (" +
-                                        std::strerror(errno) + ")"};
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            return Error{ErrorKind::Io,
-                         "購入記録を書き込めません: " + logFile.string() + " (" + why + ")"};
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0)
-        return Error{ErrorKind::Io, "購入記録を書き込めません: " + logFile.string() + " (" +
-                                        std::strerror(errno) + ")"};
+    auto cannotWrite = [&](const Error& why) {
+        return Error{ErrorKind::Io,
+                     "購入記録を書き込めません: " + logFile.string() + " (" + why.message + ")"};
+    };
+    auto log = data::platform::openForAppend(logFile);
+    if (!log)
+        return cannotWrite(log.error());
+    if (Status s = log->write(data::utf8ToSjis(line) + "\r\n"); !s)
+        return cannotWrite(s.error());
+    if (Status s = log->close(); !s)
+        return cannotWrite(s.error());
     return okStatus();
 }
 

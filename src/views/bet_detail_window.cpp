@@ -1,7 +1,8 @@
 #include "views/bet_detail_window.h"
 
 #include "bets/bet_text.h"
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
+#include "data/sjis.h"
 
 #include <QAction>
 #include <QApplication>

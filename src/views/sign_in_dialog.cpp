@@ -124,8 +124,9 @@ void TfrmNinsyo::btnOKClick() {
         settings->beginGroup(QStringLiteral("Data"));
         settings->setValue(QStringLiteral("Provider"), cmbProvider_->currentIndex());
         settings->setValue(QStringLiteral("UserID"), txtID_->text());
-        settings->setValue(QStringLiteral("Password"),
-                           qs(online::encryptPassword(utf8(txtPass_->text()))));
+        // Never stored in plain text: without the cipher nothing is stored.
+        const auto enciphered = online::encryptPassword(utf8(txtPass_->text()));
+        settings->setValue(QStringLiteral("Password"), enciphered ? qs(*enciphered) : QString());
         settings->endGroup();
         settings->sync();
     }

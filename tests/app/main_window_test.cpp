@@ -6,7 +6,6 @@
 
 #include "app/window_settings.h"
 #include "bets/bet_text.h"
-#include "data/atomic_file.h"
 #include "data/horse_line.h"
 #include "data/import.h"
 #include "data/sjis.h"

@@ -6,7 +6,7 @@
 #include "bets/index_file.h"
 
 #include "bets_fixture.h"
-#include "data/atomic_file.h"
+#include "data/file_io.h"
 #include "data/text.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,10 @@
 
 #include "bets/day_export.h"
 
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
+#include "data/file_io.h"
 #include "data/race_day.h"
+#include "data/sjis.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
 

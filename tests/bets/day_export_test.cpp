@@ -4,7 +4,7 @@
 #include "bets/day_export.h"
 #include "bets/index_file.h"
 
-#include "data/atomic_file.h"
+#include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "data/text.h"

@@ -1,4 +1,4 @@
-#include "data/atomic_file.h"
+#include "data/file_io.h"
 #include "data/horse_line.h"
 #include "data/race_day.h"
 #include "day_fixtures.h"

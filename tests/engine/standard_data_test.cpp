@@ -3,7 +3,6 @@
 
 #include "engine_fixtures.h"
 
-#include "data/atomic_file.h"
 #include "engine/standard_data.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 
 #include "engine_fixtures.h"
 
-#include "data/atomic_file.h"
 #include "data/sjis.h"
 #include "engine/user_odds.h"
 

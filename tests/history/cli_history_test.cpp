@@ -1,7 +1,8 @@
 // velmar-cli gapdata / history / export gapkmi / import, run as the user runs
 // them, on generated days in the test's own home.
 
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
+#include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "engine/history_line.h"

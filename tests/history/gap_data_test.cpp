@@ -1,7 +1,8 @@
 // Gap data: the gap file's layout, the day-wide creation run with its history
 // rows, the gap map and the bulk win/place lines.
 
-#include "data/atomic_file.h"
+#include "data/atomic_writer.h"
+#include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "data/text.h"

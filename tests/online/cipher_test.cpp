@@ -20,7 +20,7 @@ const Known kKnown[] = {
 
 TEST(PasswordCipher, MatchesKnownAnswers) {
     for (const Known& k : kKnown) {
-        EXPECT_EQ(encryptPassword(k.plain), k.stored) << k.plain;
+        EXPECT_EQ(*encryptPassword(k.plain), k.stored) << k.plain;
         auto back = decryptPassword(k.stored);
         ASSERT_TRUE(back.ok()) << k.plain;
         EXPECT_EQ(*back, k.plain);
@@ -34,7 +34,7 @@ TEST(PasswordCipher, StoredLengthFollowsThePadding) {
     };
     const Row rows[] = {{0, 0}, {1, 24}, {15, 24}, {16, 44}, {17, 44}, {31, 44}, {32, 64}};
     for (const Row& r : rows) {
-        std::string stored = encryptPassword(std::string(r.plainLength, 'x'));
+        std::string stored = *encryptPassword(std::string(r.plainLength, 'x'));
         EXPECT_EQ(stored.size(), r.storedLength) << r.plainLength;
         EXPECT_EQ(stored.find_first_of("\r\n"), std::string::npos);
     }
@@ -43,7 +43,7 @@ TEST(PasswordCipher, StoredLengthFollowsThePadding) {
 TEST(PasswordCipher, RoundTrips) {
     for (const char* plain : {"a", "abcdefghijklmno", "abcdefghijklmnop", "髙橋①Ⅰ～パス",
                               "  blanks  ", "0123456789012345678901234567890123456789"}) {
-        auto back = decryptPassword(encryptPassword(plain));
+        auto back = decryptPassword(*encryptPassword(plain));
         ASSERT_TRUE(back.ok()) << plain;
         EXPECT_EQ(*back, plain);
     }

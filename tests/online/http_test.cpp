@@ -111,6 +111,8 @@ TEST(HttpClient, FailedTransferKeepsEarlierFileAndLeavesNoPartialFile) {
         const char* path;
         FailureKind kind;
     };
+    // /cut/ sends 40000 of 100000 bytes and closes: the temporary has taken
+    // pieces of the body when the transfer breaks.
     const Row rows[] = {{"/cut/hb101010.lzh", FailureKind::Connection},
                         {"/fail9/data/hb101010.lzh", FailureKind::HttpStatus},
                         {"/missing", FailureKind::HttpStatus}};

@@ -154,7 +154,7 @@ class Handler(BaseHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", "100000")
             self.end_headers()
-            self.wfile.write(b"0123456789")
+            self.wfile.write(b"0123456789" * 4000)
             self.wfile.flush()
             self.close_connection = True
             return

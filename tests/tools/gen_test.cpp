@@ -7,8 +7,8 @@
 #include "tools/race_day_generator.h"
 
 #include "data/archive.h"
-#include "data/atomic_file.h"
 #include "data/codes.h"
+#include "data/file_io.h"
 #include "data/horse_line.h"
 #include "data/import.h"
 #include "data/race_day.h"

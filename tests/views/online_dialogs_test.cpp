@@ -115,7 +115,7 @@ TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
         QStringList messages;
     };
     const Row rows[] = {
-        {qs(online::encryptPassword("パスワード")), "パスワード", {}},
+        {qs(*online::encryptPassword("パスワード")), "パスワード", {}},
         {"AAAA", "", {"Rijndael: Input not valid - too short"}},
         {"", "", {}},
     };
@@ -173,7 +173,7 @@ TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
     EXPECT_FALSE(dialog.lblMes()->isVisibleTo(&dialog));
     EXPECT_EQ(stored("Provider").toInt(), 0);
     EXPECT_EQ(stored("UserID").toString(), "member");
-    EXPECT_EQ(stored("Password").toString(), qs(online::encryptPassword("wrong")));
+    EXPECT_EQ(stored("Password").toString(), qs(*online::encryptPassword("wrong")));
 }
 
 TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {

@@ -1,8 +1,8 @@
 #pragma once
-// Files the program writes are written whole to a temporary file in the same
-// folder and renamed over the target, so a failed write never leaves a
-// half-written file or destroys the earlier one.
+// Reading files: whole, or mapped read-only, and split into lines the way
+// every reader of the day files does.
 
+#include "data/platform.h"
 #include "data/result.h"
 
 #include <filesystem>
@@ -11,11 +11,6 @@
 #include <vector>
 
 namespace velmar::data {
-
-Status writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
-
-// Joins UTF-8 lines, each ended by CR LF, and encodes them as CP932.
-std::string sjisLines(const std::vector<std::string>& lines);
 
 // Reads a whole file; an error names the file.
 Result<std::string> readFile(const std::filesystem::path& path);
@@ -31,16 +26,32 @@ class MappedFile final {
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
 
-    std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
+    std::string_view bytes() const {
+        return {static_cast<const char*>(mapping_.data), mapping_.size};
+    }
 
   private:
     MappedFile() = default;
-    void* data_ = nullptr;
-    size_t size_ = 0;
+    platform::Mapping mapping_;
 };
 
 // Splits file content into lines at LF, CR LF or CR (a final line break does not
 // start another line).
 std::vector<std::string> splitLines(std::string_view content);
+
+// Calls `line` for every line of the content, split as splitLines does.
+template <class Fn> void forEachLine(std::string_view content, Fn&& line) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (content[i] == '\n' || content[i] == '\r') {
+            line(content.substr(start, i - start));
+            if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < content.size())
+        line(content.substr(start));
+}
 
 } // namespace velmar::data

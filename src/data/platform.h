@@ -1,0 +1,121 @@
+#pragma once
+// The core's seam to the operating system. Every call the core makes into the
+// system (files and folders, memory mapping, shared libraries, the C
+// library's locale and character-set converters, local time) goes through
+// here, so no other file of the core includes a system header.
+// platform_posix.cpp implements it for Linux and the other POSIX systems.
+//
+// Errors are of kind Io (Library for shared libraries) and carry only the
+// system's own description ("No space left on device"); callers put it into
+// the message they show.
+
+#include "data/result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmar::data::platform {
+
+// An open file, closed on destruction.
+class File final {
+  public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    bool isOpen() const { return handle_ != kNone; }
+    // Writes all the bytes.
+    Status write(std::string_view bytes);
+    // Reads up to `size` bytes; 0 at the end of the file.
+    Result<std::size_t> read(char* buffer, std::size_t size);
+    // Makes the written bytes durable.
+    Status sync();
+    Status close();
+
+    // For the platform implementation: the functions below open files.
+    static File adopt(std::intptr_t handle);
+    std::intptr_t native() const { return handle_; }
+
+  private:
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone;
+};
+
+// Opens an existing regular file for reading.
+Result<File> openForReading(const std::filesystem::path& path);
+// Creates a file that must not exist yet (readable by everyone, writable by
+// its owner).
+Result<File> createNewFile(const std::filesystem::path& path);
+// Opens a file for appending at its end, creating it when missing.
+Result<File> openForAppend(const std::filesystem::path& path);
+
+// Moves `from` over `to` in one step: `to` is either the old or the new file,
+// never missing and never half-written.
+Status replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Makes the entries of a folder (a rename into it) durable.
+Status syncFolder(const std::filesystem::path& folder);
+// A new folder inside `parent`, named `prefix` + random characters, that no
+// one else uses.
+Result<std::filesystem::path> createUniqueFolder(const std::filesystem::path& parent,
+                                                 std::string_view prefix);
+
+// A read-only view of a whole regular file, shared with the page cache.
+struct Mapping {
+    const void* data = nullptr;
+    std::size_t size = 0;
+};
+Result<Mapping> mapFile(const std::filesystem::path& path);
+void unmapFile(const Mapping& mapping);
+
+// A shared library; the error message is the loader's own text.
+Result<void*> openLibrary(const std::string& name);
+// The address of a symbol, nullptr when the library lacks it.
+void* librarySymbol(void* library, const char* name);
+
+// A character-set converter of the C library ("CP932", "UTF-8").
+class CharsetConverter final {
+  public:
+    CharsetConverter(const char* to, const char* from);
+    ~CharsetConverter();
+    CharsetConverter(const CharsetConverter&) = delete;
+    CharsetConverter& operator=(const CharsetConverter&) = delete;
+
+    // False when the C library has no such conversion; convert() then fails.
+    bool ready() const { return handle_ != nullptr; }
+    // Converts one complete, short character sequence (at most 16 bytes out)
+    // and appends it; false when the converter refuses it.
+    bool convert(std::string_view in, std::string& out);
+
+  private:
+    void* handle_ = nullptr;
+};
+
+// Switches this thread's character type to UTF-8 while the scope lives
+// (libarchive converts entry names only under a UTF-8 character type).
+class Utf8CtypeScope final {
+  public:
+    Utf8CtypeScope();
+    ~Utf8CtypeScope();
+    Utf8CtypeScope(const Utf8CtypeScope&) = delete;
+    Utf8CtypeScope& operator=(const Utf8CtypeScope&) = delete;
+
+  private:
+    void* locale_ = nullptr;
+    void* previous_ = nullptr;
+};
+
+// The user's locale for the whole process, with a UTF-8 character type when
+// the user's is another (no LANG, as under cron): file names are UTF-8.
+void useUserLocaleWithUtf8Ctype();
+
+// The local calendar time of a moment.
+std::tm localTime(std::time_t moment);
+
+} // namespace velmar::data::platform

@@ -1,0 +1,260 @@
+// The platform seam on Linux and the other POSIX systems.
+
+#include "data/platform.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <random>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmar::data::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Error systemError(int code) {
+    return Error{ErrorKind::Io, std::strerror(code)};
+}
+
+Error lastError() {
+    return systemError(errno);
+}
+
+int fdOf(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+Result<File> openFile(const fs::path& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return lastError();
+    return File::adopt(fd);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- File
+
+File File::adopt(std::intptr_t handle) {
+    File f;
+    f.handle_ = handle;
+    return f;
+}
+
+File::~File() {
+    if (isOpen())
+        ::close(fdOf(handle_));
+}
+
+File::File(File&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = kNone;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (isOpen())
+            ::close(fdOf(handle_));
+        handle_ = other.handle_;
+        other.handle_ = kNone;
+    }
+    return *this;
+}
+
+Status File::write(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fdOf(handle_), bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return lastError();
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return okStatus();
+}
+
+Result<std::size_t> File::read(char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(fdOf(handle_), buffer, size);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR)
+            return lastError();
+    }
+}
+
+Status File::sync() {
+    if (::fsync(fdOf(handle_)) != 0)
+        return lastError();
+    return okStatus();
+}
+
+Status File::close() {
+    if (!isOpen())
+        return okStatus();
+    const int fd = fdOf(handle_);
+    handle_ = kNone;
+    if (::close(fd) != 0)
+        return lastError();
+    return okStatus();
+}
+
+Result<File> openForReading(const fs::path& path) {
+    return openFile(path, O_RDONLY);
+}
+
+Result<File> createNewFile(const fs::path& path) {
+    return openFile(path, O_WRONLY | O_CREAT | O_EXCL);
+}
+
+Result<File> openForAppend(const fs::path& path) {
+    return openFile(path, O_WRONLY | O_CREAT | O_APPEND);
+}
+
+// ---------------------------------------------------------------- Folders
+
+Status replaceFile(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return lastError();
+    return okStatus();
+}
+
+Status syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return lastError();
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0)
+        return systemError(err);
+    return okStatus();
+}
+
+Result<fs::path> createUniqueFolder(const fs::path& parent, std::string_view prefix) {
+    std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return lastError();
+    return fs::path(pattern);
+}
+
+// ---------------------------------------------------------------- Mapping
+
+Result<Mapping> mapFile(const fs::path& path) {
+    auto file = openFile(path, O_RDONLY);
+    if (!file)
+        return file.error();
+    // The descriptor is closed again once the mapping exists.
+    const int fd = fdOf(file->native());
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return lastError();
+    if (!S_ISREG(st.st_mode))
+        return systemError(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    Mapping m;
+    if (st.st_size > 0) {
+        void* p = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ,
+                         MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p == MAP_FAILED)
+            return lastError();
+        m.data = p;
+        m.size = static_cast<std::size_t>(st.st_size);
+    }
+    return m;
+}
+
+void unmapFile(const Mapping& mapping) {
+    if (mapping.data)
+        ::munmap(const_cast<void*>(mapping.data), mapping.size);
+}
+
+// ---------------------------------------------------------------- Libraries
+
+Result<void*> openLibrary(const std::string& name) {
+    void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle)
+        return handle;
+    const char* why = ::dlerror();
+    return Error{ErrorKind::Library, why ? std::string(why) : name};
+}
+
+void* librarySymbol(void* library, const char* name) {
+    return library ? ::dlsym(library, name) : nullptr;
+}
+
+// ---------------------------------------------------------------- Text
+
+CharsetConverter::CharsetConverter(const char* to, const char* from) {
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1))
+        handle_ = cd;
+}
+
+CharsetConverter::~CharsetConverter() {
+    if (handle_)
+        ::iconv_close(static_cast<iconv_t>(handle_));
+}
+
+bool CharsetConverter::convert(std::string_view in, std::string& out) {
+    if (!handle_)
+        return false;
+    iconv_t cd = static_cast<iconv_t>(handle_);
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char buf[16];
+    char* inPtr = const_cast<char*>(in.data());
+    std::size_t inLeft = in.size();
+    char* outPtr = buf;
+    std::size_t outLeft = sizeof buf;
+    if (::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
+        inLeft != 0)
+        return false;
+    out.append(buf, static_cast<std::size_t>(outPtr - buf));
+    return true;
+}
+
+Utf8CtypeScope::Utf8CtypeScope() {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+        locale_t loc = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
+        if (loc != static_cast<locale_t>(nullptr)) {
+            locale_ = loc;
+            previous_ = ::uselocale(loc);
+            return;
+        }
+    }
+}
+
+Utf8CtypeScope::~Utf8CtypeScope() {
+    if (locale_) {
+        ::uselocale(static_cast<locale_t>(previous_));
+        ::freelocale(static_cast<locale_t>(locale_));
+    }
+}
+
+void useUserLocaleWithUtf8Ctype() {
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// ---------------------------------------------------------------- Time
+
+std::tm localTime(std::time_t moment) {
+    std::tm local{};
+    ::localtime_r(&moment, &local);
+    return local;
+}
+
+} // namespace velmar::data::platform
