@@ -4,7 +4,7 @@
 // package CNX files; tests use it to build archives a real archiver would
 // never produce (names with "..", absolute paths, links, damaged data).
 
-#include "data/archive.h"
+#include "data/lzh_headers.h"
 #include "data/result.h"
 
 #include <cstdint>

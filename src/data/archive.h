@@ -65,11 +65,10 @@ enum ArchiveErrorCode : int {
     kArchiveTooLarge = 8,          // more data than an archive of race data can hold
 };
 
-// Extraction callbacks; any may be empty.
-struct ExtractHooks {
-    std::function<void(int percent)> progress; // 0-100 over the whole archive
-    std::function<void()> finished;            // once, at the end (also after errors)
-    std::function<void(int code, const std::string& message)> error;
+// Extraction progress; either may be empty.
+struct ExtractProgress {
+    std::function<void(int percent)> progress; // 0-100 over the current archive
+    std::function<void()> finished;            // once per archive, at its end (also after errors)
 };
 
 // Limits that keep a hostile archive from filling the disk: the archive file
@@ -78,20 +77,18 @@ inline constexpr std::int64_t kMaxArchiveBytes = 256LL << 20;
 inline constexpr std::int64_t kMaxExtractedBytes = 512LL << 20;
 
 // Extracts every entry into `target` (an existing folder), replacing files of
-// the same name. True when every entry was extracted; otherwise nothing was
-// written and each problem went to `hooks.error`.
-bool extractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
-                    const ExtractHooks& hooks = {});
+// the same name. On failure nothing was written, and the error (kind
+// Extraction) lists every problem found, one line "code : message" each,
+// lines separated by CR LF.
+Status extractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
+                      const ExtractProgress& progress = {});
 
 // Several archives as one: each is checked and extracted to temporaries in
-// turn (progress 0-100 and `finished` per archive, errors of all of them),
-// and only when all succeeded are their files moved into `target`, in the
-// order given (a later archive's file replaces an earlier one of the same
+// turn (progress 0-100 and `finished` per archive, the problems of all of
+// them), and only when all succeeded are their files moved into `target`, in
+// the order given (a later archive's file replaces an earlier one of the same
 // name). A failure in any of them writes nothing.
-bool extractArchives(const std::vector<std::filesystem::path>& archives,
-                     const std::filesystem::path& target, const ExtractHooks& hooks = {});
-
-// CRC-16 of LZH archives (polynomial 0xA001, reflected), over headers and data.
-std::uint16_t lzhCrc16(std::string_view bytes, std::uint16_t crc = 0);
+Status extractArchives(const std::vector<std::filesystem::path>& archives,
+                       const std::filesystem::path& target, const ExtractProgress& progress = {});
 
 } // namespace velmar::data

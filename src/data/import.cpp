@@ -119,20 +119,18 @@ ImportResult importArchive(const fs::path& home, const fs::path& archive, RaceDa
     result.companion = oddsCompanion(archive);
     if (result.companion)
         archives.push_back(*result.companion);
-    ExtractHooks extract;
+    ExtractProgress extract;
     extract.progress = hooks.progress;
     extract.finished = [&hooks] {
         if (hooks.progress)
             hooks.progress(0);
     };
-    extract.error = [&result](int code, const std::string& message) {
-        result.extractErrors += "\r\n" + std::to_string(code) + " : " + message;
-    };
-    const bool extracted = extractArchives(archives, home, extract);
-    if (!extracted && result.extractErrors.empty())
+    if (Status extracted = extractArchives(archives, home, extract); !extracted) {
+        const std::string& problems = extracted.error().message;
         result.extractErrors =
-            "\r\n" + std::to_string(kArchiveDamaged) + " : " + "書庫ファイルを展開できませんでした";
-    if (!result.extractErrors.empty()) {
+            "\r\n" + (problems.empty() ? std::to_string(kArchiveDamaged) +
+                                             " : 書庫ファイルを展開できませんでした"
+                                       : problems);
         result.message = std::string(kExtractErrorHead) + result.extractErrors + kExtractErrorTail;
         return result;
     }

@@ -20,10 +20,6 @@ platform::CharsetConverter& toSjis() {
     return c;
 }
 
-bool isLead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Length of the UTF-8 sequence starting with `c`, 0 when `c` cannot start one.
 size_t utf8Length(unsigned char c) {
     if (c < 0x80)
@@ -79,7 +75,7 @@ class DecodeTable final {
             if (c < 0x80) {
                 single_[c].bytes[0] = static_cast<char>(c);
                 single_[c].length = 1;
-            } else if (isLead(static_cast<unsigned char>(c))) {
+            } else if (isSjisLeadByte(static_cast<unsigned char>(c))) {
                 single_[c].length = 0;
             } else {
                 char b = static_cast<char>(c);
@@ -123,6 +119,10 @@ DecodeTable& decodeTable() {
 
 } // namespace
 
+bool isSjisLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
 std::string sjisLines(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines) {
@@ -146,7 +146,7 @@ std::string sjisToUtf8(std::string_view in) {
         }
         const DecodeTable::Entry* e = &t.single(c);
         size_t len = 1;
-        if (isLead(c) && i + 1 < in.size()) {
+        if (isSjisLeadByte(c) && i + 1 < in.size()) {
             e = &t.pair(c, static_cast<unsigned char>(in[i + 1]));
             len = 2;
         }

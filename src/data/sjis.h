@@ -26,6 +26,9 @@ std::string utf8ToSjis(std::string_view utf8, bool* lossy = nullptr);
 // content of every text file the program writes.
 std::string sjisLines(const std::vector<std::string>& lines);
 
+// True for the first byte of a double-byte CP932 character.
+bool isSjisLeadByte(unsigned char c);
+
 // Width in CP932 bytes of a UTF-8 text.
 int sjisWidth(std::string_view utf8);
 

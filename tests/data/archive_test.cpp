@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmar::data::ExtractHooks;
+using velmar::data::ExtractProgress;
 using velmar::testing::slurp;
 using velmar::testing::snapshot;
 using velmar::testing::spit;
@@ -53,17 +53,36 @@ struct Outcome {
     bool progressAfterFinish = false;
 };
 
+// The problems of a failed extraction: one line "code : message" each.
+std::vector<std::pair<int, std::string>> problemsOf(const velmar::Status& s) {
+    std::vector<std::pair<int, std::string>> problems;
+    if (s.ok())
+        return problems;
+    EXPECT_EQ(s.error().kind, velmar::ErrorKind::Extraction);
+    std::istringstream lines(s.error().message);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t sep = line.find(" : ");
+        EXPECT_NE(sep, std::string::npos) << line;
+        if (sep != std::string::npos)
+            problems.emplace_back(std::stoi(line.substr(0, sep)), line.substr(sep + 3));
+    }
+    return problems;
+}
+
 Outcome extract(const fs::path& archive, const fs::path& target) {
     Outcome o;
-    ExtractHooks hooks;
+    ExtractProgress hooks;
     hooks.progress = [&o](int p) {
         if (o.finished)
             o.progressAfterFinish = true;
         o.progress.push_back(p);
     };
     hooks.finished = [&o] { ++o.finished; };
-    hooks.error = [&o](int code, const std::string& m) { o.errors.emplace_back(code, m); };
-    o.ok = velmar::data::extractArchive(archive, target, hooks);
+    const velmar::Status s = velmar::data::extractArchive(archive, target, hooks);
+    o.ok = s.ok();
+    o.errors = problemsOf(s);
     return o;
 }
 
@@ -500,18 +519,19 @@ TEST_F(Extraction, ArchivesExtractedTogetherFailTogether) {
     fs::path bad = write({badCrc}, "bad.lzh");
     auto before = snapshot(home());
     int finished = 0;
-    std::vector<int> codes;
-    ExtractHooks hooks;
+    ExtractProgress hooks;
     hooks.finished = [&] { ++finished; };
-    hooks.error = [&](int code, const std::string&) { codes.push_back(code); };
-    EXPECT_FALSE(velmar::data::extractArchives({good, bad}, home(), hooks));
+    const velmar::Status s = velmar::data::extractArchives({good, bad}, home(), hooks);
+    EXPECT_FALSE(s.ok());
     EXPECT_EQ(finished, 2);
-    EXPECT_EQ(codes, std::vector<int>{velmar::data::kArchiveCrcError});
+    const auto problems = problemsOf(s);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems.front().first, velmar::data::kArchiveCrcError);
     EXPECT_EQ(snapshot(home()), before);
 
     // Both good: the second archive's file of the same name wins.
     fs::path odds = write({file("cnx_ods.vd2", "odds"), file("cnx_uma.vd2", "from odds")}, "o.lzh");
-    EXPECT_TRUE(velmar::data::extractArchives({good, odds}, home(), {}));
+    EXPECT_TRUE(velmar::data::extractArchives({good, odds}, home(), {}).ok());
     EXPECT_EQ(slurp(home() / "cnx_uma.vd2"), "from odds");
     EXPECT_EQ(slurp(home() / "cnx_ods.vd2"), "odds");
 }

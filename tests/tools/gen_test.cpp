@@ -537,11 +537,8 @@ TEST(GenArchive, ArchivesListAndExtractToTheDayFiles) {
             expected[name] = bytes;
         const fs::path out = dir.path() / "out";
         fs::create_directories(out);
-        std::vector<std::string> errors;
-        data::ExtractHooks hooks;
-        hooks.error = [&](int, const std::string& m) { errors.push_back(m); };
-        ASSERT_TRUE(data::extractArchives(*paths, out, hooks));
-        EXPECT_TRUE(errors.empty());
+        const Status extracted = data::extractArchives(*paths, out);
+        ASSERT_TRUE(extracted.ok()) << extracted.error().message;
         for (const auto& [name, bytes] : expected) {
             auto got = data::readFile(out / name);
             ASSERT_TRUE(got) << name;
@@ -590,7 +587,8 @@ TEST(GenSample, ShippedSampleIsWhatTheGeneratorMakes) {
     const fs::path samples = fs::path(src) / "samples";
     TempDir out;
     ASSERT_TRUE(
-        data::extractArchives({samples / "hz261213.lzh", samples / "j261213.lzh"}, out.path()));
+        data::extractArchives({samples / "hz261213.lzh", samples / "j261213.lzh"}, out.path())
+            .ok());
     GenOptions o;
     o.date = "20261213";
     o.seed = 1;
