@@ -2,41 +2,29 @@
 //
 //   velmar [--home DIR] [ARCHIVE.lzh]
 //
-// The home is --home, else $VELMAR_HOME, else ~/.local/share/velmar. A second
+// The home is --home, else $VELMAR_HOME, else ~/.local/share/velmar (see
+// data/home.h). A second
 // start while Velmar runs brings the running window to the front and ends.
 
 #include "app/main_window.h"
 #include "app/output_commands.h"
 #include "app/single_instance.h"
+#include "data/home.h"
 #include "views/proxy_dialog.h"
 #include "views/sign_in_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
 
 namespace {
-
-std::filesystem::path resolveHome(const QString& option) {
-    if (!option.isEmpty()) {
-        return std::filesystem::path(option.toStdString());
-    }
-    const QByteArray env = qgetenv("VELMAR_HOME");
-    if (!env.isEmpty()) {
-        return std::filesystem::path(env.toStdString());
-    }
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return std::filesystem::path(QDir(data).filePath(QStringLiteral("velmar")).toStdString());
-}
 
 // Hints appear after 250 ms, and the next one at once within 250 ms.
 class HintTimingStyle : public QProxyStyle {
@@ -94,14 +82,14 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    const std::filesystem::path home = resolveHome(parser.value(homeOption));
-    std::error_code ec;
-    std::filesystem::create_directories(home / "Gap", ec);
-    if (ec) {
-        QMessageBox::critical(nullptr, QStringLiteral("Velmar"),
-                              QStringLiteral("フォルダを作成できません: %1\n%2")
-                                  .arg(QString::fromStdString((home / "Gap").string()),
-                                       QString::fromStdString(ec.message())));
+    const std::filesystem::path home =
+        velmar::data::resolveHome(parser.value(homeOption).toStdString());
+    if (const velmar::Status created = velmar::data::createHomeFolders(home); !created) {
+        QMessageBox::critical(
+            nullptr, QStringLiteral("Velmar"),
+            QStringLiteral("フォルダを作成できません: %1\n%2")
+                .arg(QString::fromStdString(velmar::data::gapFolder(home).string()),
+                     QString::fromStdString(created.error().message)));
         return 1;
     }
 

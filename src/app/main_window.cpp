@@ -565,8 +565,8 @@ void TfrmQV::showEvent(QShowEvent* event) {
             importArchive(options_.archive);
         }
         std::error_code ec;
-        if (std::filesystem::exists(home_ / data::kRaceFileName, ec) &&
-            std::filesystem::exists(home_ / data::kHorseFileName, ec)) {
+        if (std::filesystem::exists(data::homeFile(home_, data::kRaceFileName), ec) &&
+            std::filesystem::exists(data::homeFile(home_, data::kHorseFileName), ec)) {
             if (loadDayFromHome()) {
                 predictRace(0);
             }

@@ -53,7 +53,7 @@ class TfrmQV : public QMainWindow {
 
     // --- state read by the other windows and commands ---
     const std::filesystem::path& home() const { return home_; }
-    std::filesystem::path gapFolder() const { return home_ / "Gap"; }
+    std::filesystem::path gapFolder() const { return data::gapFolder(home_); }
     const data::RaceDay& raceDay() const { return day_; }
     // The race shown, or none before the first prediction.
     const engine::Prediction* prediction() const { return prediction_ ? &*prediction_ : nullptr; }

@@ -338,7 +338,7 @@ void OutputCommands::newsletterCommand() {
     endRun(state);
     window_.setHtmlMode(false);
     std::error_code ec;
-    std::filesystem::remove(window_.home() / "tk.tmp", ec);
+    std::filesystem::remove(data::homeFile(window_.home(), "tk.tmp"), ec);
 }
 
 // ---------------------------------------------------------------- pace map
@@ -363,7 +363,7 @@ void OutputCommands::gapMapCommand() {
     if (day.raceCount == 0) {
         return;
     }
-    const auto file = history::gapFilePath(window_.home(), day);
+    const auto file = data::gapFile(window_.home(), day);
     if (!file) {
         window_.showMessage(qs(file.error().message));
         return;

@@ -28,9 +28,6 @@ void registerDownloadCommands(CLI::App& app);
 Status createGapDataForImport(const std::filesystem::path& home,
                               const std::filesystem::path& gapFile, const data::RaceDay& day);
 
-// The Velmar home: --home, else VELMAR_HOME, else ~/.local/share/velmar.
-std::filesystem::path resolveHome(const std::string& option);
-
 // The race-day files of the home; an error when they are missing, unreadable
 // or hold no race.
 Result<data::RaceDay> loadDay(const std::filesystem::path& home);

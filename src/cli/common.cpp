@@ -2,7 +2,6 @@
 
 #include "data/platform.h"
 
-#include <cstdlib>
 #include <ctime>
 #include <iostream>
 
@@ -22,18 +21,6 @@ int exitCode() {
 void fail(const std::string& message, int code) {
     std::cerr << message << std::endl;
     g_exit = code;
-}
-
-std::filesystem::path resolveHome(const std::string& option) {
-    if (!option.empty())
-        return std::filesystem::absolute(option);
-    if (const char* env = std::getenv("VELMAR_HOME"); env && *env)
-        return std::filesystem::absolute(env);
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data)
-        return std::filesystem::path(data) / "velmar";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local/share/velmar";
 }
 
 Result<data::RaceDay> loadDay(const std::filesystem::path& home) {

@@ -16,7 +16,7 @@ namespace {
 // One line per race: index, menu caption, the two title lines. Written in one
 // piece with stdio: this is the path scripts call for every day.
 void printRaces(const std::string& homeOption) {
-    const std::filesystem::path home = resolveHome(homeOption);
+    const std::filesystem::path home = data::resolveHome(homeOption);
     data::RaceDay day;
     auto loaded = data::loadRaceList(home, day);
     if (!loaded) {

@@ -5,6 +5,7 @@
 #include "data/import.h"
 #include "data/race_day.h"
 #include "data/text.h"
+#include "data/utf8_path.h"
 #include "online/download.h"
 
 #include <CLI/CLI.hpp>
@@ -76,7 +77,7 @@ void runDownload(const DownloadOptions& o) {
         fail("--list または --get のどちらか一方を指定してください");
         return;
     }
-    const fs::path home = resolveHome(o.home);
+    const fs::path home = data::resolveHome(o.home);
     std::error_code ec;
     fs::create_directories(home, ec);
     if (ec) {
@@ -104,8 +105,7 @@ void runDownload(const DownloadOptions& o) {
     };
     cb.fileStarted = [](const std::string& t) { std::cerr << t << std::endl; };
     cb.importArchive = [&](const fs::path& archive) {
-        std::error_code gapEc;
-        fs::create_directories(home / "Gap", gapEc);
+        (void)data::createHomeFolders(home); // the import reports what then fails
         data::RaceDay day;
         data::ImportHooks hooks;
         hooks.createGapData = [&home](const fs::path& gapFile, const data::RaceDay& d) {
@@ -121,7 +121,8 @@ void runDownload(const DownloadOptions& o) {
                         std::to_string(day.raceCount) + " レース)";
     };
     online::CnxDownload download(home, settings, cb);
-    const fs::path folder = o.dir.empty() ? home / "CNX" : fs::absolute(o.dir);
+    const fs::path folder =
+        o.dir.empty() ? data::downloadFolder(home) : fs::absolute(data::pathFromUtf8(o.dir));
     download.setDataFolder(folder);
 
     if (!download.prepareDownload(o.provider, o.user, o.password)) {

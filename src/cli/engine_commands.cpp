@@ -149,7 +149,7 @@ void printTable(std::ostream& out, const engine::Prediction& p) {
 }
 
 void runPredict(const PredictArgs& args) {
-    const fs::path home = resolveHome(args.home);
+    const fs::path home = data::resolveHome(args.home);
     auto loaded = loadDay(home);
     if (!loaded) {
         fail(loaded.error().message);
@@ -162,7 +162,7 @@ void runPredict(const PredictArgs& args) {
     // The history only when the home already has one: predicting never creates it.
     auto store = std::make_unique<history::HistoryStore>();
     std::error_code ec;
-    if (fs::exists(history::historyDatabasePath(home), ec)) {
+    if (fs::exists(data::historyDatabasePath(home), ec)) {
         if (Status s = store->connectHistory({home, {}}); !s)
             std::cerr << s.error().message << std::endl;
         else

@@ -30,7 +30,7 @@ fs::path outPath(const std::string& out, const std::string& defaultName) {
 }
 
 void runDayExportCommand(bets::DayExportKind kind, const ExportArgs& args) {
-    const fs::path home = resolveHome(args.home);
+    const fs::path home = data::resolveHome(args.home);
     auto day = loadDay(home);
     if (!day) {
         fail(day.error().message);
@@ -60,7 +60,7 @@ void runDayExportCommand(bets::DayExportKind kind, const ExportArgs& args) {
 }
 
 void runBetFileCommand(const ExportArgs& args) {
-    const fs::path home = resolveHome(args.home);
+    const fs::path home = data::resolveHome(args.home);
     auto day = loadDay(home);
     if (!day) {
         fail(day.error().message);

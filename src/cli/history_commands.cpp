@@ -75,13 +75,13 @@ void printCreated(const fs::path& gapFile, const history::GapDataResult& r) {
 }
 
 void runGapData(const HistoryArgs& args) {
-    const fs::path home = resolveHome(args.home);
+    const fs::path home = data::resolveHome(args.home);
     auto day = loadDay(home);
     if (!day) {
         fail(day.error().message);
         return;
     }
-    auto gapFile = history::gapFilePath(home, *day);
+    auto gapFile = data::gapFile(home, *day);
     if (!gapFile) {
         fail(gapFile.error().message);
         return;
@@ -106,13 +106,13 @@ void runGapData(const HistoryArgs& args) {
 }
 
 void runGapKmi(const HistoryArgs& args) {
-    const fs::path home = resolveHome(args.home);
+    const fs::path home = data::resolveHome(args.home);
     auto day = loadDay(home);
     if (!day) {
         fail(day.error().message);
         return;
     }
-    auto gapFile = history::gapFilePath(home, *day);
+    auto gapFile = data::gapFile(home, *day);
     if (!gapFile) {
         fail(gapFile.error().message);
         return;
@@ -151,14 +151,14 @@ void runGapKmi(const HistoryArgs& args) {
 }
 
 void runHistory(const HistoryArgs& args) {
-    const fs::path home = resolveHome(args.home);
+    const fs::path home = data::resolveHome(args.home);
     history::HistoryStore store;
     const auto location = locationOf(home, args.db);
     std::error_code ec;
     // Looking at the history never creates it.
-    if (location.server.empty() && !fs::exists(history::historyDatabasePath(home), ec)) {
+    if (location.server.empty() && !fs::exists(data::historyDatabasePath(home), ec)) {
         fail(std::string(history::kConnectFailedMessage) + "\n" +
-             "履歴データベースがありません: " + history::historyDatabasePath(home).string());
+             "履歴データベースがありません: " + data::historyDatabasePath(home).string());
         return;
     }
     if (Status s = store.connectHistory(location); !s) {

@@ -16,11 +16,10 @@ namespace velmar::cli {
 namespace {
 
 void runImport(const std::string& archiveOption, const std::string& homeOption) {
-    const std::filesystem::path home = resolveHome(homeOption);
-    std::error_code ec;
-    std::filesystem::create_directories(home / "Gap", ec);
-    if (ec) {
-        fail("ホームフォルダを作成できません: " + home.string() + " (" + ec.message() + ")");
+    const std::filesystem::path home = data::resolveHome(homeOption);
+    if (Status created = data::createHomeFolders(home); !created) {
+        fail("ホームフォルダを作成できません: " + home.string() + " (" + created.error().message +
+             ")");
         return;
     }
     data::RaceDay day;

@@ -73,12 +73,13 @@ Status normaliseDayFiles(const fs::path& home) {
         // The second odds file of the ".vd3" generation is not read; it goes
         // with the first.
         if (kind == Vd3Kind::Ods && *converted)
-            if (auto s = removeIfPresent(home / "cnx_ods2.vd3"); !s)
+            if (auto s = removeIfPresent(homeFile(home, "cnx_ods2.vd3")); !s)
                 return s;
     }
-    if (auto s = renameIfPresent(home / "cnx_tok1.vd2", home / kRaceFileName); !s)
+    if (auto s = renameIfPresent(homeFile(home, "cnx_tok1.vd2"), homeFile(home, kRaceFileName)); !s)
         return s;
-    if (auto s = renameIfPresent(home / "cnx_tok2.vd2", home / kEntryFileName); !s)
+    if (auto s = renameIfPresent(homeFile(home, "cnx_tok2.vd2"), homeFile(home, kEntryFileName));
+        !s)
         return s;
     return okStatus();
 }
@@ -95,13 +96,6 @@ std::optional<fs::path> oddsCompanion(const fs::path& archive) {
             return candidate;
     }
     return std::nullopt;
-}
-
-std::optional<fs::path> gapFileOf(const fs::path& home, std::string_view raceDate) {
-    if (raceDate.size() != 8 ||
-        !std::all_of(raceDate.begin(), raceDate.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return home / "Gap" / (std::string(raceDate.substr(2, 6)) + ".gap");
 }
 
 ImportResult importArchive(const fs::path& home, const fs::path& archive, RaceDay& day,
@@ -153,7 +147,8 @@ ImportResult importArchive(const fs::path& home, const fs::path& archive, RaceDa
     // card) there is no date for gap data and no race to show.
     const bool hasRace = next.raceCount > 0;
     if (hasRace && hooks.createGapData) {
-        auto gapFile = gapFileOf(home, RaceLine{next.raceLine(0)}.raceDate());
+        // A day whose date is not eight digits has no gap file: none is made.
+        auto gapFile = data::gapFile(home, next);
         std::error_code ec;
         if (gapFile && !fs::exists(*gapFile, ec)) {
             fs::create_directories(gapFile->parent_path(), ec);

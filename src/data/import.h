@@ -50,11 +50,6 @@ struct ImportResult {
 // "vd3_jb" + characters 7-16, in the archive's folder; the first that exists.
 std::optional<std::filesystem::path> oddsCompanion(const std::filesystem::path& archive);
 
-// home/Gap/YYMMDD.gap from a race date YYYYMMDD; none when the date is not
-// eight digits (a corrupt date must not become a path).
-std::optional<std::filesystem::path> gapFileOf(const std::filesystem::path& home,
-                                               std::string_view raceDate);
-
 // Imports `archive` into `home` (which must exist) and, on success, replaces
 // `day` with the day now in the home.
 //

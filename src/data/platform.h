@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -114,6 +115,13 @@ class Utf8CtypeScope final {
 // The user's locale for the whole process, with a UTF-8 character type when
 // the user's is another (no LANG, as under cron): file names are UTF-8.
 void useUserLocaleWithUtf8Ctype();
+
+// An environment variable as UTF-8 text; none when it is not set.
+std::optional<std::string> environmentVariable(const char* name);
+
+// The user's data folder: $XDG_DATA_HOME, else ~/.local/share (with "/" for
+// a missing HOME, as Qt's GenericDataLocation has it).
+std::filesystem::path userDataFolder();
 
 // The local calendar time of a moment.
 std::tm localTime(std::time_t moment);

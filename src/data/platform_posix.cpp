@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -247,6 +248,22 @@ void useUserLocaleWithUtf8Ctype() {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// ---------------------------------------------------------------- Environment
+
+std::optional<std::string> environmentVariable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+fs::path userDataFolder() {
+    if (auto data = environmentVariable("XDG_DATA_HOME"); data && !data->empty())
+        return fs::path(*data);
+    auto home = environmentVariable("HOME");
+    return fs::path(home && !home->empty() ? *home : "/") / ".local" / "share";
 }
 
 // ---------------------------------------------------------------- Time

@@ -173,7 +173,7 @@ Result<std::optional<MappedFile>> readDayFile(const std::filesystem::path& path)
 Result<bool> loadRaceDay(const std::filesystem::path& home, RaceDay& day) {
     auto exists = [&](const char* name) {
         std::error_code ec;
-        return std::filesystem::exists(home / name, ec);
+        return std::filesystem::exists(homeFile(home, name), ec);
     };
     // The three race-day files are read only together: one missing leaves them
     // all as they were.
@@ -183,13 +183,13 @@ Result<bool> loadRaceDay(const std::filesystem::path& home, RaceDay& day) {
         for (auto [name, target] :
              {std::pair{kRaceFileName, &races}, std::pair{kEntryFileName, &entries},
               std::pair{kHorseFileName, &horses}}) {
-            auto content = readDayFile(home / name);
+            auto content = readDayFile(homeFile(home, name));
             if (!content)
                 return content.error();
             *target = std::move(*content);
         }
     }
-    auto odds = readDayFile(home / kOddsFileName);
+    auto odds = readDayFile(homeFile(home, kOddsFileName));
     if (!odds)
         return odds.error();
 
@@ -240,11 +240,11 @@ Result<size_t> countFileLines(const std::filesystem::path& path) {
 Result<bool> loadRaceList(const std::filesystem::path& home, RaceDay& day) {
     auto exists = [&](const char* name) {
         std::error_code ec;
-        return std::filesystem::exists(home / name, ec);
+        return std::filesystem::exists(homeFile(home, name), ec);
     };
     if (!(exists(kRaceFileName) && exists(kEntryFileName) && exists(kHorseFileName)))
         return false;
-    auto races = readFile(home / kRaceFileName);
+    auto races = readFile(homeFile(home, kRaceFileName));
     if (!races)
         return races.error();
     std::vector<std::string> lines = splitLines(*races);
@@ -252,7 +252,7 @@ Result<bool> loadRaceList(const std::filesystem::path& home, RaceDay& day) {
         return s.error();
     for (auto [name, what] :
          {std::pair{kEntryFileName, "出走馬"}, std::pair{kHorseFileName, "馬"}}) {
-        auto count = countFileLines(home / name);
+        auto count = countFileLines(homeFile(home, name));
         if (!count)
             return count.error();
         if (auto s = checkCapacity(*count, kMaxRunnerLines, name, what); !s)

@@ -3,6 +3,7 @@
 // texts of every race, and the rules that tie the files together (runner
 // grouping, odds of a race).
 
+#include "data/home.h"
 #include "data/race_line.h"
 #include "data/race_texts.h"
 #include "data/result.h"
@@ -18,11 +19,6 @@ namespace velmar::data {
 inline constexpr int kMaxRaces = 39;
 inline constexpr int kMaxRunnerLines = 1000;
 inline constexpr int kMaxOddsLines = 39;
-
-inline constexpr const char* kRaceFileName = "cnx_den1.vd2";
-inline constexpr const char* kEntryFileName = "cnx_den2.vd2";
-inline constexpr const char* kHorseFileName = "cnx_uma.vd2";
-inline constexpr const char* kOddsFileName = "cnx_ods.vd2";
 
 struct RaceDay {
     // Raw CP932 lines without line ends, in file order.

@@ -2,6 +2,7 @@
 
 #include "data/atomic_writer.h"
 #include "data/file_io.h"
+#include "data/home.h"
 #include "data/lines.h"
 
 #include <span>
@@ -139,8 +140,8 @@ Status writeConverted(Vd3Kind kind, const std::filesystem::path& source,
 
 Result<bool> convertVd3File(const std::filesystem::path& home, Vd3Kind kind) {
     const std::string stem(vd3Stem(kind));
-    const std::filesystem::path source = home / (stem + ".vd3");
-    const std::filesystem::path target = home / (stem + ".vd2");
+    const std::filesystem::path source = homeFile(home, stem + ".vd3");
+    const std::filesystem::path target = homeFile(home, stem + ".vd2");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(source, ec))
         return false;

@@ -2,6 +2,7 @@
 
 #include "data/codes.h"
 #include "data/file_io.h"
+#include "data/home.h"
 #include "data/sjis.h"
 #include "data/text.h"
 
@@ -113,14 +114,13 @@ Result<StandardData> loadStandardData(const std::filesystem::path& home,
     else
         return none;
 
-    const std::filesystem::path folder = home / "Data";
     std::error_code ec;
     std::string name = standardDataFileName(venueLabel, kind, distanceText);
-    if (kind == "SO" && !std::filesystem::exists(folder / name, ec))
+    if (kind == "SO" && !std::filesystem::exists(data::standardDataFile(home, name), ec))
         name = standardDataFileName(venueLabel, "S", distanceText);
     // The names are ASCII for every central venue; other venues give names
     // that simply do not exist.
-    const std::filesystem::path path = folder / name;
+    const std::filesystem::path path = data::standardDataFile(home, name);
     if (!std::filesystem::is_regular_file(path, ec))
         return none;
     auto bytes = data::readFile(path);

@@ -2,6 +2,7 @@
 
 #include "data/atomic_writer.h"
 #include "data/file_io.h"
+#include "data/home.h"
 #include "data/sjis.h"
 #include "data/text.h"
 #include "engine/update_bets.h"
@@ -51,14 +52,6 @@ int32_t userOddsRankOf(std::string_view cell) {
     return data::intOf(cell.substr(end + 1, mark - end - 1));
 }
 
-std::string userOddsFileName(const data::RaceTexts& texts) {
-    const std::string& d = texts.raceDateText;
-    auto part = [&](size_t at, size_t len) {
-        return at < d.size() ? d.substr(at, len) : std::string();
-    };
-    return part(0, 4) + part(5, 2) + part(8, 2) + ".ods";
-}
-
 std::string userOddsSection(const data::RaceTexts& texts) {
     return texts.venueLabel + texts.raceNoText + "R";
 }
@@ -104,13 +97,13 @@ std::vector<std::string> setIniValue(std::vector<std::string> lines, std::string
 
 Status writeUserOdds(const std::filesystem::path& home, const data::RaceTexts& texts,
                      const std::vector<int32_t>& ranks) {
-    const std::filesystem::path folder = home / "UserOdds";
+    const std::filesystem::path folder = data::userOddsFolder(home);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec)
         return Error{ErrorKind::Io,
                      "フォルダ " + folder.string() + " を作成できません: " + ec.message()};
-    const std::filesystem::path file = folder / userOddsFileName(texts);
+    const std::filesystem::path file = data::userOddsFile(home, texts);
 
     std::vector<std::string> lines;
     if (std::filesystem::exists(file, ec)) {

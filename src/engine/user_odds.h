@@ -26,8 +26,8 @@ std::string userOddsCell(std::string_view item);
 // paragraph tag and the first "位"; 0 without such a tag or number.
 int32_t userOddsRankOf(std::string_view cell);
 
-// File name (YYYYMMDD.ods) and section (venue + race number + "R") of a race.
-std::string userOddsFileName(const data::RaceTexts& texts);
+// Section of a race in its user-odds file (data::userOddsFile): venue + race
+// number + "R".
 std::string userOddsSection(const data::RaceTexts& texts);
 
 // Sets key=value in section of INI text (UTF-8 lines): the key's line is

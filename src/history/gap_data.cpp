@@ -11,20 +11,6 @@ namespace velmar::history {
 
 namespace {
 
-bool isDate8(std::string_view key) {
-    return key.size() == 8 &&
-           std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-Result<std::string> dateKey(const data::RaceDay& day) {
-    if (day.raceCount <= 0)
-        return Error{ErrorKind::NotFound, "開催日のレースデータがありません。"};
-    const std::string& key = day.texts(0).raceDateKey;
-    if (!isDate8(key))
-        return Error{ErrorKind::InvalidData, "開催日の日付が正しくありません（" + key + "）。"};
-    return key;
-}
-
 // A field must not bring its own separator into the four-field line: an ASCII
 // comma in a name would shift the fields and blank the row in the map.
 std::string field(std::string_view text) {
@@ -38,21 +24,6 @@ std::string gapDataQuestion(const data::RaceDay& day) {
     auto part = [&](size_t pos, size_t n) { return pos < d.size() ? d.substr(pos, n) : ""; };
     return part(0, 4) + "年" + part(5, 2) + "月" + part(8, 2) +
            "日のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？";
-}
-
-Result<std::string> gapFileName(const data::RaceDay& day) {
-    auto key = dateKey(day);
-    if (!key)
-        return key.error();
-    return key->substr(2, 6) + ".gap";
-}
-
-Result<std::filesystem::path> gapFilePath(const std::filesystem::path& home,
-                                          const data::RaceDay& day) {
-    auto name = gapFileName(day);
-    if (!name)
-        return name.error();
-    return home / "Gap" / *name;
 }
 
 std::string gapRaceLabel(const data::RaceTexts& texts) {

@@ -26,13 +26,6 @@ inline constexpr const char* kOddsNotSameDayMessage =
 // for the first race's date.
 std::string gapDataQuestion(const data::RaceDay& day);
 
-// YYMMDD + ".gap" of the first race's date. A day without a proper date (not
-// eight digits) has no gap file: an error, never a strange file name.
-Result<std::string> gapFileName(const data::RaceDay& day);
-// home/Gap/YYMMDD.gap.
-Result<std::filesystem::path> gapFilePath(const std::filesystem::path& home,
-                                          const data::RaceDay& day);
-
 // Race label of the gap file: race number right-aligned in two characters,
 // "R ", the short title (" 1R 有馬記念").
 std::string gapRaceLabel(const data::RaceTexts& texts);

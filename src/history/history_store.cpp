@@ -1,5 +1,6 @@
 #include "history/history_store.h"
 
+#include "data/home.h"
 #include "data/sjis.h"
 #include "history/firebird.h"
 
@@ -49,10 +50,6 @@ std::string trimRight(std::string s) {
 }
 
 } // namespace
-
-std::filesystem::path historyDatabasePath(const std::filesystem::path& home) {
-    return home / "Data" / "QV.FDB";
-}
 
 struct HistoryStore::Impl {
     std::unique_ptr<fb::Connection> connection;
@@ -149,7 +146,7 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
     params.dialect = 3;
 
     if (embedded) {
-        auto path = historyDatabasePath(location.home);
+        auto path = data::historyDatabasePath(location.home);
         auto utf8 = path.u8string();
         params.location.assign(utf8.begin(), utf8.end());
         std::error_code ec;

@@ -29,9 +29,6 @@ inline constexpr const char* kHistoryUser = "SYSDBA";
 inline constexpr const char* kHistoryPassword = "plumtrees";
 inline constexpr const char* kHistoryCharset = "SJIS_0208";
 
-// Data/QV.FDB under the Velmar home.
-std::filesystem::path historyDatabasePath(const std::filesystem::path& home);
-
 // Where the history lives: the file under the home, reached through the
 // embedded engine, unless a server location ("host:path") is set.
 struct HistoryLocation {

@@ -31,8 +31,8 @@ std::string finalFailureMessage(const std::string& fileName) {
 }
 
 CnxDownload::CnxDownload(fs::path home, OnlineSettings settings, DownloadCallbacks callbacks)
-    : home_(std::move(home)), dataFolder_(home_ / "CNX"), settings_(std::move(settings)),
-      cb_(std::move(callbacks)), http_(settings_.http) {
+    : home_(std::move(home)), dataFolder_(data::downloadFolder(home_)),
+      settings_(std::move(settings)), cb_(std::move(callbacks)), http_(settings_.http) {
     TransferEvents ev;
     ev.workBegin = cb_.workBegin;
     ev.work = cb_.work;
@@ -59,7 +59,7 @@ void CnxDownload::pause() const {
 }
 
 fs::path CnxDownload::purchaseLogPath() const {
-    return home_ / kPurchaseLogName;
+    return data::purchaseLogFile(home_);
 }
 
 bool CnxDownload::fetchWithRetries(const std::string& url, const fs::path& to, int attempts) {

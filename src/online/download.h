@@ -5,6 +5,7 @@
 // archive nearest the top of the list to the import. Everything the user sees
 // or answers goes through callbacks.
 
+#include "data/home.h"
 #include "online/catalogue.h"
 #include "online/http_client.h"
 #include "online/sign_in.h"
@@ -21,7 +22,6 @@ namespace velmar::online {
 // The data service's catalogue address by default; the settings and the
 // command line can name another.
 inline constexpr const char* kDefaultCatalogueUrl = "http://data.velmar.jp/settei/settei.txt";
-inline constexpr const char* kCatalogueFileName = "settei.txt";
 
 inline constexpr const char* kCatalogueFailed =
     "CorvaneOnLineの設定ファイルが取得できませんでした。\r\n\r\nもう一度認証をやり直してください。";
@@ -78,7 +78,8 @@ class CnxDownload {
     bool prepareDownload(const std::string& provider, const std::string& userId,
                          const std::string& password);
 
-    // The folder whose files count as already on disk (default home/CNX).
+    // The folder whose files count as already on disk (by default
+    // data::downloadFolder of the home).
     void setDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
@@ -103,7 +104,7 @@ class CnxDownload {
     // The window closes: the catalogue copy goes.
     void close();
 
-    std::filesystem::path cataloguePath() const { return home_ / kCatalogueFileName; }
+    std::filesystem::path cataloguePath() const { return data::catalogueFile(home_); }
     std::filesystem::path purchaseLogPath() const;
     HttpClient& http() { return http_; }
 

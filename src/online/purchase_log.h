@@ -10,8 +10,6 @@
 
 namespace velmar::online {
 
-inline constexpr const char* kPurchaseLogName = "kakin.log";
-
 // "yyyy/mm/dd hh:nn:ss" + 4 blanks + file + 4 blanks + price + "円" + 4 blanks
 // + account, without the line end. `account` is the user ID with "@BIGLOBE"
 // or "@nifty" already attached (see purchaseAccount).

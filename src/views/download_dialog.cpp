@@ -100,10 +100,11 @@ TfrmDownload::TfrmDownload(const OnlineSession& session, QWidget* parent)
 
     // The data folder: Data/Dir, by default the home's "CNX".
     auto settings = onlineSettings();
-    txtDir_->setText(settings
-                         ->value(QStringLiteral("Data/Dir"),
-                                 QString::fromStdString((session_.home / "CNX").string()))
-                         .toString());
+    txtDir_->setText(
+        settings
+            ->value(QStringLiteral("Data/Dir"),
+                    QString::fromStdString(data::downloadFolder(session_.home).string()))
+            .toString());
 
     online::DownloadCallbacks cb;
     cb.ask = [this](const std::string& q) { return session_.confirm(this, qs(q)); };

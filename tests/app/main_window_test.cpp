@@ -535,7 +535,7 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     const int n = w->grid()->rowCount();
     QCOMPARE(n, 8);
     const data::RaceTexts& texts = w->raceDay().texts(0);
-    const auto odsFile = home_ / "UserOdds" / engine::userOddsFileName(texts);
+    const auto odsFile = data::userOddsFile(home_, texts);
     // Horse h gets rank n + 1 - h; the last entry completes the race.
     for (int r = 0; r < n; ++r) {
         QVERIFY(w->grid()->openEditor(r, 6));

@@ -75,7 +75,7 @@ class CliHistory : public ::testing::Test {
         return r;
     }
 
-    fs::path gapFile() { return *gapFilePath(home.path(), day); }
+    fs::path gapFile() { return *data::gapFile(home.path(), day); }
 
     // Horses with stored rows, read with the store itself (then closed, so the
     // next command can open the file).
@@ -211,7 +211,7 @@ TEST_F(CliHistory, OddsOfAnotherDayAreRefusedAndNothingIsWritten) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(kOddsNotSameDayMessage), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(gapFile()));
-    EXPECT_FALSE(fs::exists(historyDatabasePath(home.path())));
+    EXPECT_FALSE(fs::exists(data::historyDatabasePath(home.path())));
 }
 
 TEST_F(CliHistory, ADatabaseHeldByTheDesktopProgramIsNamedAndTheGapFileStillMade) {
@@ -239,10 +239,10 @@ TEST_F(CliHistory, ImportCreatesTheDaysGapDataWhenMissing) {
     fs::copy(home.path() / "Data", fresh.path() / "Data");
     CliRun r = cliAt(fresh.path(), "import '" + paths->front().string() + "'");
     ASSERT_EQ(r.status, 0) << r.err;
-    const fs::path gap = *gapFilePath(fresh.path(), day);
+    const fs::path gap = *data::gapFile(fresh.path(), day);
     EXPECT_TRUE(fs::exists(gap));
     EXPECT_NE(r.out.find(gap.string()), std::string::npos) << r.out;
-    EXPECT_TRUE(fs::exists(historyDatabasePath(fresh.path())));
+    EXPECT_TRUE(fs::exists(data::historyDatabasePath(fresh.path())));
 }
 
 TEST_F(CliHistory, AJapaneseHomeWorksWithoutAUtf8Locale) {
@@ -253,7 +253,7 @@ TEST_F(CliHistory, AJapaneseHomeWorksWithoutAUtf8Locale) {
     CliRun r = cliAt(jp, "gapdata", "env -u LC_ALL -u LANG -u LC_CTYPE ");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(fs::exists(historyDatabasePath(jp)));
+    EXPECT_TRUE(fs::exists(data::historyDatabasePath(jp)));
     EXPECT_EQ(r.out.find("履歴 0 行"), std::string::npos) << r.out;
 }
 

@@ -87,10 +87,9 @@ TEST(GapFileName, FromTheFirstRaceDate) {
     day.raceLines = {raceLineOf("20061224")};
     day.raceTexts = {data::addRace(day.raceLines[0])};
     day.raceCount = 1;
-    auto name = gapFileName(day);
-    ASSERT_TRUE(name.ok());
-    EXPECT_EQ(*name, "061224.gap");
-    EXPECT_EQ(*gapFilePath("/home/u/velmar", day), fs::path("/home/u/velmar/Gap/061224.gap"));
+    auto file = data::gapFile("/home/u/velmar", day);
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(*file, fs::path("/home/u/velmar/Gap/061224.gap"));
     EXPECT_EQ(gapDataQuestion(day),
               "2006年12月24日のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？");
 
@@ -98,11 +97,14 @@ TEST(GapFileName, FromTheFirstRaceDate) {
     for (std::string bad : {"2006/12/", "        ", "../../x1"}) {
         day.raceLines = {raceLineOf(bad)};
         day.raceTexts = {data::addRace(day.raceLines[0])};
-        EXPECT_FALSE(gapFileName(day).ok()) << bad;
-        EXPECT_FALSE(gapFilePath("/h", day).ok()) << bad;
+        auto refused = data::gapFile("/h", day);
+        ASSERT_FALSE(refused.ok()) << bad;
+        EXPECT_EQ(refused.error().kind, ErrorKind::InvalidData) << bad;
     }
     data::RaceDay empty;
-    EXPECT_FALSE(gapFileName(empty).ok());
+    auto none = data::gapFile("/h", empty);
+    ASSERT_FALSE(none.ok());
+    EXPECT_EQ(none.error().kind, ErrorKind::NotFound);
 }
 
 // A generated day in its own home, loaded as the program loads it.
@@ -120,7 +122,7 @@ class GeneratedDay : public ::testing::Test {
         ASSERT_TRUE(loaded.ok() && *loaded);
         options.home = home.path();
         options.now = {2026, 12, 13, 0};
-        auto path = gapFilePath(home.path(), day);
+        auto path = data::gapFile(home.path(), day);
         ASSERT_TRUE(path.ok());
         gapFile = *path;
     }

@@ -1,6 +1,7 @@
 // The history store against real embedded Firebird databases, each created in
 // the test's own folder.
 
+#include "data/home.h"
 #include "history/firebird.h"
 #include "history/history_store.h"
 #include "history_fixture.h"
@@ -78,7 +79,7 @@ TEST_F(HistoryStoreTest, CreatesDatabaseAndTableOnFirstUse) {
         ASSERT_TRUE(localeFromEnvironment);
         ASSERT_TRUE(s.connectHistory(embeddedAt(dir)).ok()) << s.lastDatabaseError();
         EXPECT_TRUE(s.connected());
-        EXPECT_TRUE(std::filesystem::exists(historyDatabasePath(dir)));
+        EXPECT_TRUE(std::filesystem::exists(data::historyDatabasePath(dir)));
         auto rows = s.fetchHorseHistory(12345);
         ASSERT_TRUE(rows.ok());
         EXPECT_TRUE(rows->empty());
@@ -86,11 +87,11 @@ TEST_F(HistoryStoreTest, CreatesDatabaseAndTableOnFirstUse) {
         EXPECT_FALSE(s.connected());
 
         // The second start attaches to the file made by the first.
-        auto before = std::filesystem::last_write_time(historyDatabasePath(dir));
+        auto before = std::filesystem::last_write_time(data::historyDatabasePath(dir));
         ASSERT_TRUE(s.connectHistory(embeddedAt(dir)).ok()) << s.lastDatabaseError();
         EXPECT_EQ(s.storeRaceHistory(20240101, sampleRace()).stored, 7);
         ASSERT_TRUE(s.disconnectHistory().ok());
-        EXPECT_GE(std::filesystem::last_write_time(historyDatabasePath(dir)), before);
+        EXPECT_GE(std::filesystem::last_write_time(data::historyDatabasePath(dir)), before);
     }
 }
 
@@ -167,7 +168,7 @@ TEST_F(HistoryStoreTest, FilesThatAreNotAHistoryDatabaseAreRefusedAndLeftAlone) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempHome h;
-        testing::writeBytes(historyDatabasePath(h.path()), c.bytes);
+        testing::writeBytes(data::historyDatabasePath(h.path()), c.bytes);
         HistoryStore s;
         Status st = s.connectHistory(embeddedAt(h.path()));
         ASSERT_FALSE(st.ok());
@@ -176,7 +177,7 @@ TEST_F(HistoryStoreTest, FilesThatAreNotAHistoryDatabaseAreRefusedAndLeftAlone) 
         EXPECT_FALSE(s.connected());
         EXPECT_FALSE(s.lastDatabaseError().empty());
         // Never created over, never changed.
-        EXPECT_EQ(testing::readBytes(historyDatabasePath(h.path())), c.bytes);
+        EXPECT_EQ(testing::readBytes(data::historyDatabasePath(h.path())), c.bytes);
         // A disconnected store stores and supplies nothing.
         EXPECT_EQ(s.storeRaceHistory(20240101, sampleRace()).stored, 0);
         EXPECT_FALSE(static_cast<bool>(s.supplier()));
@@ -185,7 +186,7 @@ TEST_F(HistoryStoreTest, FilesThatAreNotAHistoryDatabaseAreRefusedAndLeftAlone) 
 }
 
 TEST_F(HistoryStoreTest, AFirebirdDatabaseWithoutTheHistoryTableIsRefused) {
-    auto path = historyDatabasePath(home.path());
+    auto path = data::historyDatabasePath(home.path());
     std::filesystem::create_directories(path.parent_path());
     {
         fb::ConnectParams p;
@@ -207,7 +208,7 @@ TEST_F(HistoryStoreTest, AQueryErrorIsADataSetErrorAndStoringStaysSilent) {
     {
         // Someone removes the table while the program runs.
         fb::ConnectParams p;
-        p.location = historyDatabasePath(home.path()).string();
+        p.location = data::historyDatabasePath(home.path()).string();
         auto c = fb::Connection::attach(p);
         ASSERT_TRUE(c.ok()) << c.error().message;
         Status dropped = (*c)->executeImmediate("DROP TABLE QV_DB");
@@ -232,7 +233,7 @@ TEST_F(HistoryStoreTest, AQueryErrorIsADataSetErrorAndStoringStaysSilent) {
     {
         // The table is back: the next lookup works again on the same connection.
         fb::ConnectParams p;
-        p.location = historyDatabasePath(home.path()).string();
+        p.location = data::historyDatabasePath(home.path()).string();
         auto c = fb::Connection::attach(p);
         ASSERT_TRUE(c.ok()) << c.error().message;
         ASSERT_TRUE((*c)->executeImmediate("CREATE TABLE QV_DB (UMACODE INTEGER, YMD INTEGER, "
@@ -351,7 +352,7 @@ TEST_F(HistoryStoreTest, ADatabaseHeldByAnotherProgramGivesAClearMessage) {
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
     ASSERT_TRUE(store.disconnectHistory().ok());
 
-    DatabaseHolder holder(historyDatabasePath(home.path()));
+    DatabaseHolder holder(data::historyDatabasePath(home.path()));
     ASSERT_TRUE(holder.ready()) << holder.output();
 
     Status st = store.connectHistory(embeddedAt(home.path()));
