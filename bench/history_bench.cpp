@@ -5,9 +5,9 @@
 //
 // Run with FIREBIRD_LOCK set to a writable folder.
 
+#include "bets/gap_data.h"
 #include "data/race_day.h"
 #include "engine/prediction.h"
-#include "history/gap_data.h"
 #include "history/history_store.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
@@ -60,7 +60,7 @@ void BM_CreateGapDataWithHistory(benchmark::State& state) {
     for (auto _ : state) {
         store.resetTimings();
         auto started = std::chrono::steady_clock::now();
-        auto r = history::createGapData(d.day, gap, 0, d.options, &store);
+        auto r = bets::createGapData(d.day, gap, 0, d.options, &store);
         wall += seconds(std::chrono::steady_clock::now() - started);
         if (!r.ok() || !r->written) {
             state.SkipWithError("gap data not created");
@@ -84,7 +84,7 @@ void BM_CreateGapDataWithoutHistory(benchmark::State& state) {
     Day& d = fullDay();
     const fs::path gap = d.home / "Gap" / "bench-nohistory.gap";
     for (auto _ : state) {
-        auto r = history::createGapData(d.day, gap, 0, d.options, nullptr);
+        auto r = bets::createGapData(d.day, gap, 0, d.options, nullptr);
         benchmark::DoNotOptimize(r);
     }
 }
@@ -102,8 +102,8 @@ void predictRace(benchmark::State& state, bool withHistory) {
     engine::PredictOptions options = d.options;
     if (withHistory) {
         // Make sure the day is stored (the gap-data benchmark may not have run).
-        (void)history::createGapData(d.day, d.home / "Gap" / "bench-predict.gap", 0, d.options,
-                                     &store);
+        (void)bets::createGapData(d.day, d.home / "Gap" / "bench-predict.gap", 0, d.options,
+                                  &store);
         options.history = store.supplier();
     }
     for (auto _ : state) {
@@ -135,10 +135,10 @@ void BM_StoreRace(benchmark::State& state) {
         state.SkipWithError("cannot predict");
         return;
     }
-    const auto rows = history::storedRunners(*p);
+    const auto rows = bets::historyRows(*p, 20261213);
     store.resetTimings();
     for (auto _ : state) {
-        auto r = store.storeRaceHistory(20261213, rows);
+        auto r = store.storeRaceHistory(rows);
         benchmark::DoNotOptimize(r);
     }
     const auto& t = store.timings();

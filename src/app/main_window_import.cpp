@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
+#include "bets/gap_data.h"
 #include "data/import.h"
-#include "history/gap_data.h"
 #include "history/history_store.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ void TfrmQV::importArchive(const QString& path) {
         history::HistoryStore* store =
             historyStore_ && historyStore_->connected() ? historyStore_.get() : nullptr;
         // No race to show again here: the import's next step shows race 0.
-        auto created = history::createGapData(day, gapFile, -1, options, store, callbacks);
+        auto created = bets::createGapData(day, gapFile, -1, options, store, callbacks);
         endDayRun();
         if (!created) {
             return created.error();

@@ -1,7 +1,7 @@
 #include "app/output_commands.h"
 
 #include "app/print_sheet.h"
-#include "history/gap_data.h"
+#include "bets/gap_data.h"
 #include "history/history_store.h"
 #include "views/about_box.h"
 #include "views/detail_window.h"
@@ -369,12 +369,12 @@ void OutputCommands::gapMapCommand() {
         return;
     }
     if (!std::filesystem::exists(*file)) {
-        if (!window_.confirm(qs(history::gapDataQuestion(day)),
-                             QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)) {
+        if (!window_.confirm(qs(bets::gapDataQuestion(day)), QMessageBox::Yes | QMessageBox::Cancel,
+                             QMessageBox::Yes)) {
             return;
         }
         if (!data::oddsOfSameDay(day)) {
-            window_.showMessage(QString::fromUtf8(history::kOddsNotSameDayMessage));
+            window_.showMessage(QString::fromUtf8(bets::kOddsNotSameDayMessage));
             return;
         }
         const RunState state = beginRun();
@@ -384,7 +384,7 @@ void OutputCommands::gapMapCommand() {
         if (store && !store->connected()) {
             store = nullptr;
         }
-        auto created = history::createGapData(day, *file, -1, options, store, runCallbacks());
+        auto created = bets::createGapData(day, *file, -1, options, store, runCallbacks());
         endRun(state);
         if (!created) {
             window_.showMessage(qs(created.error().message));

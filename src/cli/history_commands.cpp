@@ -3,10 +3,10 @@
 // history of one horse.
 
 #include "bets/day_export.h"
+#include "bets/gap_data.h"
+#include "bets/gap_map.h"
 #include "cli/commands.h"
 #include "data/race_day.h"
-#include "history/gap_data.h"
-#include "history/gap_map.h"
 #include "history/history_store.h"
 
 #include <CLI/CLI.hpp>
@@ -52,21 +52,21 @@ history::HistoryLocation locationOf(const fs::path& home, const std::string& dbO
 // Creates the gap data into `gapFile` with the history of `location`. The
 // history is optional, as in the desktop program: a refused connection is
 // reported and the gap file is still made.
-Result<history::GapDataResult> runCreate(const fs::path& home, const fs::path& gapFile,
-                                         const data::RaceDay& day,
-                                         const history::HistoryLocation& location) {
+Result<bets::GapDataResult> runCreate(const fs::path& home, const fs::path& gapFile,
+                                      const data::RaceDay& day,
+                                      const history::HistoryLocation& location) {
     history::HistoryStore store;
     if (Status s = store.connectHistory(location); !s)
         std::cerr << s.error().message << std::endl;
     // The command line shows no race afterwards, so none is predicted again.
-    auto result = history::createGapData(day, gapFile, -1, predictOptionsFor(home), &store);
+    auto result = bets::createGapData(day, gapFile, -1, predictOptionsFor(home), &store);
     if (store.connected())
         if (Status s = store.disconnectHistory(); !s)
             std::cerr << s.error().message << std::endl;
     return result;
 }
 
-void printCreated(const fs::path& gapFile, const history::GapDataResult& r) {
+void printCreated(const fs::path& gapFile, const bets::GapDataResult& r) {
     std::cout << gapFile.string() << "\n"
               << "GAP馬 " << r.gapLines << " 頭、履歴 " << r.rowsStored << " 行を保存しました";
     if (r.rowsFailed > 0)
@@ -87,7 +87,7 @@ void runGapData(const HistoryArgs& args) {
         return;
     }
     if (!data::oddsOfSameDay(*day)) {
-        fail(history::kOddsNotSameDayMessage);
+        fail(bets::kOddsNotSameDayMessage);
         return;
     }
     // The desktop command shows an existing file without computing it again.
@@ -120,18 +120,18 @@ void runGapKmi(const HistoryArgs& args) {
     std::error_code ec;
     if (!fs::exists(*gapFile, ec)) {
         // The first line of the desktop program's question, without the question.
-        std::string q = history::gapDataQuestion(*day);
+        std::string q = bets::gapDataQuestion(*day);
         fail(q.substr(0, q.find("\r\n")) + "（velmar-cli gapdata で作成できます）");
         return;
     }
-    auto map = history::loadGapMap(*gapFile, *day);
+    auto map = bets::loadGapMap(*gapFile, *day);
     if (!map) {
         fail(map.error().message);
         return;
     }
-    const history::GapBetLines bets = history::gapBetLines(*map);
+    const bets::GapBetLines bets = bets::gapBetLines(*map);
     const fs::path out =
-        args.out.empty() ? fs::path(history::gapBetFileName(*map)) : fs::path(args.out);
+        args.out.empty() ? fs::path(bets::gapBetFileName(*map)) : fs::path(args.out);
     if (Status s = bets::writeLinesFile(out, bets.lines); !s) {
         fail(s.error().message);
         return;

@@ -1,6 +1,7 @@
 #pragma once
-// One stored history row of a horse: how the system rated it and how popular
-// it was predicted to be on one race day.
+// One history row: how the system rated a horse and how popular it predicted
+// it to be on one race day. The gap-data run stores one per runner; the
+// prediction reads a horse's rows back.
 
 #include "data/result.h"
 
@@ -12,11 +13,14 @@
 namespace velmar::engine {
 
 struct HistoryRow {
+    int32_t horseCode = 0;
     int32_t ymd = 0;        // race date as the number YYYYMMDD
-    std::string odds;       // odds text as shown: "/", "*", "-" or "3.5"
+    std::string odds;       // odds text as shown (UTF-8, ASCII in practice): "/", "*", "-", "3.5"
     int32_t oddsRank = 0;   // O rank
     int32_t rating = 0;     // rating in tenths, 0 = no rating
     int32_t ratingRank = 0; // R rank
+
+    bool operator==(const HistoryRow&) const = default;
 };
 
 // Supplies the stored rows of one horse, in the order the store returns them.

@@ -222,6 +222,7 @@ Result<std::vector<engine::HistoryRow>> HistoryStore::fetchHorseHistory(int32_t 
         if (!*more)
             break;
         engine::HistoryRow row;
+        row.horseCode = horseCode;
         row.ymd = static_cast<int32_t>(s.intAt(0));
         row.odds = trimRight(data::sjisToUtf8(s.textAt(1)));
         row.oddsRank = static_cast<int32_t>(s.intAt(2));
@@ -233,9 +234,9 @@ Result<std::vector<engine::HistoryRow>> HistoryStore::fetchHorseHistory(int32_t 
     return rows;
 }
 
-StoreReport HistoryStore::storeRaceHistory(int32_t ymd, std::span<const StoredRunner> runners) {
+StoreReport HistoryStore::storeRaceHistory(std::span<const engine::HistoryRow> rows) {
     StoreReport report;
-    if (!impl_->connection || runners.empty())
+    if (!impl_->connection || rows.empty())
         return report;
     const auto started = Clock::now();
     auto finish = [&] {
@@ -247,28 +248,28 @@ StoreReport HistoryStore::storeRaceHistory(int32_t ymd, std::span<const StoredRu
     {
         auto t = impl_->connection->begin();
         if (!t) {
-            report.failed = static_cast<int>(runners.size());
+            report.failed = static_cast<int>(rows.size());
             finish();
             return report;
         }
         auto s = fb::Statement::prepare(*impl_->connection, *t, kInsert);
         if (!s || !t->commit().ok()) {
-            report.failed = static_cast<int>(runners.size());
+            report.failed = static_cast<int>(rows.size());
             finish();
             return report;
         }
         insert = std::move(s.value());
     }
 
-    for (const StoredRunner& r : runners) {
+    for (const engine::HistoryRow& r : rows) {
         auto t = impl_->connection->begin();
         if (!t) {
             ++report.failed;
             continue;
         }
         insert.bindInt(0, r.horseCode);
-        insert.bindInt(1, ymd);
-        insert.bindText(2, data::utf8ToSjis(r.oddsText));
+        insert.bindInt(1, r.ymd);
+        insert.bindText(2, data::utf8ToSjis(r.odds));
         insert.bindInt(3, r.oddsRank);
         insert.bindInt(4, r.rating);
         insert.bindInt(5, r.ratingRank);

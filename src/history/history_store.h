@@ -37,15 +37,6 @@ struct HistoryLocation {
     std::string password = kHistoryPassword;
 };
 
-// One runner of a predicted race, as its history row is stored.
-struct StoredRunner {
-    int32_t horseCode = 0;
-    std::string oddsText; // UTF-8 (ASCII in practice): "/", "*", "-", "3.5"
-    int32_t oddsRank = 0;
-    int32_t rating = 0; // tenths, 0 = no rating
-    int32_t ratingRank = 0;
-};
-
 struct StoreReport {
     int stored = 0; // rows written and committed
     int failed = 0; // rows refused (a duplicate key, a text too long ...), skipped silently
@@ -81,10 +72,10 @@ class HistoryStore final {
     // failing query gives kDataSetErrorMessage.
     Result<std::vector<engine::HistoryRow>> fetchHorseHistory(int32_t horseCode);
 
-    // One row per runner, in the given (horse-number) order, each in its own
-    // committed transaction. A refused row is skipped silently and never stops
-    // the others. Nothing happens when not connected.
-    StoreReport storeRaceHistory(int32_t ymd, std::span<const StoredRunner> runners);
+    // The rows of one race, in the given (horse-number) order, each in its
+    // own committed transaction. A refused row is skipped silently and never
+    // stops the others. Nothing happens when not connected.
+    StoreReport storeRaceHistory(std::span<const engine::HistoryRow> rows);
 
     // A supplier for the prediction: empty when not connected. It refers to
     // this store and is valid while the store lives and stays connected.

@@ -31,7 +31,7 @@ bool hasText(const QString& cell) {
 TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("frmGAP"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(history::kGapMapDefaultCaption));
+    setWindowTitle(QString::fromUtf8(bets::kGapMapDefaultCaption));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QWidget(this);
@@ -39,7 +39,7 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
     top->setFixedHeight(40);
     ImgBtn1_ = new QToolButton(top);
     ImgBtn1_->setObjectName(QStringLiteral("ImgBtn1"));
-    ImgBtn1_->setToolTip(QString::fromUtf8(history::kGapMapButtonHint));
+    ImgBtn1_->setToolTip(QString::fromUtf8(bets::kGapMapButtonHint));
     ImgBtn1_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ImgBtn1_->setIconSize(QSize(28, 28));
     ImgBtn1_->setAutoRaise(true);
@@ -50,12 +50,11 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
     Grid1_->setObjectName(QStringLiteral("Grid1"));
     Grid1_->setColumnCount(3);
     for (int c = 0; c < 3; ++c) {
-        Grid1_->setHeaderText(c, QString::fromUtf8(history::kGapMapHeaders[size_t(c)]));
+        Grid1_->setHeaderText(c, QString::fromUtf8(bets::kGapMapHeaders[size_t(c)]));
     }
-    Grid1_->setColumnWidths(
-        {history::kGapMapColumnWidths.begin(), history::kGapMapColumnWidths.end()});
-    Grid1_->setDataRowHeight(history::kGapMapRowHeight);
-    Grid1_->setHeaderHeight(history::kGapMapRowHeight);
+    Grid1_->setColumnWidths({bets::kGapMapColumnWidths.begin(), bets::kGapMapColumnWidths.end()});
+    Grid1_->setDataRowHeight(bets::kGapMapRowHeight);
+    Grid1_->setHeaderHeight(bets::kGapMapRowHeight);
     layout->addWidget(Grid1_, 1);
 
     // Text cells black on white; the header and the venue column centred;
@@ -85,7 +84,7 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(Grid1_, &app::MarkupGrid::anchorClicked, this, &TfrmGAP::onAnchor);
     connect(ImgBtn1_, &QToolButton::clicked, this, &TfrmGAP::bulkBetFileCommand);
 
-    resize(history::kGapMapWidth, 115);
+    resize(bets::kGapMapWidth, 115);
     QSettings s = settings();
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
@@ -98,7 +97,7 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 bool TfrmGAP::loadGapMap(const std::filesystem::path& file, const data::RaceDay& day) {
-    auto loaded = history::loadGapMap(file, day);
+    auto loaded = bets::loadGapMap(file, day);
     if (!loaded) {
         if (showMessage) {
             showMessage(qs(loaded.error().message));
@@ -115,7 +114,7 @@ bool TfrmGAP::loadGapMap(const std::filesystem::path& file, const data::RaceDay&
         }
     }
     Grid1_->endUpdate();
-    resize(history::kGapMapWidth, map_.windowHeight);
+    resize(bets::kGapMapWidth, map_.windowHeight);
     return true;
 }
 
@@ -134,13 +133,13 @@ void TfrmGAP::bulkBetFileCommand() {
     if (!askSaveFile || map_.date.empty()) {
         return;
     }
-    const QString filter = QString::fromUtf8(history::kGapBetFileFilter).section('|', 0, 0);
+    const QString filter = QString::fromUtf8(bets::kGapBetFileFilter).section('|', 0, 0);
     const QString path =
-        askSaveFile(QStringLiteral("名前を付けて保存"), filter, qs(history::gapBetFileName(map_)));
+        askSaveFile(QStringLiteral("名前を付けて保存"), filter, qs(bets::gapBetFileName(map_)));
     if (path.isEmpty()) {
         return;
     }
-    const history::GapBetLines bet = history::gapBetLines(map_);
+    const bets::GapBetLines bet = bets::gapBetLines(map_);
     const Status written =
         bets::writeLinesFile(std::filesystem::path(path.toStdString()), bet.lines);
     if (!written && showMessage) {

@@ -4,8 +4,8 @@
 // and place tickets on every listed horse into a Vantage bet file.
 
 #include "app/markup_grid.h"
+#include "bets/gap_map.h"
 #include "data/race_day.h"
-#include "history/gap_map.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -26,7 +26,7 @@ class TfrmGAP : public QWidget {
 
     app::MarkupGrid* grid() const { return Grid1_; }
     QToolButton* imgBtn1() const { return ImgBtn1_; }
-    const history::GapMap& map() const { return map_; }
+    const bets::GapMap& map() const { return map_; }
 
     // The bulk win/place bet file (ImgBtn1).
     void bulkBetFileCommand();
@@ -48,7 +48,7 @@ class TfrmGAP : public QWidget {
 
     app::MarkupGrid* Grid1_;
     QToolButton* ImgBtn1_;
-    history::GapMap map_;
+    bets::GapMap map_;
 };
 
 } // namespace velmar::views

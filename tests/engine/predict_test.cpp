@@ -255,7 +255,7 @@ TEST(Predict, HistoryLinesAndLookupFailures) {
         asked.push_back(code);
         if (code == 2000001)
             return Error{ErrorKind::Database, "query failed"};
-        return std::vector<HistoryRow>{{20061126, "3.5", 2, 553, 1}};
+        return std::vector<HistoryRow>{{code, 20061126, "3.5", 2, 553, 1}};
     };
     Prediction p = predicted(day, 0, o);
     EXPECT_EQ(asked, (std::vector<int32_t>{2000000, 2000001, 2000002}));

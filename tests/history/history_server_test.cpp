@@ -155,8 +155,9 @@ TEST(HistoryServer, StoresAndReadsThroughALoopbackServer) {
     location.server = "localhost:" + (dir.path() / "QV.FDB").string();
     location.password = password;
 
-    const std::vector<StoredRunner> race = {
-        {2020101, "3.5", 1, 553, 2}, {2020102, "/", 0, 0, 0}, {2020103, "18.4", 2, 612, 1}};
+    const std::vector<engine::HistoryRow> race = {{2020101, 20240616, "3.5", 1, 553, 2},
+                                                  {2020102, 20240616, "/", 0, 0, 0},
+                                                  {2020103, 20240616, "18.4", 2, 612, 1}};
     {
         HistoryStore store;
         // The file does not exist yet: the server creates it.
@@ -166,7 +167,7 @@ TEST(HistoryServer, StoresAndReadsThroughALoopbackServer) {
                          << store.lastDatabaseError();
         ASSERT_TRUE(c.ok()) << store.lastDatabaseError();
         EXPECT_TRUE(std::filesystem::exists(dir.path() / "QV.FDB"));
-        StoreReport report = store.storeRaceHistory(20240616, race);
+        StoreReport report = store.storeRaceHistory(race);
         EXPECT_EQ(report.stored, 3);
         EXPECT_EQ(report.failed, 0);
         ASSERT_TRUE(store.disconnectHistory().ok());
@@ -177,12 +178,7 @@ TEST(HistoryServer, StoresAndReadsThroughALoopbackServer) {
         for (const auto& r : race) {
             auto rows = store.fetchHorseHistory(r.horseCode);
             ASSERT_TRUE(rows.ok());
-            ASSERT_EQ(rows->size(), 1u);
-            EXPECT_EQ((*rows)[0].ymd, 20240616);
-            EXPECT_EQ((*rows)[0].odds, r.oddsText);
-            EXPECT_EQ((*rows)[0].oddsRank, r.oddsRank);
-            EXPECT_EQ((*rows)[0].rating, r.rating);
-            EXPECT_EQ((*rows)[0].ratingRank, r.ratingRank);
+            EXPECT_EQ(*rows, std::vector<engine::HistoryRow>{r});
         }
         ASSERT_TRUE(store.disconnectHistory().ok());
     }

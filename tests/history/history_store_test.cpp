@@ -32,21 +32,6 @@ const bool localeFromEnvironment = std::setlocale(LC_ALL, "") != nullptr;
 
 using testing::TempHome;
 
-bool sameRows(const std::vector<HistoryRow>& a, const std::vector<HistoryRow>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].ymd != b[i].ymd || a[i].odds != b[i].odds || a[i].oddsRank != b[i].oddsRank ||
-            a[i].rating != b[i].rating || a[i].ratingRank != b[i].ratingRank)
-            return false;
-    }
-    return true;
-}
-
-HistoryRow rowOf(int32_t ymd, const StoredRunner& r) {
-    return HistoryRow{ymd, r.oddsText, r.oddsRank, r.rating, r.ratingRank};
-}
-
 HistoryLocation embeddedAt(const std::filesystem::path& home) {
     HistoryLocation l;
     l.home = home;
@@ -55,11 +40,12 @@ HistoryLocation embeddedAt(const std::filesystem::path& home) {
 
 // A day's race: a scratched runner, unrated runners, the odds forms the
 // program shows.
-std::vector<StoredRunner> sampleRace() {
+std::vector<HistoryRow> sampleRace(int32_t ymd) {
     return {
-        {1010001, "3.5", 1, 553, 2},   {1010002, "/", 0, 0, 0},   {1010003, "12.0", 3, 601, 1},
-        {1010004, "*", 4, 0, 5},       {1010005, "-", 5, 420, 4}, {1010006, "9999.9", 6, 0, 6},
-        {1010007, "120.5", 2, 505, 3},
+        {1010001, ymd, "3.5", 1, 553, 2},   {1010002, ymd, "/", 0, 0, 0},
+        {1010003, ymd, "12.0", 3, 601, 1},  {1010004, ymd, "*", 4, 0, 5},
+        {1010005, ymd, "-", 5, 420, 4},     {1010006, ymd, "9999.9", 6, 0, 6},
+        {1010007, ymd, "120.5", 2, 505, 3},
     };
 }
 
@@ -89,7 +75,7 @@ TEST_F(HistoryStoreTest, CreatesDatabaseAndTableOnFirstUse) {
         // The second start attaches to the file made by the first.
         auto before = std::filesystem::last_write_time(data::historyDatabasePath(dir));
         ASSERT_TRUE(s.connectHistory(embeddedAt(dir)).ok()) << s.lastDatabaseError();
-        EXPECT_EQ(s.storeRaceHistory(20240101, sampleRace()).stored, 7);
+        EXPECT_EQ(s.storeRaceHistory(sampleRace(20240101)).stored, 7);
         ASSERT_TRUE(s.disconnectHistory().ok());
         EXPECT_GE(std::filesystem::last_write_time(data::historyDatabasePath(dir)), before);
     }
@@ -97,13 +83,14 @@ TEST_F(HistoryStoreTest, CreatesDatabaseAndTableOnFirstUse) {
 
 TEST_F(HistoryStoreTest, StoresARaceAndReadsItBackAfterReopening) {
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
-    auto race = sampleRace();
-    StoreReport report = store.storeRaceHistory(20240428, race);
+    const auto race = sampleRace(20240428);
+    StoreReport report = store.storeRaceHistory(race);
     EXPECT_EQ(report.stored, 7);
     EXPECT_EQ(report.failed, 0);
     // A later day of two of the horses.
-    std::vector<StoredRunner> later = {{1010003, "2.1", 1, 610, 1}, {1010001, "45.0", 9, 0, 1}};
-    EXPECT_EQ(store.storeRaceHistory(20240512, later).stored, 2);
+    const std::vector<HistoryRow> later = {{1010003, 20240512, "2.1", 1, 610, 1},
+                                           {1010001, 20240512, "45.0", 9, 0, 1}};
+    EXPECT_EQ(store.storeRaceHistory(later).stored, 2);
     ASSERT_TRUE(store.disconnectHistory().ok());
 
     HistoryStore again;
@@ -112,11 +99,11 @@ TEST_F(HistoryStoreTest, StoresARaceAndReadsItBackAfterReopening) {
         SCOPED_TRACE(r.horseCode);
         auto rows = again.fetchHorseHistory(r.horseCode);
         ASSERT_TRUE(rows.ok());
-        std::vector<HistoryRow> expected = {rowOf(20240428, r)};
+        std::vector<HistoryRow> expected = {r};
         for (const auto& l : later)
             if (l.horseCode == r.horseCode)
-                expected.push_back(rowOf(20240512, l));
-        EXPECT_TRUE(sameRows(*rows, expected));
+                expected.push_back(l);
+        EXPECT_EQ(*rows, expected);
     }
     auto none = again.fetchHorseHistory(999);
     ASSERT_TRUE(none.ok());
@@ -125,23 +112,23 @@ TEST_F(HistoryStoreTest, StoresARaceAndReadsItBackAfterReopening) {
 
 TEST_F(HistoryStoreTest, SameHorseAndDateTwiceKeepsBothAndTheFirstComesFirst) {
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
-    StoredRunner first{777, "4.2", 2, 530, 1};
-    StoredRunner second{777, "8.8", 5, 480, 3};
-    EXPECT_EQ(store.storeRaceHistory(20240101, std::vector{first}).stored, 1);
-    EXPECT_EQ(store.storeRaceHistory(20240101, std::vector{second}).stored, 1);
+    const HistoryRow first{777, 20240101, "4.2", 2, 530, 1};
+    const HistoryRow second{777, 20240101, "8.8", 5, 480, 3};
+    EXPECT_EQ(store.storeRaceHistory(std::vector{first}).stored, 1);
+    EXPECT_EQ(store.storeRaceHistory(std::vector{second}).stored, 1);
     auto rows = store.fetchHorseHistory(777);
     ASSERT_TRUE(rows.ok());
-    EXPECT_TRUE(sameRows(*rows, {rowOf(20240101, first), rowOf(20240101, second)}));
+    EXPECT_EQ(*rows, (std::vector<HistoryRow>{first, second}));
 }
 
 TEST_F(HistoryStoreTest, ARefusedRowDoesNotStopTheOthers) {
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
     // An odds text far beyond the column's size: the third row is refused.
-    std::vector<StoredRunner> race = {{1, "3.5", 1, 500, 1},
-                                      {2, "4.5", 2, 490, 2},
-                                      {3, std::string(40, '9'), 3, 480, 3},
-                                      {4, "6.5", 4, 470, 4}};
-    StoreReport report = store.storeRaceHistory(20240303, race);
+    const std::vector<HistoryRow> race = {{1, 20240303, "3.5", 1, 500, 1},
+                                          {2, 20240303, "4.5", 2, 490, 2},
+                                          {3, 20240303, std::string(40, '9'), 3, 480, 3},
+                                          {4, 20240303, "6.5", 4, 470, 4}};
+    StoreReport report = store.storeRaceHistory(race);
     EXPECT_EQ(report.stored, 3);
     EXPECT_EQ(report.failed, 1);
     for (int32_t code : {1, 2, 4}) {
@@ -179,7 +166,7 @@ TEST_F(HistoryStoreTest, FilesThatAreNotAHistoryDatabaseAreRefusedAndLeftAlone) 
         // Never created over, never changed.
         EXPECT_EQ(testing::readBytes(data::historyDatabasePath(h.path())), c.bytes);
         // A disconnected store stores and supplies nothing.
-        EXPECT_EQ(s.storeRaceHistory(20240101, sampleRace()).stored, 0);
+        EXPECT_EQ(s.storeRaceHistory(sampleRace(20240101)).stored, 0);
         EXPECT_FALSE(static_cast<bool>(s.supplier()));
         EXPECT_TRUE(s.disconnectHistory().ok());
     }
@@ -204,7 +191,7 @@ TEST_F(HistoryStoreTest, AFirebirdDatabaseWithoutTheHistoryTableIsRefused) {
 
 TEST_F(HistoryStoreTest, AQueryErrorIsADataSetErrorAndStoringStaysSilent) {
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
-    ASSERT_EQ(store.storeRaceHistory(20240101, sampleRace()).stored, 7);
+    ASSERT_EQ(store.storeRaceHistory(sampleRace(20240101)).stored, 7);
     {
         // Someone removes the table while the program runs.
         fb::ConnectParams p;
@@ -226,7 +213,7 @@ TEST_F(HistoryStoreTest, AQueryErrorIsADataSetErrorAndStoringStaysSilent) {
     ASSERT_FALSE(viaSupplier.ok());
     EXPECT_EQ(viaSupplier.error().message, kDataSetErrorMessage);
 
-    StoreReport report = store.storeRaceHistory(20240102, sampleRace());
+    StoreReport report = store.storeRaceHistory(sampleRace(20240102));
     EXPECT_EQ(report.stored, 0);
     EXPECT_EQ(report.failed, 7);
 
@@ -241,27 +228,27 @@ TEST_F(HistoryStoreTest, AQueryErrorIsADataSetErrorAndStoringStaysSilent) {
                                            "R_RANK INTEGER)")
                         .ok());
     }
-    EXPECT_EQ(store.storeRaceHistory(20240103, sampleRace()).stored, 7);
+    EXPECT_EQ(store.storeRaceHistory(sampleRace(20240103)).stored, 7);
     auto back = store.fetchHorseHistory(1010001);
     ASSERT_TRUE(back.ok()) << store.lastDatabaseError();
-    EXPECT_TRUE(sameRows(*back, {rowOf(20240103, sampleRace()[0])}));
+    EXPECT_EQ(*back, std::vector<HistoryRow>{sampleRace(20240103)[0]});
     EXPECT_TRUE(store.disconnectHistory().ok());
 }
 
 TEST_F(HistoryStoreTest, SupplierReturnsTheStoredRowsOfAHorse) {
     EXPECT_FALSE(static_cast<bool>(store.supplier()));
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
-    ASSERT_EQ(store.storeRaceHistory(20240101, sampleRace()).stored, 7);
+    ASSERT_EQ(store.storeRaceHistory(sampleRace(20240101)).stored, 7);
     auto supplier = store.supplier();
     ASSERT_TRUE(static_cast<bool>(supplier));
     auto rows = supplier(1010002);
     ASSERT_TRUE(rows.ok());
-    EXPECT_TRUE(sameRows(*rows, {rowOf(20240101, sampleRace()[1])}));
+    EXPECT_EQ(*rows, std::vector<HistoryRow>{sampleRace(20240101)[1]});
 }
 
 TEST_F(HistoryStoreTest, CommitTimeIsMeasuredPerRow) {
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
-    (void)store.storeRaceHistory(20240101, sampleRace());
+    (void)store.storeRaceHistory(sampleRace(20240101));
     EXPECT_EQ(store.timings().rows, 7);
     EXPECT_GT(store.timings().commits.count(), 0);
     EXPECT_LE(store.timings().commits, store.timings().total);

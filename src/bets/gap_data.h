@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace velmar::history {
+namespace velmar::bets {
 
 inline constexpr const char* kOddsNotSameDayMessage =
     "同日のオッズデータがありません。オッズデータを読み込んでから実行してください。";
@@ -48,8 +48,9 @@ class GapLineWriter final {
 // there, the race is not a newcomers' race (新馬) and not withheld.
 bool qualifiesForHistory(const data::RaceTexts& texts, const engine::Prediction& prediction);
 
-// The history rows of a predicted race, in horse-number order.
-std::vector<StoredRunner> storedRunners(const engine::Prediction& prediction);
+// The history rows of a predicted race on date `ymd` (YYYYMMDD), in
+// horse-number order.
+std::vector<engine::HistoryRow> historyRows(const engine::Prediction& prediction, int32_t ymd);
 
 struct GapDataResult {
     // False: the loaded odds are not of the loaded day; nothing was run or
@@ -62,7 +63,7 @@ struct GapDataResult {
     int racesStored = 0; // races whose runners went to the history
     int rowsStored = 0;
     int rowsFailed = 0;
-    bets::DayRunResult run;
+    DayRunResult run;
 };
 
 // Creates the day's gap data into `gapFile` (its folder is created when
@@ -74,7 +75,7 @@ struct GapDataResult {
 // was.
 Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesystem::path& gapFile,
                                     int rememberedRace, const engine::PredictOptions& options,
-                                    HistoryStore* store,
-                                    const bets::DayRunCallbacks& callbacks = {});
+                                    history::HistoryStore* store,
+                                    const DayRunCallbacks& callbacks = {});
 
-} // namespace velmar::history
+} // namespace velmar::bets

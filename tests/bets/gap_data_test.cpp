@@ -7,10 +7,10 @@
 #include "data/sjis.h"
 #include "data/text.h"
 #include "engine/prediction.h"
-#include "history/gap_data.h"
-#include "history/gap_map.h"
+#include "bets/gap_data.h"
+#include "bets/gap_map.h"
 #include "history/history_store.h"
-#include "history_fixture.h"
+#include "history/history_fixture.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
 
@@ -19,10 +19,13 @@
 #include <map>
 #include <set>
 
-namespace velmar::history {
+namespace velmar::bets {
 namespace {
 
 namespace fs = std::filesystem;
+using history::HistoryLocation;
+using history::HistoryStore;
+using history::StoreReport;
 using testing::TempHome;
 
 data::RaceTexts textsOf(const std::string& venue, const std::string& raceNo,
@@ -392,4 +395,4 @@ TEST(GapBetLines, BlanksInheritAndOtherVenuesAreSkipped) {
 }
 
 } // namespace
-} // namespace velmar::history
+} // namespace velmar::bets

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace velmar::history {
+namespace velmar::bets {
 
 inline constexpr const char* kGapMapDefaultCaption = "単勝ＧＡＰホースMAP";
 inline constexpr const char* kGapMapButtonHint =
@@ -57,4 +57,4 @@ struct GapBetLines {
 // race cell takes the value of the nearest row above that has one.
 GapBetLines gapBetLines(const GapMap& map);
 
-} // namespace velmar::history
+} // namespace velmar::bets

@@ -1,4 +1,4 @@
-#include "history/gap_map.h"
+#include "bets/gap_map.h"
 
 #include "data/codes.h"
 #include "data/file_io.h"
@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace velmar::history {
+namespace velmar::bets {
 
 namespace {
 
@@ -132,4 +132,4 @@ GapBetLines gapBetLines(const GapMap& map) {
     return out;
 }
 
-} // namespace velmar::history
+} // namespace velmar::bets

@@ -1,4 +1,4 @@
-#include "history/gap_data.h"
+#include "bets/gap_data.h"
 
 #include "data/atomic_writer.h"
 #include "data/sjis.h"
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace velmar::history {
+namespace velmar::bets {
 
 namespace {
 
@@ -56,17 +56,17 @@ bool qualifiesForHistory(const data::RaceTexts& texts, const engine::Prediction&
            texts.withheldFlag != "1";
 }
 
-std::vector<StoredRunner> storedRunners(const engine::Prediction& prediction) {
-    std::vector<StoredRunner> rows;
+std::vector<engine::HistoryRow> historyRows(const engine::Prediction& prediction, int32_t ymd) {
+    std::vector<engine::HistoryRow> rows;
     rows.reserve(prediction.runners.size());
     for (const engine::RunnerRecord& r : prediction.runners)
-        rows.push_back({r.horseCode, r.oddsText, r.oddsRank, r.rating, r.ratingRank});
+        rows.push_back({r.horseCode, ymd, r.oddsText, r.oddsRank, r.rating, r.ratingRank});
     return rows;
 }
 
 Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesystem::path& gapFile,
                                     int rememberedRace, const engine::PredictOptions& options,
-                                    HistoryStore* store, const bets::DayRunCallbacks& callbacks) {
+                                    history::HistoryStore* store, const DayRunCallbacks& callbacks) {
     GapDataResult result;
     if (!data::oddsOfSameDay(day))
         return result;
@@ -79,14 +79,13 @@ Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesys
         if (store && store->connected() && qualifiesForHistory(texts, p)) {
             // The race's date as the number YYYYMMDD (0 when it is not one).
             const int32_t ymd = data::intOf(texts.raceDateKey);
-            const auto rows = storedRunners(p);
-            StoreReport report = store->storeRaceHistory(ymd, rows);
+            const history::StoreReport report = store->storeRaceHistory(historyRows(p, ymd));
             ++result.racesStored;
             result.rowsStored += report.stored;
             result.rowsFailed += report.failed;
         }
     };
-    auto run = bets::runDayExport(day, rememberedRace, options, step, callbacks);
+    auto run = runDayExport(day, rememberedRace, options, step, callbacks);
     if (!run)
         return run.error();
     result.run = std::move(run.value());
@@ -106,4 +105,4 @@ Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesys
     return result;
 }
 
-} // namespace velmar::history
+} // namespace velmar::bets

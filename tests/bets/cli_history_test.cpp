@@ -6,10 +6,10 @@
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "engine/history_line.h"
-#include "history/gap_data.h"
-#include "history/gap_map.h"
+#include "bets/gap_data.h"
+#include "bets/gap_map.h"
 #include "history/history_store.h"
-#include "history_fixture.h"
+#include "history/history_fixture.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
 
@@ -22,10 +22,12 @@
 #include <array>
 #include <cstdio>
 
-namespace velmar::history {
+namespace velmar::bets {
 namespace {
 
 namespace fs = std::filesystem;
+using history::HistoryLocation;
+using history::HistoryStore;
 using testing::TempHome;
 
 struct CliRun {
@@ -221,14 +223,14 @@ TEST_F(CliHistory, ADatabaseHeldByTheDesktopProgramIsNamedAndTheGapFileStillMade
     ASSERT_TRUE(desktop.connectHistory(l).ok());
     CliRun r = cli("gapdata");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(kConnectFailedMessage), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(kDatabaseBusyMessage), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(history::kConnectFailedMessage), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(history::kDatabaseBusyMessage), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(gapFile()));
     EXPECT_NE(r.out.find("履歴 0 行"), std::string::npos) << r.out;
 
     CliRun h = cli("history --horse 1");
     EXPECT_NE(h.status, 0);
-    EXPECT_NE(h.err.find(kDatabaseBusyMessage), std::string::npos) << h.err;
+    EXPECT_NE(h.err.find(history::kDatabaseBusyMessage), std::string::npos) << h.err;
 }
 
 TEST_F(CliHistory, ImportCreatesTheDaysGapDataWhenMissing) {
@@ -258,4 +260,4 @@ TEST_F(CliHistory, AJapaneseHomeWorksWithoutAUtf8Locale) {
 }
 
 } // namespace
-} // namespace velmar::history
+} // namespace velmar::bets
