@@ -123,13 +123,12 @@ void BM_ImportArchive(benchmark::State& state) {
     const fs::path home = dir / "home";
     fs::create_directories(home);
     for (auto _ : state) {
-        data::RaceDay day;
-        auto result = data::importArchive(home, (*archives)[0], day);
+        auto result = data::importArchive(home, (*archives)[0], data::RaceDay{});
         if (!result.ok()) {
-            state.SkipWithError(result.message->c_str());
+            state.SkipWithError(result.error().message.c_str());
             return;
         }
-        benchmark::DoNotOptimize(day.raceCount);
+        benchmark::DoNotOptimize(result->day.raceCount);
     }
 }
 BENCHMARK(BM_ImportArchive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

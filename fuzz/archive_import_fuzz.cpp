@@ -78,10 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RaceDay day;
     day.raceLines = {"kept"};
     day.raceCount = 1;
-    ImportHooks hooks;
-    int shown = 0;
-    hooks.showFirstRace = [&shown](const RaceDay&) { ++shown; };
-    ImportResult r = importArchive(home, work / "hz261213.lzh", day, hooks);
+    auto r = importArchive(home, work / "hz261213.lzh", day);
 
     const auto after = treeOf(work);
     for (const auto& [rel, content] : after) {
@@ -90,17 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(content != "<link>");
         FUZZ_CHECK(rel.find(".velmar-extract-") == std::string::npos);
     }
+    // The day passed in is never changed.
+    FUZZ_CHECK(day.raceLines == std::vector<std::string>{"kept"});
     if (!r.ok()) {
         // Refused or failed while extracting: the home is as it was. (A
         // failure after extraction, e.g. a day beyond the capacities, keeps
-        // the extracted files, but never the loaded day.)
-        if (*r.message == kNotCnxDataMessage || r.message->starts_with(kExtractErrorHead))
+        // the extracted files.)
+        const velmar::ErrorKind kind = r.error().kind;
+        if (kind == velmar::ErrorKind::NotCnxData || kind == velmar::ErrorKind::Extraction)
             FUZZ_CHECK(after == before);
-        FUZZ_CHECK(day.raceLines == std::vector<std::string>{"kept"});
-        FUZZ_CHECK(shown == 0);
-        FUZZ_CHECK(!r.message->empty());
-    } else {
-        FUZZ_CHECK(shown == (day.raceCount > 0 ? 1 : 0));
+        FUZZ_CHECK(!r.error().message.empty());
     }
     fs::remove_all(work);
     return 0;

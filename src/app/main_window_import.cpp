@@ -38,47 +38,44 @@ void TfrmQV::endDayRun() {
 }
 
 void TfrmQV::importArchive(const QString& path) {
-    data::ImportHooks hooks;
-    hooks.progress = [this](int percent) {
+    const auto progress = [this](int percent) {
         gauData_->setValue(percent);
         // The gauge repaints while the archive is extracted.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    hooks.createGapData = [this](const std::filesystem::path& gapFile,
-                                 const data::RaceDay& day) -> Status {
-        // Gap data need the odds of the same day; without them the import goes on.
-        if (!data::oddsOfSameDay(day)) {
-            return okStatus();
+    auto imported =
+        data::importArchive(home_, std::filesystem::path(path.toStdString()), day_, progress);
+    Status gapData = okStatus();
+    if (imported) {
+        // The day's gap data, behind the progress dialog, when they are missing.
+        bets::GapDataHost host;
+        host.begin = [this] {
+            bets::GapDataRun run;
+            run.callbacks = beginDayRun();
+            run.options = predictOptions();
+            run.options.progressShown = true;
+            run.store = historyStore_ && historyStore_->connected() ? historyStore_.get() : nullptr;
+            return run;
+        };
+        host.end = [this] { endDayRun(); };
+        if (auto ensured = bets::ensureGapData(home_, imported->day, host); !ensured) {
+            gapData = ensured.error();
         }
-        const bets::DayRunCallbacks callbacks = beginDayRun();
-        engine::PredictOptions options = predictOptions();
-        options.progressShown = true;
-        history::HistoryStore* store =
-            historyStore_ && historyStore_->connected() ? historyStore_.get() : nullptr;
-        // No race to show again here: the import's next step shows race 0.
-        auto created = bets::createGapData(day, gapFile, -1, options, store, callbacks);
-        endDayRun();
-        if (!created) {
-            return created.error();
-        }
-        return okStatus();
-    };
-    hooks.showFirstRace = [this](const data::RaceDay&) {
+    }
+    gauData_->setValue(0);
+    const Error* failure = !imported ? &imported.error() : (!gapData ? &gapData.error() : nullptr);
+    if (failure) {
+        // The day shown stays as it was.
+        showMessage(qs(failure->message));
+        return;
+    }
+    day_ = std::move(imported->day);
+    if (day_.raceCount > 0) {
         rebuildRaceMenu();
         predictRace(0);
-    };
-    hooks.refreshGapMap = [this](const data::RaceDay&) {
-        if (refreshGapMapHook) {
-            refreshGapMapHook();
-        }
-    };
-    const data::ImportResult result =
-        data::importArchive(home_, std::filesystem::path(path.toStdString()), day_, hooks);
-    gauData_->setValue(0);
-    if (!result.ok()) {
-        // The day shown stays as it was.
-        showMessage(qs(*result.message));
-        return;
+    }
+    if (refreshGapMapHook) {
+        refreshGapMapHook();
     }
     if (day_.raceCount == 0) {
         // Odds without a race card: nothing to show.

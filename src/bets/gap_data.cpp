@@ -1,6 +1,7 @@
 #include "bets/gap_data.h"
 
 #include "data/atomic_writer.h"
+#include "data/home.h"
 #include "data/sjis.h"
 #include "data/text.h"
 
@@ -66,7 +67,8 @@ std::vector<engine::HistoryRow> historyRows(const engine::Prediction& prediction
 
 Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesystem::path& gapFile,
                                     int rememberedRace, const engine::PredictOptions& options,
-                                    history::HistoryStore* store, const DayRunCallbacks& callbacks) {
+                                    history::HistoryStore* store,
+                                    const DayRunCallbacks& callbacks) {
     GapDataResult result;
     if (!data::oddsOfSameDay(day))
         return result;
@@ -103,6 +105,35 @@ Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesys
         return s.error();
     result.written = true;
     return result;
+}
+
+Result<EnsuredGapData> ensureGapData(const std::filesystem::path& home, const data::RaceDay& day,
+                                     const GapDataHost& host) {
+    EnsuredGapData ensured;
+    // No race (an odds archive on its own, before any race card), or a date
+    // that is not eight digits: no gap file to make.
+    auto file = data::gapFile(home, day);
+    if (!file)
+        return ensured;
+    ensured.file = *file;
+    std::error_code ec;
+    if (std::filesystem::exists(*file, ec))
+        return ensured;
+    std::filesystem::create_directories(file->parent_path(), ec);
+    if (ec)
+        return Error{ErrorKind::Io, "フォルダーを作成できません: " + file->parent_path().string() +
+                                        " (" + ec.message() + ")"};
+    // Gap data need the odds of the same day; without them the import goes on.
+    if (!data::oddsOfSameDay(day))
+        return ensured;
+    const GapDataRun run = host.begin ? host.begin() : GapDataRun{};
+    auto created = createGapData(day, *file, -1, run.options, run.store, run.callbacks);
+    if (host.end)
+        host.end();
+    if (!created)
+        return created.error();
+    ensured.created = std::move(created.value());
+    return ensured;
 }
 
 } // namespace velmar::bets

@@ -14,6 +14,8 @@
 #include "history/history_store.h"
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,5 +79,34 @@ Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesys
                                     int rememberedRace, const engine::PredictOptions& options,
                                     history::HistoryStore* store,
                                     const DayRunCallbacks& callbacks = {});
+
+// What a gap-data run uses.
+struct GapDataRun {
+    engine::PredictOptions options;
+    history::HistoryStore* store = nullptr; // none: no history rows are stored
+    DayRunCallbacks callbacks;
+};
+
+// The caller's part of ensureGapData. `begin` is called only when the gap
+// data are really created, right before the run (a caller may open the
+// history or show its progress dialog there); `end` after that run, whatever
+// its outcome.
+struct GapDataHost {
+    std::function<GapDataRun()> begin;
+    std::function<void()> end;
+};
+
+struct EnsuredGapData {
+    std::filesystem::path file;           // the day's gap file; empty when the day has none
+    std::optional<GapDataResult> created; // set when this call created it
+};
+
+// After an import: creates the day's gap data when the day has a race with a
+// proper date, its gap file is missing and the loaded odds are of the same
+// day (otherwise nothing is done and that is no error). The Gap folder is
+// created first; no race is predicted again afterwards. An error of the
+// folder or the run is returned as it is; the run then wrote no gap file.
+Result<EnsuredGapData> ensureGapData(const std::filesystem::path& home, const data::RaceDay& day,
+                                     const GapDataHost& host);
 
 } // namespace velmar::bets

@@ -23,10 +23,9 @@ void registerImportCommands(CLI::App& app);
 void registerHistoryCommands(CLI::App& app);
 void registerDownloadCommands(CLI::App& app);
 
-// The import's gap-data step: creates the day's gap data and history rows
-// into gapFile (nothing when the odds are of another day).
-Status createGapDataForImport(const std::filesystem::path& home,
-                              const std::filesystem::path& gapFile, const data::RaceDay& day);
+// The import's gap-data step (bets::ensureGapData): creates the day's gap
+// data and history rows when they are missing and prints what was made.
+Status ensureGapDataAfterImport(const std::filesystem::path& home, const data::RaceDay& day);
 
 // The race-day files of the home; an error when they are missing, unreadable
 // or hold no race.

@@ -106,19 +106,16 @@ void runDownload(const DownloadOptions& o) {
     cb.fileStarted = [](const std::string& t) { std::cerr << t << std::endl; };
     cb.importArchive = [&](const fs::path& archive) {
         (void)data::createHomeFolders(home); // the import reports what then fails
-        data::RaceDay day;
-        data::ImportHooks hooks;
-        hooks.createGapData = [&home](const fs::path& gapFile, const data::RaceDay& d) {
-            return createGapDataForImport(home, gapFile, d);
-        };
-        auto result = data::importArchive(home, archive, day, hooks);
-        if (!result.ok()) {
-            std::cerr << forTerminal(*result.message) << std::endl;
+        auto imported = data::importArchive(home, archive, data::RaceDay{});
+        Status done =
+            imported ? ensureGapDataAfterImport(home, imported->day) : Status(imported.error());
+        if (!done) {
+            std::cerr << forTerminal(done.error().message) << std::endl;
             anyFailure = true;
             return;
         }
         importSummary = archive.filename().string() + " を取り込みました (" +
-                        std::to_string(day.raceCount) + " レース)";
+                        std::to_string(imported->day.raceCount) + " レース)";
     };
     online::CnxDownload download(home, settings, cb);
     const fs::path folder =

@@ -49,20 +49,36 @@ history::HistoryLocation locationOf(const fs::path& home, const std::string& dbO
     return l;
 }
 
-// Creates the gap data into `gapFile` with the history of `location`. The
-// history is optional, as in the desktop program: a refused connection is
-// reported and the gap file is still made.
+// The history while gap data are made. It is optional, as in the desktop
+// program: a refused connection is reported and the gap file is still made.
+class GapDataHistory final {
+  public:
+    explicit GapDataHistory(history::HistoryLocation location) : location_(std::move(location)) {}
+
+    history::HistoryStore* open() {
+        if (Status s = store_.connectHistory(location_); !s)
+            std::cerr << s.error().message << std::endl;
+        return &store_;
+    }
+    void close() {
+        if (store_.connected())
+            if (Status s = store_.disconnectHistory(); !s)
+                std::cerr << s.error().message << std::endl;
+    }
+
+  private:
+    history::HistoryLocation location_;
+    history::HistoryStore store_;
+};
+
+// Creates the gap data into `gapFile` with the history of `location`.
 Result<bets::GapDataResult> runCreate(const fs::path& home, const fs::path& gapFile,
                                       const data::RaceDay& day,
                                       const history::HistoryLocation& location) {
-    history::HistoryStore store;
-    if (Status s = store.connectHistory(location); !s)
-        std::cerr << s.error().message << std::endl;
+    GapDataHistory history(location);
     // The command line shows no race afterwards, so none is predicted again.
-    auto result = bets::createGapData(day, gapFile, -1, predictOptionsFor(home), &store);
-    if (store.connected())
-        if (Status s = store.disconnectHistory(); !s)
-            std::cerr << s.error().message << std::endl;
+    auto result = bets::createGapData(day, gapFile, -1, predictOptionsFor(home), history.open());
+    history.close();
     return result;
 }
 
@@ -182,16 +198,16 @@ void runHistory(const HistoryArgs& args) {
 
 } // namespace
 
-Status createGapDataForImport(const fs::path& home, const fs::path& gapFile,
-                              const data::RaceDay& day) {
-    // Odds of another day: the import goes on without gap data, as it does in
-    // the desktop program.
-    if (!data::oddsOfSameDay(day))
-        return okStatus();
-    auto r = runCreate(home, gapFile, day, locationOf(home, {}));
-    if (!r)
-        return r.error();
-    printCreated(gapFile, *r);
+Status ensureGapDataAfterImport(const fs::path& home, const data::RaceDay& day) {
+    GapDataHistory history(locationOf(home, {}));
+    bets::GapDataHost host;
+    host.begin = [&] { return bets::GapDataRun{predictOptionsFor(home), history.open(), {}}; };
+    host.end = [&] { history.close(); };
+    auto ensured = bets::ensureGapData(home, day, host);
+    if (!ensured)
+        return ensured.error();
+    if (ensured->created)
+        printCreated(ensured->file, *ensured->created);
     return okStatus();
 }
 

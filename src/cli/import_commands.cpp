@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "data/import.h"
 #include "data/race_day.h"
+#include "data/utf8_path.h"
 
 #include <CLI/CLI.hpp>
 
@@ -22,19 +23,19 @@ void runImport(const std::string& archiveOption, const std::string& homeOption) 
              ")");
         return;
     }
-    data::RaceDay day;
-    data::ImportHooks hooks;
-    hooks.createGapData = [&home](const std::filesystem::path& gapFile, const data::RaceDay& d) {
-        return createGapDataForImport(home, gapFile, d);
-    };
-    auto result = data::importArchive(home, std::filesystem::absolute(archiveOption), day, hooks);
-    if (!result.ok()) {
-        fail(*result.message);
+    auto imported = data::importArchive(
+        home, std::filesystem::absolute(data::pathFromUtf8(archiveOption)), data::RaceDay{});
+    if (!imported) {
+        fail(imported.error().message);
         return;
     }
-    std::cout << day.raceCount << " レースを取り込みました";
-    if (result.companion)
-        std::cout << "（予想オッズ: " << result.companion->filename().string() << "）";
+    if (Status gap = ensureGapDataAfterImport(home, imported->day); !gap) {
+        fail(gap.error().message);
+        return;
+    }
+    std::cout << imported->day.raceCount << " レースを取り込みました";
+    if (imported->companion)
+        std::cout << "（予想オッズ: " << imported->companion->filename().string() << "）";
     std::cout << std::endl;
 }
 

@@ -1,7 +1,6 @@
 #include "data/import.h"
 
 #include "data/archive.h"
-#include "data/race_line.h"
 #include "data/vd3.h"
 
 #include <algorithm>
@@ -98,78 +97,44 @@ std::optional<fs::path> oddsCompanion(const fs::path& archive) {
     return std::nullopt;
 }
 
-ImportResult importArchive(const fs::path& home, const fs::path& archive, RaceDay& day,
-                           const ImportHooks& hooks) {
-    ImportResult result;
-
+Result<ImportedDay> importArchive(const fs::path& home, const fs::path& archive,
+                                  const RaceDay& current,
+                                  const std::function<void(int percent)>& progress) {
     // Only an archive holding the odds or horse file is taken for CNX data.
-    if (!holdsCnxData(archive)) {
-        result.message = kNotCnxDataMessage;
-        return result;
-    }
+    if (!holdsCnxData(archive))
+        return Error{ErrorKind::NotCnxData, kNotCnxDataMessage};
 
     // The archive and its odds companion are extracted together.
+    ImportedDay imported;
     std::vector<fs::path> archives{archive};
-    result.companion = oddsCompanion(archive);
-    if (result.companion)
-        archives.push_back(*result.companion);
+    imported.companion = oddsCompanion(archive);
+    if (imported.companion)
+        archives.push_back(*imported.companion);
     ExtractProgress extract;
-    extract.progress = hooks.progress;
-    extract.finished = [&hooks] {
-        if (hooks.progress)
-            hooks.progress(0);
+    extract.progress = progress;
+    extract.finished = [&progress] {
+        if (progress)
+            progress(0);
     };
     if (Status extracted = extractArchives(archives, home, extract); !extracted) {
         const std::string& problems = extracted.error().message;
-        result.extractErrors =
-            "\r\n" + (problems.empty() ? std::to_string(kArchiveDamaged) +
-                                             " : 書庫ファイルを展開できませんでした"
-                                       : problems);
-        result.message = std::string(kExtractErrorHead) + result.extractErrors + kExtractErrorTail;
-        return result;
+        return Error{ErrorKind::Extraction,
+                     std::string(kExtractErrorHead) + "\r\n" +
+                         (problems.empty() ? std::to_string(kArchiveDamaged) +
+                                                 " : 書庫ファイルを展開できませんでした"
+                                           : problems) +
+                         kExtractErrorTail};
     }
 
-    if (auto s = normaliseDayFiles(home); !s) {
-        result.message = s.error().message;
-        return result;
-    }
+    if (auto s = normaliseDayFiles(home); !s)
+        return s.error();
 
-    // The new day is read beside the one shown and replaces it only when
-    // every step below has succeeded.
-    RaceDay next = day;
-    auto loaded = loadRaceDay(home, next);
-    if (!loaded) {
-        result.message = loaded.error().message;
-        return result;
-    }
-
-    // With no race in the home (an odds archive on its own, before any race
-    // card) there is no date for gap data and no race to show.
-    const bool hasRace = next.raceCount > 0;
-    if (hasRace && hooks.createGapData) {
-        // A day whose date is not eight digits has no gap file: none is made.
-        auto gapFile = data::gapFile(home, next);
-        std::error_code ec;
-        if (gapFile && !fs::exists(*gapFile, ec)) {
-            fs::create_directories(gapFile->parent_path(), ec);
-            if (ec) {
-                result.message =
-                    fileError("フォルダーを作成できません", gapFile->parent_path(), ec);
-                return result;
-            }
-            if (auto s = hooks.createGapData(*gapFile, next); !s) {
-                result.message = s.error().message;
-                return result;
-            }
-        }
-    }
-
-    day = std::move(next);
-    if (hasRace && hooks.showFirstRace)
-        hooks.showFirstRace(day);
-    if (hooks.refreshGapMap)
-        hooks.refreshGapMap(day);
-    return result;
+    // The new day is read beside the one shown.
+    imported.day = current;
+    auto loaded = loadRaceDay(home, imported.day);
+    if (!loaded)
+        return loaded.error();
+    return imported;
 }
 
 } // namespace velmar::data

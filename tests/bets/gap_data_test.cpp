@@ -1,16 +1,16 @@
 // Gap data: the gap file's layout, the day-wide creation run with its history
 // rows, the gap map and the bulk win/place lines.
 
+#include "bets/gap_data.h"
+#include "bets/gap_map.h"
 #include "data/atomic_writer.h"
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "data/text.h"
 #include "engine/prediction.h"
-#include "bets/gap_data.h"
-#include "bets/gap_map.h"
-#include "history/history_store.h"
 #include "history/history_fixture.h"
+#include "history/history_store.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
 
@@ -293,6 +293,87 @@ TEST_F(GeneratedDay, OddsOfAnotherDayRunNothingAndWriteNothing) {
     }
     EXPECT_STREQ(kOddsNotSameDayMessage,
                  "同日のオッズデータがありません。オッズデータを読み込んでから実行してください。");
+}
+
+// After an import: the gap data are made only when they are missing and the
+// odds are of the same day; the caller's run hooks are asked for only then.
+TEST_F(GeneratedDay, EnsureGapDataAfterAnImport) {
+    enum class Setup { Missing, Present, OtherDaysOdds, BadDate, NoRace, GapIsAFile, BadRace };
+    struct Case {
+        const char* what;
+        Setup setup;
+        bool ok;
+        bool created;
+        std::optional<ErrorKind> kind;
+    };
+    const std::vector<Case> cases = {
+        {"missing", Setup::Missing, true, true, {}},
+        {"already there", Setup::Present, true, false, {}},
+        {"odds of another day", Setup::OtherDaysOdds, true, false, {}},
+        {"date not eight digits", Setup::BadDate, true, false, {}},
+        {"no race", Setup::NoRace, true, false, {}},
+        {"Gap is a file", Setup::GapIsAFile, false, false, ErrorKind::Io},
+        {"a race cannot be predicted", Setup::BadRace, false, false, ErrorKind::InvalidData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load(12, 10);
+        fs::remove_all(home.path() / "Gap");
+        switch (c.setup) {
+        case Setup::Present:
+            testing::writeBytes(gapFile, "earlier");
+            break;
+        case Setup::OtherDaysOdds:
+            for (auto& line : day.oddsLines)
+                line.replace(12, 8, "20261212");
+            break;
+        case Setup::BadDate:
+            day.raceTexts[0].raceDateKey = "2026/12/";
+            break;
+        case Setup::NoRace:
+            day = data::RaceDay{};
+            break;
+        case Setup::GapIsAFile:
+            testing::writeBytes(home.path() / "Gap", "x");
+            break;
+        case Setup::BadRace:
+            day.raceLines[4].replace(336, 2, "1x");
+            break;
+        case Setup::Missing:
+            break;
+        }
+        int begun = 0, ended = 0;
+        GapDataHost host;
+        host.begin = [&] {
+            ++begun;
+            return GapDataRun{options, nullptr, {}};
+        };
+        host.end = [&] { ++ended; };
+        auto r = ensureGapData(home.path(), day, host);
+        ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? "" : r.error().message);
+        const bool ran = c.created || c.setup == Setup::BadRace;
+        EXPECT_EQ(begun, ran ? 1 : 0);
+        EXPECT_EQ(ended, ran ? 1 : 0);
+        if (!r.ok()) {
+            EXPECT_EQ(r.error().kind, *c.kind);
+            EXPECT_FALSE(fs::is_regular_file(gapFile));
+            continue;
+        }
+        EXPECT_EQ(r->created.has_value(), c.created);
+        if (c.created) {
+            EXPECT_EQ(r->file, gapFile);
+            EXPECT_TRUE(r->created->written);
+            EXPECT_FALSE(r->created->run.remembered.has_value()); // no race predicted again
+        }
+        if (c.setup == Setup::Present) {
+            EXPECT_EQ(testing::readBytes(gapFile), "earlier");
+        }
+        if (c.setup == Setup::OtherDaysOdds) {
+            // The folder is made before the odds are looked at.
+            EXPECT_TRUE(fs::is_directory(home.path() / "Gap"));
+            EXPECT_FALSE(fs::exists(gapFile));
+        }
+    }
 }
 
 TEST_F(GeneratedDay, TheGapFileReadsBackIntoTheMapAndTheBetLines) {

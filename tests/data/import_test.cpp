@@ -20,8 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmar::data::ImportHooks;
-using velmar::data::ImportResult;
+using velmar::data::ImportedDay;
 using velmar::data::RaceDay;
 using velmar::testing::slurp;
 using velmar::testing::snapshot;
@@ -84,32 +83,14 @@ DayLines expectedLines(const velmar::tools::RaceDay& day) {
     return l;
 }
 
-// Records what the import asked of the program.
-struct Calls {
-    std::vector<fs::path> gapFiles;
-    int firstRace = 0;
-    int gapMap = 0;
-    int racesShown = -1;
+// What one import gave, and the gauge values on the way.
+struct Outcome {
+    std::optional<velmar::Error> error;
+    std::optional<fs::path> companion;
     std::vector<int> progress;
-    std::optional<velmar::Error> gapError;
 
-    ImportHooks hooks() {
-        ImportHooks h;
-        h.progress = [this](int p) { progress.push_back(p); };
-        h.createGapData = [this](const fs::path& gap, const RaceDay&) -> velmar::Status {
-            gapFiles.push_back(gap);
-            if (gapError)
-                return *gapError;
-            spit(gap, "gap");
-            return velmar::okStatus();
-        };
-        h.showFirstRace = [this](const RaceDay& d) {
-            ++firstRace;
-            racesShown = d.raceCount;
-        };
-        h.refreshGapMap = [this](const RaceDay&) { ++gapMap; };
-        return h;
-    }
+    bool ok() const { return !error.has_value(); }
+    std::string message() const { return error ? error->message : std::string(); }
 };
 
 class Import : public ::testing::Test {
@@ -135,8 +116,18 @@ class Import : public ::testing::Test {
         return pack(velmar::tools::raceCardArchiveName(day.date, gen),
                     entriesOf(velmar::tools::raceCardFiles(day, gen)));
     }
-    ImportResult run(const fs::path& archive, RaceDay& day, Calls& calls) {
-        return velmar::data::importArchive(home(), archive, day, calls.hooks());
+    // Imports as the program does: the day shown is replaced only on success.
+    Outcome run(const fs::path& archive, RaceDay& day) {
+        Outcome o;
+        auto r = velmar::data::importArchive(home(), archive, day,
+                                             [&o](int p) { o.progress.push_back(p); });
+        if (!r) {
+            o.error = r.error();
+            return o;
+        }
+        o.companion = r->companion;
+        day = std::move(r->day);
+        return o;
     }
 
     TempDir tmp;
@@ -148,25 +139,17 @@ TEST_F(Import, RaceCardWithItsOddsCompanion) {
     EXPECT_EQ(card.filename(), "hz261213.lzh");
 
     RaceDay day;
-    Calls calls;
-    ImportResult r = run(card, day, calls);
-    ASSERT_TRUE(r.ok()) << *r.message;
+    Outcome r = run(card, day);
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r.companion, downloads() / "j261213.lzh");
     EXPECT_EQ(linesOf(day), expectedLines(gen));
-    EXPECT_EQ(calls.gapFiles, std::vector<fs::path>{home() / "Gap" / "261213.gap"});
-    EXPECT_EQ(calls.firstRace, 1);
-    EXPECT_EQ(calls.racesShown, day.raceCount);
-    EXPECT_EQ(calls.gapMap, 1);
     // The gauge runs per archive and is set back to 0 after each.
-    ASSERT_FALSE(calls.progress.empty());
-    EXPECT_EQ(std::count(calls.progress.begin(), calls.progress.end(), 100), 2);
-    EXPECT_EQ(calls.progress.back(), 0);
-
-    // The gap file exists now: a second import does not create it again.
-    Calls again;
-    ASSERT_TRUE(run(card, day, again).ok());
-    EXPECT_TRUE(again.gapFiles.empty());
-    EXPECT_EQ(again.firstRace, 1);
+    ASSERT_FALSE(r.progress.empty());
+    EXPECT_EQ(std::count(r.progress.begin(), r.progress.end(), 100), 2);
+    EXPECT_EQ(std::count(r.progress.begin(), r.progress.end(), 0), 4);
+    EXPECT_EQ(r.progress.back(), 0);
+    // The import itself makes no gap data (bets::ensureGapData does).
+    EXPECT_FALSE(fs::exists(home() / "Gap" / "261213.gap"));
 }
 
 TEST_F(Import, Vd3GenerationLeavesOnlyVd2Files) {
@@ -175,9 +158,8 @@ TEST_F(Import, Vd3GenerationLeavesOnlyVd2Files) {
     EXPECT_EQ(card.filename(), "vd3_hz261213.lzh");
 
     RaceDay day;
-    Calls calls;
-    ImportResult r = run(card, day, calls);
-    ASSERT_TRUE(r.ok()) << *r.message;
+    Outcome r = run(card, day);
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r.companion, downloads() / "vd3_jb261213.lzh");
 
     std::set<std::string> names;
@@ -241,15 +223,14 @@ TEST_F(Import, OddsArchiveOnItsOwnJoinsTheDayInTheHome) {
     fs::path card = packDay(gen, Generation::Vd2, /*withOdds=*/false);
 
     RaceDay day;
-    Calls calls;
-    ImportResult r = run(card, day, calls);
-    ASSERT_TRUE(r.ok()) << *r.message;
+    Outcome r = run(card, day);
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_FALSE(r.companion.has_value());
     EXPECT_TRUE(day.oddsLines.empty());
     EXPECT_FALSE(fs::exists(home() / "cnx_ods.vd2"));
 
-    r = run(odds, day, calls);
-    ASSERT_TRUE(r.ok()) << *r.message;
+    r = run(odds, day);
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_FALSE(r.companion.has_value());
     EXPECT_EQ(linesOf(day), expectedLines(gen));
 }
@@ -269,9 +250,8 @@ TEST_F(Import, TokFilesBecomeRaceCardAndRunnerFiles) {
             entries.push_back(file(f.name, f.bytes));
     }
     RaceDay day;
-    Calls calls;
-    ImportResult r = run(pack("hz261213.lzh", entries), day, calls);
-    ASSERT_TRUE(r.ok()) << *r.message;
+    Outcome r = run(pack("hz261213.lzh", entries), day);
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_FALSE(fs::exists(home() / "cnx_tok1.vd2"));
     EXPECT_FALSE(fs::exists(home() / "cnx_tok2.vd2"));
     EXPECT_EQ(day.raceLines, expectedLines(gen).races);
@@ -301,17 +281,15 @@ TEST_F(Import, ArchiveWithoutCnxDataIsRefusedWithItsMessage) {
         day.raceLines = {"kept"};
         day.raceCount = 1;
         auto before = snapshot(home());
-        Calls calls;
-        ImportResult r = run(a, day, calls);
+        Outcome r = run(a, day);
         ASSERT_FALSE(r.ok());
-        EXPECT_EQ(*r.message, kNotCnx);
+        EXPECT_EQ(r.error->kind, velmar::ErrorKind::NotCnxData);
+        EXPECT_EQ(r.message(), kNotCnx);
         EXPECT_EQ(snapshot(home()), before);
         EXPECT_EQ(day.raceLines, std::vector<std::string>{"kept"});
-        EXPECT_EQ(calls.firstRace, 0);
     }
     RaceDay day;
-    Calls calls;
-    EXPECT_EQ(run(downloads() / "missing.lzh", day, calls).message, kNotCnx);
+    EXPECT_EQ(run(downloads() / "missing.lzh", day).message(), kNotCnx);
 }
 
 // Each extraction error is one line "code : message" between the two
@@ -319,8 +297,7 @@ TEST_F(Import, ArchiveWithoutCnxDataIsRefusedWithItsMessage) {
 TEST_F(Import, ExtractionErrorsAreListedOneLineEach) {
     auto gen = generatedDay("20261213", 9);
     RaceDay day;
-    Calls first;
-    ASSERT_TRUE(run(packDay(gen, Generation::Vd2), day, first).ok());
+    ASSERT_TRUE(run(packDay(gen, Generation::Vd2), day).ok());
     const DayLines loaded = linesOf(day);
     auto before = snapshot(home());
 
@@ -332,15 +309,14 @@ TEST_F(Import, ExtractionErrorsAreListedOneLineEach) {
     pack("j261220.lzh", {badCrc}, folder);
     fs::path card = pack("hz261220.lzh", {file("cnx_uma.vd2", "horses"), lh1}, folder);
 
-    Calls calls;
-    ImportResult r = run(card, day, calls);
+    Outcome r = run(card, day);
     ASSERT_FALSE(r.ok());
-    const std::string& m = *r.message;
+    EXPECT_EQ(r.error->kind, velmar::ErrorKind::Extraction);
+    const std::string m = r.message();
     ASSERT_TRUE(m.starts_with(kErrorHead + "\r\n4 : ")) << m;
     ASSERT_TRUE(m.ends_with(kErrorTail)) << m;
     std::string middle =
         m.substr(kErrorHead.size(), m.size() - kErrorHead.size() - kErrorTail.size());
-    EXPECT_EQ(middle, r.extractErrors);
     std::vector<std::string> lines;
     for (std::size_t at = 0; (at = middle.find("\r\n", at)) != std::string::npos; at += 2)
         lines.push_back(middle.substr(at + 2, middle.find("\r\n", at + 2) - at - 2));
@@ -350,8 +326,7 @@ TEST_F(Import, ExtractionErrorsAreListedOneLineEach) {
 
     EXPECT_EQ(snapshot(home()), before);
     EXPECT_EQ(linesOf(day), loaded);
-    EXPECT_EQ(calls.firstRace, 0);
-    EXPECT_EQ(calls.progress.back(), 0);
+    EXPECT_EQ(r.progress.back(), 0);
 }
 
 // Damaged, truncated or hostile archives: the day on screen and the home
@@ -359,8 +334,7 @@ TEST_F(Import, ExtractionErrorsAreListedOneLineEach) {
 TEST_F(Import, FailedImportLeavesDayAndHomeUntouched) {
     auto genA = generatedDay("20261213", 1);
     RaceDay day;
-    Calls first;
-    ASSERT_TRUE(run(packDay(genA, Generation::Vd2), day, first).ok());
+    ASSERT_TRUE(run(packDay(genA, Generation::Vd2), day).ok());
     const DayLines loaded = linesOf(day);
 
     auto genB = generatedDay("20261220", 2);
@@ -381,22 +355,13 @@ TEST_F(Import, FailedImportLeavesDayAndHomeUntouched) {
         fs::path folder = tmp.path() / "in" / what;
         spit(folder / "hz261220.lzh", bytes);
         auto before = snapshot(tmp.path());
-        Calls calls;
-        ImportResult r = run(folder / "hz261220.lzh", day, calls);
+        Outcome r = run(folder / "hz261220.lzh", day);
         ASSERT_FALSE(r.ok());
-        EXPECT_TRUE(r.message->starts_with(kErrorHead)) << *r.message;
+        EXPECT_EQ(r.error->kind, velmar::ErrorKind::Extraction);
+        EXPECT_TRUE(r.message().starts_with(kErrorHead)) << r.message();
         EXPECT_EQ(snapshot(tmp.path()), before);
         EXPECT_EQ(linesOf(day), loaded);
     }
-
-    // A later step failing (the gap data) also keeps the day shown.
-    Calls failing;
-    failing.gapError = velmar::Error{velmar::ErrorKind::Io, "ギャップデータを作成できません"};
-    ImportResult r = run(packDay(genB, Generation::Vd2), day, failing);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(*r.message, "ギャップデータを作成できません");
-    EXPECT_EQ(linesOf(day), loaded);
-    EXPECT_EQ(failing.firstRace, 0);
 }
 
 // velmar-cli import: the system's message on stderr and a non-zero status.

@@ -558,11 +558,10 @@ TEST(GenImport, BothGenerationsImportToTheSameVd2Day) {
         ASSERT_TRUE(paths) << paths.error().message;
         const fs::path home = dir.path() / "home";
         fs::create_directories(home);
-        data::RaceDay day;
-        const auto result = data::importArchive(home, (*paths)[0], day);
-        ASSERT_TRUE(result.ok()) << *result.message;
-        ASSERT_TRUE(result.companion.has_value());
-        EXPECT_EQ(*result.companion, (*paths)[1]);
+        const auto result = data::importArchive(home, (*paths)[0], data::RaceDay{});
+        ASSERT_TRUE(result.ok()) << result.error().message;
+        ASSERT_TRUE(result->companion.has_value());
+        EXPECT_EQ(*result->companion, (*paths)[1]);
         for (const auto& e : fs::directory_iterator(home))
             EXPECT_NE(e.path().extension(), ".vd3") << e.path();
         for (const auto& [name, bytes] : vd2) {
@@ -573,6 +572,7 @@ TEST(GenImport, BothGenerationsImportToTheSameVd2Day) {
         auto odds = data::readFile(home / "cnx_ods.vd2");
         ASSERT_TRUE(odds);
         EXPECT_EQ(*odds, ods.at("cnx_ods.vd2"));
+        const data::RaceDay& day = result->day;
         ASSERT_EQ(day.raceCount, static_cast<int>(defaultDay().races.size()));
         for (int k = 0; k < day.raceCount; ++k)
             EXPECT_EQ(data::RaceLine{day.raceLine(k)}.jpnFlag(),
