@@ -35,9 +35,11 @@ struct Day {
             std::abort();
         }
         std::filesystem::create_directories(home / "Gap");
-        if (!data::loadRaceDay(home, day)) {
+        auto loaded = data::loadRaceDay(home);
+        if (!loaded) {
             std::abort();
         }
+        day = std::move(loaded->day);
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
     }
 };

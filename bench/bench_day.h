@@ -32,9 +32,10 @@ struct BenchDay {
         if (!tools::writeDayFiles(home, model, tools::Generation::Vd2).ok() ||
             !tools::writeStandardData(home / "Data", model, gen.seed).ok())
             throw std::runtime_error("cannot write the day");
-        auto loaded = data::loadRaceDay(home, day);
-        if (!loaded.ok() || !loaded.value())
+        auto loaded = data::loadRaceDay(home);
+        if (!loaded.ok() || !loaded->complete)
             throw std::runtime_error("cannot load the day");
+        day = std::move(loaded->day);
         options.home = home;
         options.now = {2026, 12, 13, 0};
     }

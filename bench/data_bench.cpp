@@ -69,13 +69,12 @@ void BM_LoadRaceDay(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        data::RaceDay day;
-        auto loaded = data::loadRaceDay(home, day);
-        if (!loaded || !*loaded) {
+        auto loaded = data::loadRaceDay(home);
+        if (!loaded || !loaded->complete) {
             state.SkipWithError("load failed");
             return;
         }
-        benchmark::DoNotOptimize(day.raceCount);
+        benchmark::DoNotOptimize(loaded->day.raceCount);
     }
 }
 BENCHMARK(BM_LoadRaceDay)->Unit(benchmark::kMillisecond);
@@ -90,10 +89,8 @@ void BM_LoadRaceDayFromBytes(benchmark::State& state) {
     files.horses = card[2].bytes;
     files.odds = odds[0].bytes;
     for (auto _ : state) {
-        data::RaceDay day;
-        auto loaded = data::loadRaceDay(files, day);
+        auto loaded = data::loadRaceDay(files);
         benchmark::DoNotOptimize(loaded);
-        benchmark::DoNotOptimize(day.raceCount);
     }
 }
 BENCHMARK(BM_LoadRaceDayFromBytes)->Unit(benchmark::kMillisecond);

@@ -41,9 +41,10 @@ struct Fixture {
             files.push_back(f);
         if (!tools::writeStandardData(home / "Data", generated, 7))
             throw std::runtime_error("cannot write standard data");
-        auto loaded = data::loadRaceDay(dayFiles(), day);
-        if (!loaded || !*loaded)
+        auto loaded = data::loadRaceDay(dayFiles());
+        if (!loaded || !loaded->complete)
             throw std::runtime_error("cannot load the day");
+        day = std::move(loaded->day);
     }
     ~Fixture() {
         std::error_code ec;
@@ -110,9 +111,7 @@ void BM_LoadOneRaceDay(benchmark::State& state) {
     const Fixture& f = fixture();
     const data::RaceDayFiles files = f.dayFiles();
     for (auto _ : state) {
-        data::RaceDay day;
-        auto loaded = data::loadRaceDay(files, day);
-        benchmark::DoNotOptimize(day.raceCount);
+        auto loaded = data::loadRaceDay(files);
         benchmark::DoNotOptimize(loaded);
     }
 }

@@ -59,14 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (present & 8)
         files.odds = parts[3];
 
-    RaceDay day;
-    auto loaded = loadRaceDay(files, day);
+    auto loaded = loadRaceDay(files);
     if (!loaded) {
         FUZZ_CHECK(!loaded.error().message.empty());
-        FUZZ_CHECK(day.raceCount == 0 && day.raceLines.empty() && day.oddsLines.empty());
         return 0;
     }
-    FUZZ_CHECK(*loaded == ((present & 7) == 7));
+    FUZZ_CHECK(loaded->complete == ((present & 7) == 7));
+    const RaceDay& day = loaded->day;
     FUZZ_CHECK(day.raceCount >= 0 && day.raceCount <= kMaxRaces);
     FUZZ_CHECK(day.entryLines.size() <= static_cast<size_t>(kMaxRunnerLines));
     FUZZ_CHECK(day.horseLines.size() <= static_cast<size_t>(kMaxRunnerLines));

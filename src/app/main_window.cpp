@@ -661,13 +661,14 @@ bool TfrmQV::confirm(const QString& text, QMessageBox::StandardButtons buttons,
 // ---------------------------------------------------------------- race day
 
 bool TfrmQV::loadDayFromHome() {
-    const auto loaded = data::loadRaceDay(home_, day_);
+    auto loaded = data::loadRaceDay(home_, day_);
     if (!loaded) {
         showMessage(qs(loaded.error().message));
         return false;
     }
+    day_ = std::move(loaded->day);
     rebuildRaceMenu();
-    return *loaded;
+    return loaded->complete;
 }
 
 void TfrmQV::rebuildRaceMenu() {
@@ -898,7 +899,7 @@ void TfrmQV::onComboChanged(int row, int col, int, const QString& text) {
         afterBetsChanged();
         return;
     }
-    if (*stored) {
+    if (*stored == engine::UserOddsEntry::Stored) {
         afterBetsChanged();
         emit userOddsStored(currentRace_);
     }

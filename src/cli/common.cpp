@@ -24,13 +24,12 @@ void fail(const std::string& message, int code) {
 }
 
 Result<data::RaceDay> loadDay(const std::filesystem::path& home) {
-    data::RaceDay day;
-    auto loaded = data::loadRaceDay(home, day);
+    auto loaded = data::loadRaceDay(home);
     if (!loaded)
         return loaded.error();
-    if (!*loaded || day.raceCount == 0)
+    if (!loaded->complete || loaded->day.raceCount == 0)
         return Error{ErrorKind::NotFound, "レースデータがありません: " + home.string()};
-    return day;
+    return std::move(loaded->day);
 }
 
 engine::PredictOptions predictOptionsFor(const std::filesystem::path& home) {

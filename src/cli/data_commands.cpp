@@ -17,13 +17,13 @@ namespace {
 // piece with stdio: this is the path scripts call for every day.
 void printRaces(const std::string& homeOption) {
     const std::filesystem::path home = data::resolveHome(homeOption);
-    data::RaceDay day;
-    auto loaded = data::loadRaceList(home, day);
+    auto loaded = data::loadRaceList(home);
     if (!loaded) {
         fail(loaded.error().message);
         return;
     }
-    if (!*loaded) {
+    const data::RaceDay& day = loaded->day;
+    if (!loaded->complete) {
         fail("レースデータがありません（" + home.string() + " に " + data::kRaceFileName + "、" +
              data::kEntryFileName + "、" + data::kHorseFileName + " が揃っていません）。");
         return;

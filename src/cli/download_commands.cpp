@@ -122,8 +122,8 @@ void runDownload(const DownloadOptions& o) {
         o.dir.empty() ? data::downloadFolder(home) : fs::absolute(data::pathFromUtf8(o.dir));
     download.setDataFolder(folder);
 
-    if (!download.prepareDownload(o.provider, o.user, o.password)) {
-        setExitCode(1);
+    if (Status prepared = download.prepareDownload(o.provider, o.user, o.password); !prepared) {
+        fail(forTerminal(prepared.error().message));
         return;
     }
     if (o.list) {
@@ -157,17 +157,19 @@ void runDownload(const DownloadOptions& o) {
         download.close();
         return;
     }
-    online::DownloadOutcome outcome = download.downloadChecked(folder);
+    const auto outcome = download.downloadChecked(folder);
     download.close();
-    switch (outcome) {
-    case online::DownloadOutcome::Declined:
+    if (!outcome) {
+        // A given-up file was the user's own answer: nothing more to say.
+        if (outcome.error().kind == ErrorKind::Cancelled)
+            setExitCode(1);
+        else
+            fail(forTerminal(outcome.error().message));
+        return;
+    }
+    if (*outcome == online::DownloadOutcome::Declined) {
         fail("ダウンロードを中止しました");
         return;
-    case online::DownloadOutcome::Stopped:
-        setExitCode(1);
-        return;
-    case online::DownloadOutcome::Completed:
-        break;
     }
     for (const std::string& name : o.get)
         std::cout << (folder / name).string() << std::endl;

@@ -130,10 +130,10 @@ Result<ImportedDay> importArchive(const fs::path& home, const fs::path& archive,
         return s.error();
 
     // The new day is read beside the one shown.
-    imported.day = current;
-    auto loaded = loadRaceDay(home, imported.day);
+    auto loaded = loadRaceDay(home, current);
     if (!loaded)
         return loaded.error();
+    imported.day = std::move(loaded->day);
     return imported;
 }
 

@@ -115,9 +115,8 @@ Status checkCapacity(size_t count, size_t limit, const char* file, const char* w
 
 } // namespace
 
-Result<bool> loadRaceDay(const RaceDayFiles& files, RaceDay& day) {
-    // Everything is read and checked first; the day changes only when the whole
-    // load is acceptable.
+Result<LoadedDay> loadRaceDay(const RaceDayFiles& files, const RaceDay& current) {
+    // Everything is read and checked first.
     std::optional<std::vector<std::string>> odds;
     if (files.odds) {
         odds = splitLines(*files.odds);
@@ -143,16 +142,25 @@ Result<bool> loadRaceDay(const RaceDayFiles& files, RaceDay& day) {
             texts.push_back(addRace(line));
     }
 
+    // Only what the files do not replace is taken from the current day.
+    LoadedDay loaded;
+    loaded.complete = complete;
+    RaceDay& day = loaded.day;
     if (complete) {
         day.raceCount = static_cast<int>(races.size());
         day.raceLines = std::move(races);
         day.entryLines = std::move(entries);
         day.horseLines = std::move(horses);
         day.raceTexts = std::move(texts);
+    } else {
+        day.raceCount = current.raceCount;
+        day.raceLines = current.raceLines;
+        day.entryLines = current.entryLines;
+        day.horseLines = current.horseLines;
+        day.raceTexts = current.raceTexts;
     }
-    if (odds)
-        day.oddsLines = std::move(*odds);
-    return complete;
+    day.oddsLines = odds ? std::move(*odds) : current.oddsLines;
+    return loaded;
 }
 
 namespace {
@@ -170,7 +178,7 @@ Result<std::optional<MappedFile>> readDayFile(const std::filesystem::path& path)
 
 } // namespace
 
-Result<bool> loadRaceDay(const std::filesystem::path& home, RaceDay& day) {
+Result<LoadedDay> loadRaceDay(const std::filesystem::path& home, const RaceDay& current) {
     auto exists = [&](const char* name) {
         std::error_code ec;
         return std::filesystem::exists(homeFile(home, name), ec);
@@ -201,7 +209,7 @@ Result<bool> loadRaceDay(const std::filesystem::path& home, RaceDay& day) {
     }
     if (*odds)
         files.odds = (*odds)->bytes();
-    return loadRaceDay(files, day);
+    return loadRaceDay(files, current);
 }
 
 Result<size_t> countFileLines(const std::filesystem::path& path) {
@@ -237,13 +245,13 @@ Result<size_t> countFileLines(const std::filesystem::path& path) {
     return lines + (open ? 1 : 0);
 }
 
-Result<bool> loadRaceList(const std::filesystem::path& home, RaceDay& day) {
+Result<LoadedDay> loadRaceList(const std::filesystem::path& home, const RaceDay& current) {
     auto exists = [&](const char* name) {
         std::error_code ec;
         return std::filesystem::exists(homeFile(home, name), ec);
     };
     if (!(exists(kRaceFileName) && exists(kEntryFileName) && exists(kHorseFileName)))
-        return false;
+        return LoadedDay{current, false};
     auto races = readFile(homeFile(home, kRaceFileName));
     if (!races)
         return races.error();
@@ -262,12 +270,14 @@ Result<bool> loadRaceList(const std::filesystem::path& home, RaceDay& day) {
     texts.reserve(lines.size());
     for (const std::string& line : lines)
         texts.push_back(addRace(line));
+    LoadedDay loaded;
+    loaded.complete = true;
+    RaceDay& day = loaded.day;
     day.raceCount = static_cast<int>(lines.size());
     day.raceLines = std::move(lines);
     day.raceTexts = std::move(texts);
-    day.entryLines.clear();
-    day.horseLines.clear();
-    return true;
+    day.oddsLines = current.oddsLines;
+    return loaded;
 }
 
 } // namespace velmar::data

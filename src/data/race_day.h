@@ -69,26 +69,34 @@ struct RaceDayFiles {
     std::optional<std::string_view> odds;    // cnx_ods.vd2
 };
 
-// Reads a day from file contents into `day`:
+// A day read from the files, and whether the race, runner and horse files
+// were all there.
+struct LoadedDay {
+    RaceDay day;
+    bool complete = false;
+};
+
+// Reads a day from file contents on top of `current`:
 // - race, runner and horse files all present: their lines replace the day's
-//   race, runner and horse lines, every race gets its texts, and the result is
-//   true; when one of them is missing none of the three changes and the result
-//   is false.
+//   race, runner and horse lines, every race gets its texts, and the load is
+//   complete; when one of them is missing none of the three changes.
 // - independently, when the odds file is present its lines replace the odds
 //   lines; otherwise the odds lines stay as they were.
 // A day beyond the capacities (39 races, 1000 runner or horse lines, 39 odds
-// lines) is refused with an error and `day` stays exactly as it was.
-Result<bool> loadRaceDay(const RaceDayFiles& files, RaceDay& day);
+// lines) is refused with an error (kind Capacity).
+Result<LoadedDay> loadRaceDay(const RaceDayFiles& files, const RaceDay& current = RaceDay{});
 
 // The same over the files of the Velmar home. A file that exists but cannot be
-// read gives an error and leaves `day` as it was.
-Result<bool> loadRaceDay(const std::filesystem::path& home, RaceDay& day);
+// read gives an error.
+Result<LoadedDay> loadRaceDay(const std::filesystem::path& home,
+                              const RaceDay& current = RaceDay{});
 
 // For listings: like loadRaceDay over the home, with the same result, rules
 // and capacity checks, but the runner and horse files are only counted, not
 // kept (entryLines and horseLines come back empty) and the odds file is left
 // alone.
-Result<bool> loadRaceList(const std::filesystem::path& home, RaceDay& day);
+Result<LoadedDay> loadRaceList(const std::filesystem::path& home,
+                               const RaceDay& current = RaceDay{});
 
 // Number of lines of a file as loadRaceDay splits them (LF, CR LF or CR; a
 // final line break starts no further line), read in small pieces.

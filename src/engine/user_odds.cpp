@@ -120,10 +120,10 @@ Status writeUserOdds(const std::filesystem::path& home, const data::RaceTexts& t
     return data::writeFileAtomic(file, data::sjisLines(lines));
 }
 
-Result<bool> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
-                            std::string_view item, const std::filesystem::path& home) {
+Result<UserOddsEntry> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
+                                     std::string_view item, const std::filesystem::path& home) {
     if (row >= p.grid.rows.size())
-        return false;
+        return UserOddsEntry::Waiting;
     p.grid.rows[row].cells[kUserOddsColumn].text = userOddsCell(item);
     // Column 6 starts out holding the R index cells: only typed ranks count
     // as entries, so the store waits for the last runner's rank.
@@ -131,7 +131,7 @@ Result<bool> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
         return userOddsRankOf(r.cells[kUserOddsColumn].text) > 0;
     });
     if (!complete || p.grid.rows.empty())
-        return false;
+        return UserOddsEntry::Waiting;
     for (const GridRow& r : p.grid.rows) {
         const int32_t h = r.horse;
         if (h < 1 || h > static_cast<int32_t>(p.runners.size()))
@@ -150,7 +150,7 @@ Result<bool> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
     if (!written)
         return written.error();
     updateBetSuggestions(p, day);
-    return true;
+    return UserOddsEntry::Stored;
 }
 
 } // namespace velmar::engine

@@ -42,11 +42,18 @@ std::vector<std::string> setIniValue(std::vector<std::string> lines, std::string
 Status writeUserOdds(const std::filesystem::path& home, const data::RaceTexts& texts,
                      const std::vector<int32_t>& ranks);
 
+// What an entry in the user-odds column led to.
+enum class UserOddsEntry {
+    Waiting, // not every row has a typed rank yet: nothing stored
+    Stored,  // ranks given to the runners and the sort table, file written, bets re-evaluated
+};
+
 // The user chose `item` in the entry cell of grid row `row` (0-based data
-// row). Once every row has a typed rank the ranks go to the runners and the sort
-// table, the file is written and the bets re-evaluated; the result tells
-// whether that happened.
-Result<bool> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
-                            std::string_view item, const std::filesystem::path& home);
+// row) of the prediction, which is updated in place. Once every row has a
+// typed rank the ranks go to the runners and the sort table, the file is
+// written and the bets re-evaluated. An error of the file leaves the runners
+// with their new ranks.
+Result<UserOddsEntry> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
+                                     std::string_view item, const std::filesystem::path& home);
 
 } // namespace velmar::engine

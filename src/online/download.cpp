@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryPause{1000};
 
-bool isCertificateFailure(const TransferFailure& f) {
-    return f.kind == FailureKind::Certificate || f.kind == FailureKind::CaFile;
-}
-
 } // namespace
 
 std::string retryQuestion(const std::string& fileName) {
@@ -62,42 +58,36 @@ fs::path CnxDownload::purchaseLogPath() const {
     return data::purchaseLogFile(home_);
 }
 
-bool CnxDownload::fetchWithRetries(const std::string& url, const fs::path& to, int attempts) {
+Status CnxDownload::fetchWithRetries(const std::string& url, const fs::path& to, int attempts) {
     for (int i = 1;; ++i) {
-        if (http_.fetchToFile(provider_, userId_, password_, url, to))
-            return true;
-        if (i == attempts)
-            return false;
+        Status fetched = http_.fetchToFile(provider_, userId_, password_, url, to);
+        if (fetched || i == attempts)
+            return fetched;
         letEventsRun();
         pause();
     }
 }
 
-bool CnxDownload::prepareDownload(const std::string& provider, const std::string& userId,
-                                  const std::string& password) {
+Status CnxDownload::prepareDownload(const std::string& provider, const std::string& userId,
+                                    const std::string& password) {
     // The catalogue is public: fetched as "BIGLOBE" without credentials.
     provider_ = kBiglobe;
     userId_.clear();
     password_.clear();
-    if (!fetchWithRetries(settings_.catalogueUrl, cataloguePath(), 3)) {
-        say(isCertificateFailure(http_.lastFailure()) ? failureText(http_.lastFailure())
-                                                      : std::string(kCatalogueFailed));
-        return false;
+    if (Status fetched = fetchWithRetries(settings_.catalogueUrl, cataloguePath(), 3); !fetched) {
+        if (fetched.error().kind == ErrorKind::Certificate)
+            return fetched;
+        return Error{ErrorKind::Network, kCatalogueFailed};
     }
     auto bytes = data::readFile(cataloguePath());
-    if (!bytes) {
-        say(kCatalogueFailed);
-        return false;
-    }
+    if (!bytes)
+        return Error{ErrorKind::Network, kCatalogueFailed};
     IniFile ini = IniFile::parse(*bytes);
 
-    SignInCheck check = checkSignIn(http_, provider, userId, password, authAddress(ini, provider));
-    status_ = check.status;
-    if (check.status == SignInStatus::Failed) {
-        say(check.message);
-        return false;
-    }
-    statusLine_ = signInStatusLine(userId, provider, check.status);
+    auto status = checkSignIn(http_, provider, userId, password, authAddress(ini, provider));
+    if (!status)
+        return status.error();
+    statusLine_ = signInStatusLine(userId, provider, *status);
 
     provider_ = provider;
     userId_ = userId;
@@ -105,13 +95,13 @@ bool CnxDownload::prepareDownload(const std::string& provider, const std::string
     items_.clear();
     std::vector<CatalogueEntry> entries;
     for (const CatalogueSection& s : kCatalogueSections) {
-        auto part = readCatalogueSection(ini, s, provider, check.status == SignInStatus::Member);
+        auto part = readCatalogueSection(ini, s, provider, *status == SignInStatus::Member);
         entries.insert(entries.end(), part.begin(), part.end());
     }
     for (const CatalogueEntry& e : offeredEntries(entries, listLocalFiles(dataFolder_)))
         items_.push_back({e, false});
     listCaption_ = items_.empty() ? kListEmpty : kListHasFiles;
-    return true;
+    return okStatus();
 }
 
 void CnxDownload::setChecked(size_t index, bool checked) {
@@ -156,21 +146,18 @@ std::string CnxDownload::confirmationText() const {
            "円(税込)になります。" + "\r\n\r\n" + "ダウンロードしてもよろしいですか？";
 }
 
-DownloadOutcome CnxDownload::downloadChecked(const fs::path& folder) {
+Result<DownloadOutcome> CnxDownload::downloadChecked(const fs::path& folder) {
     if (!cb_.ask || !cb_.ask(confirmationText()))
         return DownloadOutcome::Declined;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directory(folder, ec);
-        if (ec) {
-            say("フォルダを作成できません: " + folder.string() + " (" + ec.message() + ")");
-            return DownloadOutcome::Stopped;
-        }
+        if (ec)
+            return Error{ErrorKind::Io, "フォルダを作成できません: " + folder.string() + " (" +
+                                            ec.message() + ")"};
     }
-    if (userId_.empty() || password_.empty()) {
-        say(kNoCredentials);
-        return DownloadOutcome::Stopped;
-    }
+    if (userId_.empty() || password_.empty())
+        return Error{ErrorKind::Authentication, kNoCredentials};
     auto setBusy = [&](bool on) {
         if (cb_.busy)
             cb_.busy(on);
@@ -191,25 +178,21 @@ DownloadOutcome CnxDownload::downloadChecked(const fs::path& folder) {
         if (!fetchWithRetries(url, target, 3)) {
             if (!cb_.ask || !cb_.ask(retryQuestion(entry.fileName))) {
                 setBusy(false);
-                return DownloadOutcome::Stopped;
+                return Error{ErrorKind::Cancelled, {}};
             }
             letEventsRun();
-            if (!http_.fetchToFile(provider_, userId_, password_, url, target)) {
-                say(isCertificateFailure(http_.lastFailure())
-                        ? entry.fileName + "がダウンロードできませんでした。" + "\r\n\r\n" +
-                              failureText(http_.lastFailure())
-                        : finalFailureMessage(entry.fileName));
+            if (Status retried = http_.fetchToFile(provider_, userId_, password_, url, target);
+                !retried) {
                 setBusy(false);
-                return DownloadOutcome::Stopped;
+                if (retried.error().kind == ErrorKind::Certificate)
+                    return Error{ErrorKind::Certificate, entry.fileName +
+                                                             "がダウンロードできませんでした。" +
+                                                             "\r\n\r\n" + retried.error().message};
+                return Error{retried.error().kind, finalFailureMessage(entry.fileName)};
             }
         }
         last = target;
-        std::tm when{};
-        if (cb_.now) {
-            when = cb_.now();
-        } else {
-            when = data::platform::localTime(std::time(nullptr));
-        }
+        const std::tm when = cb_.now ? cb_.now() : data::platform::localTime(std::time(nullptr));
         Status logged = appendPurchaseLog(purchaseLogPath(),
                                           purchaseLogLine(when, entry.fileName, entry.price,
                                                           purchaseAccount(userId_, provider_)));

@@ -38,6 +38,7 @@ struct OnlineSettings {
 
 struct DownloadCallbacks {
     std::function<bool(const std::string& question)> ask; // Yes -> true
+    // A problem that does not stop the download (the purchase log).
     std::function<void(const std::string& text)> message;
     std::function<void()> processEvents;
     // Pause between attempts (1000 ms); tests pass a short one.
@@ -63,7 +64,6 @@ struct OfferItem {
 
 enum class DownloadOutcome {
     Declined,  // the total was not confirmed
-    Stopped,   // a failure ended the run; the window stays open
     Completed, // every ticked item was fetched (and the top one handed on)
 };
 
@@ -73,17 +73,17 @@ class CnxDownload {
     CnxDownload(const CnxDownload&) = delete;
     CnxDownload& operator=(const CnxDownload&) = delete;
 
-    // Catalogue (three attempts), sign-in check, list. False after telling the
-    // user why through `message`.
-    bool prepareDownload(const std::string& provider, const std::string& userId,
-                         const std::string& password);
+    // Catalogue (three attempts), sign-in check, list. The error is the
+    // message to show: kCatalogueFailed (kind Network), the sign-in's
+    // (Authentication), or a certificate's explanation (Certificate).
+    Status prepareDownload(const std::string& provider, const std::string& userId,
+                           const std::string& password);
 
     // The folder whose files count as already on disk (by default
     // data::downloadFolder of the home).
     void setDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
-    SignInStatus status() const { return status_; }
     const std::string& statusLine() const { return statusLine_; }   // who signed in, as what
     const std::string& listCaption() const { return listCaption_; } // above the list
     const std::vector<OfferItem>& items() const { return items_; }
@@ -98,8 +98,12 @@ class CnxDownload {
 
     // The OK action: confirm the total, fetch the ticked items from the bottom
     // of the list up into the folder, log each purchase, and hand the top-most
-    // archive to the import.
-    DownloadOutcome downloadChecked(const std::filesystem::path& folder);
+    // archive to the import. A failure that ends the run (the window stays
+    // open) is an error with the message to show: a folder that cannot be
+    // made (kind Io), missing credentials (Authentication), a file that could
+    // not be fetched after the user asked once more (Network or Certificate),
+    // or the user giving up a failed file (Cancelled, nothing to show).
+    Result<DownloadOutcome> downloadChecked(const std::filesystem::path& folder);
 
     // The window closes: the catalogue copy goes.
     void close();
@@ -109,7 +113,7 @@ class CnxDownload {
     HttpClient& http() { return http_; }
 
   private:
-    bool fetchWithRetries(const std::string& url, const std::filesystem::path& to, int attempts);
+    Status fetchWithRetries(const std::string& url, const std::filesystem::path& to, int attempts);
     void say(const std::string& text) const;
     void letEventsRun() const;
     void pause() const;
@@ -120,7 +124,6 @@ class CnxDownload {
     DownloadCallbacks cb_;
     HttpClient http_;
     std::string provider_, userId_, password_;
-    SignInStatus status_ = SignInStatus::Failed;
     std::string statusLine_, listCaption_;
     std::vector<OfferItem> items_;
 };

@@ -132,6 +132,14 @@ bool isUtf8(std::string_view s) {
     return true;
 }
 
+Error connectionFailed(const std::string& why) {
+    return Error{ErrorKind::Network, "サーバーに接続できませんでした。(" + why + ")"};
+}
+
+Error cannotWrite(const std::string& why) {
+    return Error{ErrorKind::Io, "ファイルを書き込めませんでした。(" + why + ")"};
+}
+
 // One configured easy handle: the client set-up shared by both operations.
 class Request {
   public:
@@ -206,49 +214,34 @@ class Request {
         curl().easy_setopt(h_.get(), CURLOPT_POSTFIELDSIZE, 0L);
     }
 
-    // Runs the request and classifies the outcome.
-    TransferFailure perform(Sink& sink) {
-        TransferFailure f;
-        if (!h_) {
-            f.kind = FailureKind::Connection;
-            f.detail = curl().ready ? "curl_easy_init" : curl().error;
-            return f;
-        }
+    // Runs the request: the status of the answer, or why none came.
+    Result<long> perform(Sink& sink) {
+        if (!h_)
+            return connectionFailed(curl().ready ? "curl_easy_init" : curl().error);
         CURLcode rc = curl().easy_perform(h_.get());
         if (sink.begun && sink.events->workEnd)
             sink.events->workEnd();
         long status = 0;
         curl().easy_getinfo(h_.get(), CURLINFO_RESPONSE_CODE, &status);
-        f.httpStatus = status;
-        std::string why = errorBuffer_[0] ? errorBuffer_ : curl().easy_strerror(rc);
+        const std::string why = errorBuffer_[0] ? errorBuffer_ : curl().easy_strerror(rc);
         switch (rc) {
         case CURLE_OK:
-            if (status >= 400) {
-                f.kind = FailureKind::HttpStatus;
-                f.detail = "HTTP " + std::to_string(status);
-            }
-            break;
+            return status;
         case CURLE_PEER_FAILED_VERIFICATION:
-            f.kind = FailureKind::Certificate;
-            f.detail = why;
-            break;
+            return Error{ErrorKind::Certificate,
+                         "サーバーの証明書を確認できませんでした。接続先が正しいか、CA証明書の設定"
+                         "をお確かめください。(" +
+                             why + ")"};
         case CURLE_SSL_CACERT_BADFILE:
-            f.kind = FailureKind::CaFile;
-            f.detail = why;
-            break;
+            return Error{ErrorKind::Certificate,
+                         "CA証明書ファイルを読み込めませんでした。(" + why + ")"};
         case CURLE_WRITE_ERROR:
-            if (!sink.writeError.empty()) {
-                f.kind = FailureKind::LocalFile;
-                f.detail = sink.writeError;
-                break;
-            }
+            if (!sink.writeError.empty())
+                return cannotWrite(sink.writeError);
             [[fallthrough]];
         default:
-            f.kind = FailureKind::Connection;
-            f.detail = why;
-            break;
+            return connectionFailed(why);
         }
-        return f;
     }
 
   private:
@@ -262,17 +255,14 @@ class Request {
 HttpClient::HttpClient(HttpSettings settings, TransferEvents events)
     : settings_(std::move(settings)), events_(std::move(events)) {}
 
-bool HttpClient::fetchToFile(const std::string& provider, const std::string& userId,
-                             const std::string& password, const std::string& url,
-                             const fs::path& destination) {
-    failure_ = {};
+Status HttpClient::fetchToFile(const std::string& provider, const std::string& userId,
+                               const std::string& password, const std::string& url,
+                               const fs::path& destination) {
     // The body goes into a temporary beside the destination that replaces it
     // only when the whole transfer succeeded.
     auto file = data::AtomicWriter::begin(destination);
-    if (!file) {
-        failure_ = {FailureKind::LocalFile, 0, file.error().message};
-        return false;
-    }
+    if (!file)
+        return cannotWrite(file.error().message);
     Sink sink;
     sink.file = &file.value();
     sink.events = &events_;
@@ -281,18 +271,21 @@ bool HttpClient::fetchToFile(const std::string& provider, const std::string& use
     req.basicAuth(userId, password);
     if (provider == kNifty)
         req.emptyPost();
-    failure_ = req.perform(sink);
-    if (failure_.kind != FailureKind::None)
-        return false;
-    if (Status s = file->commit(); !s) {
-        failure_ = {FailureKind::LocalFile, 0, s.error().message};
-        return false;
-    }
-    return true;
+    auto status = req.perform(sink);
+    if (!status)
+        return status.error();
+    if (*status >= 400)
+        return Error{ErrorKind::Network, "サーバーが要求を受け付けませんでした。(HTTP " +
+                                             std::to_string(*status) + ")"};
+    if (Status s = file->commit(); !s)
+        return cannotWrite(s.error().message);
+    return okStatus();
 }
 
-std::string HttpClient::requestSignInPage(const std::string& provider, const std::string& userId,
-                                          const std::string& password, const std::string& url) {
+Result<HttpPage> HttpClient::requestSignInPage(const std::string& provider,
+                                               const std::string& userId,
+                                               const std::string& password,
+                                               const std::string& url) {
     std::string body;
     Sink sink;
     sink.body = &body;
@@ -300,32 +293,10 @@ std::string HttpClient::requestSignInPage(const std::string& provider, const std
     Request req(settings_, provider, url, sink);
     if (!userId.empty() && !password.empty())
         req.basicAuth(userId, password);
-    failure_ = req.perform(sink);
-    if (failure_.kind == FailureKind::HttpStatus)
-        return std::to_string(failure_.httpStatus);
-    if (failure_.kind != FailureKind::None)
-        return "0";
-    return isUtf8(body) ? body : data::sjisToUtf8(body);
-}
-
-std::string failureText(const TransferFailure& f) {
-    switch (f.kind) {
-    case FailureKind::None:
-        return {};
-    case FailureKind::HttpStatus:
-        return "サーバーが要求を受け付けませんでした。(HTTP " + std::to_string(f.httpStatus) + ")";
-    case FailureKind::Certificate:
-        return "サーバーの証明書を確認できませんでした。接続先が正しいか、CA証明書の設定をお確かめ"
-               "ください。(" +
-               f.detail + ")";
-    case FailureKind::CaFile:
-        return "CA証明書ファイルを読み込めませんでした。(" + f.detail + ")";
-    case FailureKind::Connection:
-        return "サーバーに接続できませんでした。(" + f.detail + ")";
-    case FailureKind::LocalFile:
-        return "ファイルを書き込めませんでした。(" + f.detail + ")";
-    }
-    return {};
+    auto status = req.perform(sink);
+    if (!status)
+        return status.error();
+    return HttpPage{*status, isUtf8(body) ? body : data::sjisToUtf8(body)};
 }
 
 } // namespace velmar::online

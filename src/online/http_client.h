@@ -3,6 +3,8 @@
 // request, so no cookie, connection or authentication state passes from one
 // request to the next.
 
+#include "data/result.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,19 +38,10 @@ struct TransferEvents {
     std::function<void()> processEvents;
 };
 
-enum class FailureKind {
-    None,
-    HttpStatus,  // the server answered with a status of 400 or more
-    Certificate, // the server's certificate could not be verified
-    CaFile,      // the configured CA file could not be used
-    Connection,  // name lookup, connect, TLS, proxy, timeout, broken transfer
-    LocalFile,   // the destination could not be written
-};
-
-struct TransferFailure {
-    FailureKind kind = FailureKind::None;
-    long httpStatus = 0;
-    std::string detail; // libcurl's or the system's description
+// A server's answer to a sign-in request, whatever its status.
+struct HttpPage {
+    long status = 0;
+    std::string text; // Shift-JIS pages decoded to UTF-8
 };
 
 // The provider whose requests go out as HTTP/1.0 (POST for files).
@@ -66,27 +59,24 @@ class HttpClient {
     // Fetches the address into the destination file. The body goes to a
     // temporary file in the destination folder that replaces the destination
     // only when the whole transfer succeeded, so a failure never leaves a
-    // partial file nor destroys an earlier good one.
-    bool fetchToFile(const std::string& provider, const std::string& userId,
-                     const std::string& password, const std::string& url,
-                     const std::filesystem::path& destination);
+    // partial file nor destroys an earlier good one. The error says why, in
+    // the words a download shows: kind Network (no answer, a broken transfer,
+    // a status of 400 or more), Certificate (the server's certificate or the
+    // configured CA file could not be used) or Io (the destination could not
+    // be written).
+    Status fetchToFile(const std::string& provider, const std::string& userId,
+                       const std::string& password, const std::string& url,
+                       const std::filesystem::path& destination);
 
-    // The page text (Shift-JIS pages are decoded), or the status code of a
-    // refused request as decimal text; "0" when no response came at all
-    // (see lastFailure()).
-    std::string requestSignInPage(const std::string& provider, const std::string& userId,
-                                  const std::string& password, const std::string& url);
-
-    // Why the last request failed (kind None after a success).
-    const TransferFailure& lastFailure() const { return failure_; }
+    // The page of a sign-in request: any answer the server gave, refusals
+    // included; an error (kind Network or Certificate, as above) only when no
+    // answer came.
+    Result<HttpPage> requestSignInPage(const std::string& provider, const std::string& userId,
+                                       const std::string& password, const std::string& url);
 
   private:
     HttpSettings settings_;
     TransferEvents events_;
-    TransferFailure failure_;
 };
-
-// A short Japanese explanation of a failure for messages; empty for None.
-std::string failureText(const TransferFailure& failure);
 
 } // namespace velmar::online

@@ -2,23 +2,24 @@
 
 namespace velmar::online {
 
-SignInCheck checkSignIn(HttpClient& http, const std::string& provider, const std::string& userId,
-                        const std::string& password, const std::string& authAddress) {
-    std::string text = http.requestSignInPage(provider, userId, password, "https://" + authAddress);
+Result<SignInStatus> checkSignIn(HttpClient& http, const std::string& provider,
+                                 const std::string& userId, const std::string& password,
+                                 const std::string& authAddress) {
+    auto page = http.requestSignInPage(provider, userId, password, "https://" + authAddress);
+    const std::string text = !page                 ? std::string("0")
+                             : page->status >= 400 ? std::to_string(page->status)
+                                                   : page->text;
     if (text.find(kFramePhrase) != std::string::npos)
-        return {SignInStatus::Member, {}};
+        return SignInStatus::Member;
     if (text.find(provider == kNifty ? "200" : "403") != std::string::npos)
-        return {SignInStatus::Guest, {}};
-    FailureKind kind = http.lastFailure().kind;
-    if (kind == FailureKind::Certificate || kind == FailureKind::CaFile)
-        return {SignInStatus::Failed, failureText(http.lastFailure())};
-    return {SignInStatus::Failed, kSignInFailed};
+        return SignInStatus::Guest;
+    if (!page && page.error().kind == ErrorKind::Certificate)
+        return page.error();
+    return Error{ErrorKind::Authentication, kSignInFailed};
 }
 
 std::string signInStatusLine(const std::string& userId, const std::string& provider,
                              SignInStatus status) {
-    if (status == SignInStatus::Failed)
-        return {};
     std::string who = provider == kBiglobe ? "BIGLOBE" : "@nifty";
     return userId + "は" + who + (status == SignInStatus::Member ? "メンバー" : "ゲスト") +
            "として認証されています";

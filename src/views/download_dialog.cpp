@@ -149,8 +149,12 @@ TfrmDownload::~TfrmDownload() = default;
 bool TfrmDownload::prepareDownload(const QString& provider, const QString& userId,
                                    const QString& password) {
     download_->setDataFolder(fs::path(utf8(txtDir_->text())));
-    if (!download_->prepareDownload(utf8(provider), utf8(userId), utf8(password)))
+    if (const Status prepared =
+            download_->prepareDownload(utf8(provider), utf8(userId), utf8(password));
+        !prepared) {
+        session_.message(this, qs(prepared.error().message));
         return false;
+    }
     lblMember_->setText(qs(download_->statusLine()));
     lblList_->setText(qs(download_->listCaption()));
     fillList();
@@ -196,12 +200,14 @@ void TfrmDownload::btnDirClick() {
 
 void TfrmDownload::btnOKClick() {
     syncChecks();
-    online::DownloadOutcome outcome = download_->downloadChecked(fs::path(utf8(txtDir_->text())));
+    const auto outcome = download_->downloadChecked(fs::path(utf8(txtDir_->text())));
     Gauge1_->setValue(0);
-    if (outcome == online::DownloadOutcome::Completed) {
+    if (outcome && *outcome == online::DownloadOutcome::Completed) {
         accept();
         return;
     }
+    if (!outcome && outcome.error().kind != ErrorKind::Cancelled)
+        session_.message(this, qs(outcome.error().message));
     // Fetched items are gone from the list; the rest keep their ticks.
     fillList();
     updateOK();

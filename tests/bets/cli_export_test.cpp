@@ -43,8 +43,9 @@ class CliExport : public ::testing::Test {
         const tools::RaceDay model = tools::generateRaceDay(gen);
         ASSERT_TRUE(tools::writeDayFiles(home_, model, tools::Generation::Vd2).ok());
         ASSERT_TRUE(tools::writeStandardData(home_ / "Data", model, 5).ok());
-        auto loaded = data::loadRaceDay(home_, day_);
-        ASSERT_TRUE(loaded.ok() && loaded.value());
+        auto loaded = data::loadRaceDay(home_);
+        ASSERT_TRUE(loaded.ok() && loaded->complete);
+        day_ = std::move(loaded->day);
         options_.home = home_;
     }
     void TearDown() override { fs::remove_all(home_); }

@@ -1,15 +1,15 @@
 // velmar-cli gapdata / history / export gapkmi / import, run as the user runs
 // them, on generated days in the test's own home.
 
+#include "bets/gap_data.h"
+#include "bets/gap_map.h"
 #include "data/atomic_writer.h"
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "engine/history_line.h"
-#include "bets/gap_data.h"
-#include "bets/gap_map.h"
-#include "history/history_store.h"
 #include "history/history_fixture.h"
+#include "history/history_store.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
 
@@ -51,8 +51,9 @@ class CliHistory : public ::testing::Test {
 
     void reload() {
         day = {};
-        auto loaded = data::loadRaceDay(home.path(), day);
-        ASSERT_TRUE(loaded.ok() && *loaded);
+        auto loaded = data::loadRaceDay(home.path());
+        ASSERT_TRUE(loaded.ok() && loaded->complete);
+        day = std::move(loaded->day);
     }
 
     CliRun cli(const std::string& args) { return cliAt(home.path(), args); }

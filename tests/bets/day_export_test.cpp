@@ -43,10 +43,9 @@ class DayExportTest : public ::testing::Test {
         const tools::RaceDay model = tools::generateRaceDay(gen);
         EXPECT_TRUE(tools::writeDayFiles(home_, model, tools::Generation::Vd2).ok());
         EXPECT_TRUE(tools::writeStandardData(home_ / "Data", model, seed).ok());
-        data::RaceDay day;
-        auto loaded = data::loadRaceDay(home_, day);
-        EXPECT_TRUE(loaded.ok() && loaded.value());
-        return day;
+        auto loaded = data::loadRaceDay(home_);
+        EXPECT_TRUE(loaded.ok() && loaded->complete);
+        return loaded ? std::move(loaded->day) : data::RaceDay{};
     }
 
     std::string contentOf(const fs::path& p) {

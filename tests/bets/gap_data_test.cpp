@@ -121,8 +121,9 @@ class GeneratedDay : public ::testing::Test {
         model = tools::generateRaceDay(gen);
         ASSERT_TRUE(tools::writeDayFiles(home.path(), model, tools::Generation::Vd2).ok());
         ASSERT_TRUE(tools::writeStandardData(home.path() / "Data", model, seed).ok());
-        auto loaded = data::loadRaceDay(home.path(), day);
-        ASSERT_TRUE(loaded.ok() && *loaded);
+        auto loaded = data::loadRaceDay(home.path());
+        ASSERT_TRUE(loaded.ok() && loaded->complete);
+        day = std::move(loaded->day);
         options.home = home.path();
         options.now = {2026, 12, 13, 0};
         auto path = data::gapFile(home.path(), day);

@@ -58,6 +58,17 @@ void writeDay(const TempDir& dir, const DayFiles& d, bool withOdds = true) {
         dir.write(kOddsFileName, crlfJoin(d.odds));
 }
 
+// Loads on top of `day` as the program does: a load that succeeds replaces
+// the day; the result is whether the load was complete.
+template <class Source> bool loadOnto(const Source& source, RaceDay& day) {
+    auto loaded = loadRaceDay(source, day);
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? std::string() : loaded.error().message);
+    if (!loaded)
+        return false;
+    day = std::move(loaded->day);
+    return loaded->complete;
+}
+
 std::string entryTag(const RaceDay& day, int i) {
     return EntryLine{day.entryLine(i)}.horseNameText();
 }
@@ -67,10 +78,10 @@ std::string entryTag(const RaceDay& day, int i) {
 TEST(RaceDay, GroupsRunnersByRunnerCount) {
     TempDir dir;
     writeDay(dir, makeDay(12, 16));
-    RaceDay day;
-    auto loaded = loadRaceDay(dir.path(), day);
+    auto loaded = loadRaceDay(dir.path());
     ASSERT_TRUE(loaded) << loaded.error().message;
-    EXPECT_TRUE(*loaded);
+    EXPECT_TRUE(loaded->complete);
+    const RaceDay& day = loaded->day;
     EXPECT_EQ(day.raceCount, 12);
     EXPECT_EQ(day.entryLines.size(), 192u);
     EXPECT_EQ(day.horseLines.size(), 192u);
@@ -96,7 +107,7 @@ TEST(RaceDay, RunnerCountIsConvertedStrictly) {
     RaceDay day;
     std::string races = crlfJoin(d.races), entries = crlfJoin(d.entries),
                 horses = crlfJoin(d.horses);
-    ASSERT_TRUE(loadRaceDay(RaceDayFiles{races, entries, horses, std::nullopt}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{races, entries, horses, std::nullopt}, day));
 
     EXPECT_EQ(runnerRange(day, 1)->first, 10); // races before the bad one still work
     for (int k : {2, 3}) {
@@ -112,11 +123,11 @@ TEST(RaceDay, RunnerCountIsConvertedStrictly) {
     // A blank or negative count is no count either.
     d.races[2].replace(336, 2, "  ");
     races = crlfJoin(d.races);
-    ASSERT_TRUE(loadRaceDay(RaceDayFiles{races, entries, horses, std::nullopt}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{races, entries, horses, std::nullopt}, day));
     EXPECT_FALSE(runnerRange(day, 3));
     d.races[2].replace(336, 2, "-1");
     races = crlfJoin(d.races);
-    ASSERT_TRUE(loadRaceDay(RaceDayFiles{races, entries, horses, std::nullopt}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{races, entries, horses, std::nullopt}, day));
     EXPECT_FALSE(runnerRange(day, 2));
 }
 
@@ -126,7 +137,7 @@ TEST(RaceDay, OddsBelongToTheRaceWithTheSameKey) {
     std::string races = crlfJoin(d.races), entries = crlfJoin(d.entries),
                 horses = crlfJoin(d.horses), odds = crlfJoin(d.odds);
     RaceDay day;
-    ASSERT_TRUE(loadRaceDay(RaceDayFiles{races, entries, horses, odds}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{races, entries, horses, odds}, day));
     EXPECT_TRUE(hasOdds(day, 0));
     EXPECT_EQ(oddsOf(day, 0, 1), std::optional<std::string_view>("00011"));
     EXPECT_EQ(oddsOf(day, 2, 5), std::optional<std::string_view>("00015"));
@@ -138,14 +149,14 @@ TEST(RaceDay, OddsBelongToTheRaceWithTheSameKey) {
     // Odds of another day: no race has odds.
     DayFiles other = makeDay(3, 5, "20061223");
     std::string otherOdds = crlfJoin(other.odds);
-    ASSERT_TRUE(loadRaceDay(RaceDayFiles{races, entries, horses, otherOdds}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{races, entries, horses, otherOdds}, day));
     EXPECT_FALSE(oddsOfSameDay(day));
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(oddsOf(day, k, 1), std::nullopt) << k;
 
     // Lines too short to carry a key never match, even each other.
     std::string shortRaces = "05\r\n", shortOdds = "05\r\n";
-    ASSERT_TRUE(loadRaceDay(RaceDayFiles{shortRaces, entries, horses, shortOdds}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{shortRaces, entries, horses, shortOdds}, day));
     EXPECT_FALSE(hasOdds(day, 0));
     EXPECT_FALSE(oddsOfSameDay(day));
 }
@@ -153,14 +164,14 @@ TEST(RaceDay, OddsBelongToTheRaceWithTheSameKey) {
 TEST(RaceDay, MissingFilesKeepWhatWasThere) {
     TempDir dir;
     RaceDay day;
-    // Nothing on disk: false, no error, nothing read.
+    // Nothing on disk: not complete, no error, nothing read.
     auto none = loadRaceDay(dir.path(), day);
     ASSERT_TRUE(none);
-    EXPECT_FALSE(*none);
-    EXPECT_EQ(day.raceCount, 0);
+    EXPECT_FALSE(none->complete);
+    EXPECT_EQ(none->day.raceCount, 0);
 
     writeDay(dir, makeDay(3, 4, "20061223"));
-    ASSERT_TRUE(*loadRaceDay(dir.path(), day));
+    ASSERT_TRUE(loadOnto(dir.path(), day));
     const RaceDay first = day;
 
     // The next day arrives without its horse file: the three files stay those
@@ -170,9 +181,7 @@ TEST(RaceDay, MissingFilesKeepWhatWasThere) {
     dir.write(kRaceFileName, crlfJoin(next.races));
     dir.write(kEntryFileName, crlfJoin(next.entries));
     dir.write(kOddsFileName, crlfJoin(next.odds));
-    auto partial = loadRaceDay(dir.path(), day);
-    ASSERT_TRUE(partial);
-    EXPECT_FALSE(*partial);
+    EXPECT_FALSE(loadOnto(dir.path(), day));
     EXPECT_EQ(day.raceCount, 3);
     EXPECT_EQ(day.raceLines, first.raceLines);
     EXPECT_EQ(day.entryLines, first.entryLines);
@@ -184,7 +193,7 @@ TEST(RaceDay, MissingFilesKeepWhatWasThere) {
     std::filesystem::remove(dir.path() / kOddsFileName);
     DayFiles third = makeDay(1, 2, "20061230");
     writeDay(dir, third, false);
-    ASSERT_TRUE(*loadRaceDay(dir.path(), day));
+    ASSERT_TRUE(loadOnto(dir.path(), day));
     EXPECT_EQ(day.raceCount, 1);
     EXPECT_EQ(day.raceLines, third.races);
     EXPECT_EQ(day.oddsLines, next.odds);
@@ -202,8 +211,8 @@ TEST(RaceDay, ShortRunnerFilesReadAsEmpty) {
     DayFiles big = makeDay(3, 10, "20061001");
     std::string bigRaces = crlfJoin(big.races), bigEntries = crlfJoin(big.entries),
                 bigHorses = crlfJoin(big.horses);
-    ASSERT_TRUE(*loadRaceDay(RaceDayFiles{bigRaces, bigEntries, bigHorses, std::nullopt}, day));
-    ASSERT_TRUE(*loadRaceDay(RaceDayFiles{races, entries, horses, std::nullopt}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{bigRaces, bigEntries, bigHorses, std::nullopt}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{races, entries, horses, std::nullopt}, day));
 
     auto r1 = runnerRange(day, 1);
     ASSERT_TRUE(r1);
@@ -223,8 +232,7 @@ TEST(RaceDay, OverCapacityIsRefusedAndTheDayStays) {
     TempDir dir;
     writeDay(dir, makeDay(2, 3));
     RaceDay day;
-    ASSERT_TRUE(*loadRaceDay(dir.path(), day));
-    const RaceDay before = day;
+    ASSERT_TRUE(loadOnto(dir.path(), day));
 
     struct Case {
         const char* what;
@@ -245,18 +253,14 @@ TEST(RaceDay, OverCapacityIsRefusedAndTheDayStays) {
         {"horses", manyHorses, "cnx_uma.vd2"},
         {"odds", manyOdds, "cnx_ods.vd2"},
     };
+    // (The day passed in is never changed: loadRaceDay takes it as const.)
     for (const auto& c : cases) {
         writeDay(dir, c.files);
         auto r = loadRaceDay(dir.path(), day);
         ASSERT_FALSE(r) << c.what;
+        EXPECT_EQ(r.error().kind, velmar::ErrorKind::Capacity) << c.what;
         EXPECT_NE(r.error().message.find(c.file), std::string::npos) << r.error().message;
         EXPECT_NE(r.error().message.find("上限"), std::string::npos) << r.error().message;
-        EXPECT_EQ(day.raceCount, before.raceCount) << c.what;
-        EXPECT_EQ(day.raceLines, before.raceLines) << c.what;
-        EXPECT_EQ(day.entryLines, before.entryLines) << c.what;
-        EXPECT_EQ(day.horseLines, before.horseLines) << c.what;
-        EXPECT_EQ(day.oddsLines, before.oddsLines) << c.what;
-        EXPECT_EQ(day.raceTexts.size(), before.raceTexts.size()) << c.what;
     }
 
     // Exactly at the limits is a normal day.
@@ -266,34 +270,32 @@ TEST(RaceDay, OverCapacityIsRefusedAndTheDayStays) {
     writeDay(dir, full);
     auto r = loadRaceDay(dir.path(), day);
     ASSERT_TRUE(r) << r.error().message;
-    EXPECT_EQ(day.raceCount, 39);
-    EXPECT_EQ(*lastRunner(day, 38), 974);
+    EXPECT_EQ(r->day.raceCount, 39);
+    EXPECT_EQ(*lastRunner(r->day, 38), 974);
 }
 
 TEST(RaceDay, UnreadableFileIsAnErrorAndTheDayStays) {
     TempDir dir;
     writeDay(dir, makeDay(2, 3));
     RaceDay day;
-    ASSERT_TRUE(*loadRaceDay(dir.path(), day));
-    const RaceDay before = day;
+    ASSERT_TRUE(loadOnto(dir.path(), day));
     writeDay(dir, makeDay(3, 3, "20070101"));
     std::filesystem::remove(dir.path() / kHorseFileName);
     std::filesystem::create_directory(dir.path() / kHorseFileName);
     auto r = loadRaceDay(dir.path(), day);
     ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, velmar::ErrorKind::Io);
     EXPECT_NE(r.error().message.find("cnx_uma.vd2"), std::string::npos) << r.error().message;
-    EXPECT_EQ(day.raceLines, before.raceLines);
-    EXPECT_EQ(day.oddsLines, before.oddsLines);
 }
 
 TEST(RaceDay, LineEndsAndEmptyFiles) {
     RaceDay day;
     std::string races =
         raceLine(RaceSpec{}) + "\n" + raceLine(RaceSpec{}) + "\r" + raceLine(RaceSpec{});
-    ASSERT_TRUE(*loadRaceDay(RaceDayFiles{races, "", "", std::nullopt}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{races, "", "", std::nullopt}, day));
     EXPECT_EQ(day.raceCount, 3);
     EXPECT_EQ(day.raceLines[2].size(), 777u);
-    ASSERT_TRUE(*loadRaceDay(RaceDayFiles{"", "", "", ""}, day));
+    ASSERT_TRUE(loadOnto(RaceDayFiles{"", "", "", ""}, day));
     EXPECT_EQ(day.raceCount, 0);
     EXPECT_TRUE(day.oddsLines.empty());
     EXPECT_FALSE(runnerRange(day, 0));
@@ -317,14 +319,17 @@ TEST(RaceDay, CountFileLinesSplitsLikeTheLoader) {
 
 TEST(RaceDay, RaceListMatchesTheFullLoad) {
     TempDir dir;
-    RaceDay list, full;
-    auto none = loadRaceList(dir.path(), list);
+    auto none = loadRaceList(dir.path());
     ASSERT_TRUE(none);
-    EXPECT_FALSE(*none);
+    EXPECT_FALSE(none->complete);
 
     writeDay(dir, makeDay(5, 7));
-    ASSERT_TRUE(*loadRaceList(dir.path(), list));
-    ASSERT_TRUE(*loadRaceDay(dir.path(), full));
+    auto listed = loadRaceList(dir.path());
+    ASSERT_TRUE(listed && listed->complete);
+    auto loaded = loadRaceDay(dir.path());
+    ASSERT_TRUE(loaded && loaded->complete);
+    const RaceDay& list = listed->day;
+    const RaceDay& full = loaded->day;
     EXPECT_EQ(list.raceCount, full.raceCount);
     EXPECT_EQ(list.raceLines, full.raceLines);
     for (int k = 0; k < full.raceCount; ++k)
@@ -338,5 +343,4 @@ TEST(RaceDay, RaceListMatchesTheFullLoad) {
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, velmar::ErrorKind::Capacity);
     EXPECT_NE(refused.error().message.find("cnx_uma.vd2"), std::string::npos);
-    EXPECT_EQ(list.raceCount, 5);
 }

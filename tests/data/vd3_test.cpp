@@ -150,8 +150,9 @@ TEST(Vd3Conversion, ConvertedDayLoads) {
     dir.write("cnx_uma.vd3", crlfJoin({"a", "b"}));
     for (Vd3Kind k : {Vd3Kind::Den1, Vd3Kind::Den2, Vd3Kind::Uma, Vd3Kind::Ods})
         ASSERT_TRUE(convertVd3File(dir.path(), k));
-    RaceDay day;
-    ASSERT_TRUE(*loadRaceDay(dir.path(), day));
+    auto loaded = loadRaceDay(dir.path());
+    ASSERT_TRUE(loaded && loaded->complete);
+    const RaceDay& day = loaded->day;
     EXPECT_EQ(day.texts(0).shortTitle, "有馬記念(Jpn(G1))");
     EXPECT_EQ(day.entryLine(1).size(), 741u);
     EXPECT_EQ(*lastRunner(day, 0), 1);

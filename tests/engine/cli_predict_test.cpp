@@ -82,8 +82,9 @@ TEST(CliPredict, JsonIsThePrediction) {
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json j = nlohmann::json::parse(run.out);
 
-    data::RaceDay day;
-    ASSERT_TRUE(data::loadRaceDay(home.path(), day).ok());
+    auto loaded = data::loadRaceDay(home.path());
+    ASSERT_TRUE(loaded.ok());
+    const data::RaceDay& day = loaded->day;
     PredictOptions o;
     o.home = home.path();
     auto p = predictRace(day, 0, o);

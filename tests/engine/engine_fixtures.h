@@ -175,12 +175,11 @@ inline data::RaceDay makeDay(const std::vector<RaceSpec>& races) {
         }
         ods += (r.withOdds ? oddsLine(r) : Line(1502).put(1, "99").str()) + "\r\n";
     }
-    data::RaceDay day;
     data::RaceDayFiles files{den1, den2, uma, ods};
-    auto loaded = data::loadRaceDay(files, day);
-    if (!loaded || !*loaded)
+    auto loaded = data::loadRaceDay(files);
+    if (!loaded || !loaded->complete)
         throw std::runtime_error("fixture day did not load");
-    return day;
+    return std::move(loaded->day);
 }
 
 // n runners with the given ratings and odds keys (horse 1 first).

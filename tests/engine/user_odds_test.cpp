@@ -73,13 +73,13 @@ TEST(UserOdds, LastEntryStoresWritesAndRefreshesBets) {
     for (size_t row = 0; row + 1 < p.grid.rows.size(); ++row) {
         auto r = changeUserOdds(p, day, row, typed[row], home.path());
         ASSERT_TRUE(r.ok());
-        EXPECT_FALSE(*r);
+        EXPECT_EQ(*r, UserOddsEntry::Waiting);
     }
     EXPECT_FALSE(std::filesystem::exists(ods));
     EXPECT_EQ(p.runners[0].oddsRank, 1);
     auto r = changeUserOdds(p, day, 5, typed[5], home.path());
     ASSERT_TRUE(r.ok());
-    EXPECT_TRUE(*r);
+    EXPECT_EQ(*r, UserOddsEntry::Stored);
     EXPECT_EQ(p.runners[0].oddsRank, 6);
     EXPECT_EQ(p.runners[5].oddsRank, 1);
     EXPECT_EQ(p.sortRows[0][7], "6");
@@ -110,10 +110,11 @@ TEST(UserOdds, FailedWriteKeepsTheOldFileAndReportsIt) {
     ASSERT_TRUE(p.ok());
     // UserOdds is a file, so the folder cannot be made.
     std::ofstream(home.path() / "UserOdds") << "x";
-    Result<bool> r = false;
+    Result<UserOddsEntry> r = UserOddsEntry::Waiting;
     for (size_t row = 0; row < p->grid.rows.size(); ++row)
         r = changeUserOdds(*p, day, row, "1位", home.path());
     ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, ErrorKind::Io);
     EXPECT_NE(r.error().message.find("UserOdds"), std::string::npos);
     EXPECT_EQ(p->runners[0].oddsRank, 1);
 }

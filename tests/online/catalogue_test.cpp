@@ -75,7 +75,7 @@ TEST(IniFile, DecodesShiftJis) {
     EXPECT_EQ(ini.readString("A", "K"), "競走馬");
 }
 
-TEST(readCatalogueSection, PicksAddressAndPriceByProviderAndStatus) {
+TEST(ReadCatalogueSection, PicksAddressAndPriceByProviderAndStatus) {
     IniFile ini = IniFile::parse(kCatalogue);
     struct Row {
         const char* provider;
@@ -109,7 +109,7 @@ TEST(readCatalogueSection, PicksAddressAndPriceByProviderAndStatus) {
     EXPECT_EQ(authAddress(ini, "@nifty"), "auth.example/nifty");
 }
 
-TEST(readCatalogueSection, PriceThatIsNoNumberOffersNothing) {
+TEST(ReadCatalogueSection, PriceThatIsNoNumberOffersNothing) {
     IniFile ini = IniFile::parse("[SITE_DATA_GUEST]\nURLB=x/\n[OZZ]\nPATHB=p/\nPRICE=abc\n"
                                  "FILE=j1.lzh\n");
     EXPECT_TRUE(readCatalogueSection(ini, kCatalogueSections[2], "BIGLOBE", false).empty());
@@ -140,7 +140,7 @@ TEST(OfferedEntries, SkipsDuplicatesFilesOnDiskAndUnsafeNames) {
     EXPECT_EQ(dup[0].kind, "first");
 }
 
-TEST(listLocalFiles, ListsFileNamesRecursively) {
+TEST(ListLocalFiles, ListsFileNamesRecursively) {
     TempDir tmp;
     fs::create_directories(tmp.path() / "sub" / "deeper");
     std::ofstream(tmp.path() / "a.lzh") << "x";

@@ -95,7 +95,7 @@ std::string slurp(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-TEST(prepareDownload, OffersTheCatalogueForMembersAndGuests) {
+TEST(PrepareDownload, OffersTheCatalogueForMembersAndGuests) {
     struct Row {
         const char* user;
         const char* status;
@@ -117,7 +117,8 @@ TEST(prepareDownload, OffersTheCatalogueForMembersAndGuests) {
         fs::create_directories(s.folder() / "old");
         std::ofstream(s.folder() / "old" / "hz101011.lzh") << "x";
         auto d = s.make();
-        ASSERT_TRUE(d->prepareDownload("BIGLOBE", r.user, "secret")) << s.rec.messages.size();
+        const Status prepared = d->prepareDownload("BIGLOBE", r.user, "secret");
+        ASSERT_TRUE(prepared.ok()) << prepared.error().message;
         EXPECT_EQ(d->statusLine(), r.status);
         EXPECT_EQ(d->listCaption(), kListHasFiles);
         EXPECT_EQ(itemNames(*d), (std::vector<std::string>{"hb101010.lzh", "od101010.lzh",
@@ -143,7 +144,7 @@ TEST(prepareDownload, OffersTheCatalogueForMembersAndGuests) {
     }
 }
 
-TEST(prepareDownload, RetriesTheCatalogueThreeTimes) {
+TEST(PrepareDownload, RetriesTheCatalogueThreeTimes) {
     struct Row {
         const char* name;
         bool ok;
@@ -155,20 +156,23 @@ TEST(prepareDownload, RetriesTheCatalogueThreeTimes) {
         Session s;
         s.service.putCatalogue(r.name, catalogue());
         auto d = s.make(r.name);
-        EXPECT_EQ(d->prepareDownload("BIGLOBE", "member", "secret"), r.ok) << r.name;
+        const Status prepared = d->prepareDownload("BIGLOBE", "member", "secret");
+        EXPECT_EQ(prepared.ok(), r.ok) << r.name;
         EXPECT_EQ(s.service.wireFor("/cat/").size(), r.requests);
         EXPECT_EQ(s.rec.waits,
                   std::vector<std::chrono::milliseconds>(r.waits, std::chrono::milliseconds(1000)));
+        EXPECT_TRUE(s.rec.messages.empty());
         if (!r.ok) {
-            EXPECT_EQ(s.rec.messages,
-                      std::vector<std::string>{"CorvaneOnLineの設定ファイルが取得できませんでした。"
-                                               "\r\n\r\nもう一度認証をやり直してください。"});
+            EXPECT_EQ(prepared.error().kind, ErrorKind::Network);
+            EXPECT_EQ(prepared.error().message,
+                      "CorvaneOnLineの設定ファイルが取得できませんでした。"
+                      "\r\n\r\nもう一度認証をやり直してください。");
             EXPECT_TRUE(s.service.wireFor("/auth/").empty());
         }
     }
 }
 
-TEST(prepareDownload, SignInOutcomes) {
+TEST(PrepareDownload, SignInOutcomes) {
     struct Row {
         const char* provider;
         const char* user;
@@ -186,12 +190,14 @@ TEST(prepareDownload, SignInOutcomes) {
         Session s;
         s.service.putCatalogue("settei.txt", catalogue());
         auto d = s.make();
-        EXPECT_EQ(d->prepareDownload(r.provider, r.user, r.password), r.ok) << r.user;
+        const Status prepared = d->prepareDownload(r.provider, r.user, r.password);
+        EXPECT_EQ(prepared.ok(), r.ok) << r.user;
+        EXPECT_TRUE(s.rec.messages.empty());
         if (r.ok) {
             EXPECT_EQ(d->statusLine(), r.text);
-            EXPECT_TRUE(s.rec.messages.empty());
         } else {
-            EXPECT_EQ(s.rec.messages, std::vector<std::string>{r.text});
+            EXPECT_EQ(prepared.error().kind, ErrorKind::Authentication);
+            EXPECT_EQ(prepared.error().message, r.text);
         }
         auto auth = s.service.wireFor("/auth/");
         ASSERT_EQ(auth.size(), 1u);
@@ -201,7 +207,7 @@ TEST(prepareDownload, SignInOutcomes) {
     }
 }
 
-TEST(prepareDownload, CatalogueWithoutFilesOffersNothing) {
+TEST(PrepareDownload, CatalogueWithoutFilesOffersNothing) {
     Session s;
     s.service.putCatalogue("settei.txt",
                            "[SITE_AUTH]\r\nURLB=@HOST@/auth/biglobe\r\n[OZZ]\r\nPRICE=100\r\n");
@@ -223,7 +229,9 @@ TEST(DownloadChecked, FetchesBottomUpLogsAndImportsTheTopMost) {
     EXPECT_TRUE(d->okEnabled(s.folder().string()));
     EXPECT_FALSE(d->okEnabled(""));
     s.rec.answers = {true};
-    EXPECT_EQ(d->downloadChecked(s.folder()), DownloadOutcome::Completed);
+    const auto outcome = d->downloadChecked(s.folder());
+    ASSERT_TRUE(outcome.ok()) << outcome.error().message;
+    EXPECT_EQ(*outcome, DownloadOutcome::Completed);
 
     EXPECT_EQ(s.rec.questions,
               std::vector<std::string>{"チェックされたファイルの合計金額は241円(税込)になります。"
@@ -261,7 +269,12 @@ TEST(DownloadChecked, StopsWhenTheUserGivesUpAFailedFile) {
     d->setChecked(2, true); // od101010, always fails
     d->setChecked(4, true); // j101011
     s.rec.answers = {true, false};
-    EXPECT_EQ(d->downloadChecked(s.folder()), DownloadOutcome::Stopped);
+    const auto outcome = d->downloadChecked(s.folder());
+    ASSERT_FALSE(outcome.ok());
+    // The user's own answer: nothing to tell.
+    EXPECT_EQ(outcome.error().kind, ErrorKind::Cancelled);
+    EXPECT_EQ(outcome.error().message, "");
+    EXPECT_TRUE(s.rec.messages.empty());
 
     ASSERT_EQ(s.rec.questions.size(), 2u);
     EXPECT_EQ(s.rec.questions[1],
@@ -284,11 +297,10 @@ TEST(DownloadChecked, StopsWhenTheUserGivesUpAFailedFile) {
 TEST(DownloadChecked, FourthAttemptAfterTheUserAsks) {
     struct Row {
         const char* path;
-        DownloadOutcome outcome;
+        bool completed;
         size_t requests;
     };
-    const Row rows[] = {{"s/fail3/", DownloadOutcome::Completed, 4},
-                        {"s/fail4/", DownloadOutcome::Stopped, 4}};
+    const Row rows[] = {{"s/fail3/", true, 4}, {"s/fail4/", false, 4}};
     for (const Row& r : rows) {
         Session s;
         s.service.putCatalogue("settei.txt", catalogue(r.path));
@@ -296,17 +308,20 @@ TEST(DownloadChecked, FourthAttemptAfterTheUserAsks) {
         ASSERT_TRUE(d->prepareDownload("BIGLOBE", "guest", "secret"));
         d->setChecked(2, true); // od101010
         s.rec.answers = {true, true};
-        EXPECT_EQ(d->downloadChecked(s.folder()), r.outcome) << r.path;
+        const auto outcome = d->downloadChecked(s.folder());
+        ASSERT_EQ(outcome.ok(), r.completed) << r.path;
         EXPECT_EQ(s.service.wireFor("od101010").size(), r.requests);
         EXPECT_EQ(s.rec.waits.size(), 2u); // between the three automatic attempts
-        if (r.outcome == DownloadOutcome::Completed) {
-            EXPECT_TRUE(s.rec.messages.empty());
+        EXPECT_TRUE(s.rec.messages.empty());
+        if (r.completed) {
+            EXPECT_EQ(*outcome, DownloadOutcome::Completed);
             EXPECT_EQ(s.rec.imports, std::vector<fs::path>{s.folder() / "od101010.lzh"});
-            EXPECT_TRUE(d->items().size() == 4u);
+            EXPECT_EQ(d->items().size(), 4u);
         } else {
-            EXPECT_EQ(s.rec.messages, std::vector<std::string>{
-                                          "od101010.lzhがダウンロードできませんでした。\r\n\r\n"
-                                          "間をあけて再度ダウンロードを試みてください。"});
+            EXPECT_EQ(outcome.error().kind, ErrorKind::Network);
+            EXPECT_EQ(outcome.error().message,
+                      "od101010.lzhがダウンロードできませんでした。\r\n\r\n"
+                      "間をあけて再度ダウンロードを試みてください。");
             EXPECT_TRUE(s.rec.imports.empty());
             EXPECT_FALSE(fs::exists(d->purchaseLogPath()));
             EXPECT_TRUE(fs::is_empty(s.folder()));
@@ -321,7 +336,7 @@ TEST(DownloadChecked, DeclinedTotalFetchesNothing) {
     ASSERT_TRUE(d->prepareDownload("BIGLOBE", "member", "secret"));
     d->setChecked(0, true);
     s.rec.answers = {false};
-    EXPECT_EQ(d->downloadChecked(s.folder()), DownloadOutcome::Declined);
+    EXPECT_EQ(d->downloadChecked(s.folder()).value(), DownloadOutcome::Declined);
     EXPECT_TRUE(s.service.wireFor("/data/").empty());
     EXPECT_FALSE(fs::exists(s.folder()));
     EXPECT_TRUE(s.rec.busy.empty());
@@ -336,7 +351,7 @@ TEST(DownloadChecked, NiftyPostsOverHttp10AndReadOnlyLogStaysUntouched) {
     ASSERT_TRUE(d->prepareDownload("@nifty", "member", "secret"));
     d->setChecked(0, true);
     s.rec.answers = {true};
-    EXPECT_EQ(d->downloadChecked(s.folder()), DownloadOutcome::Completed);
+    EXPECT_EQ(d->downloadChecked(s.folder()).value(), DownloadOutcome::Completed);
     auto data = s.service.wireFor("/nifty/member/nm/hb101010.lzh");
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0]["method"], "POST");

@@ -55,9 +55,9 @@ TEST(HttpClient, WireOfFetchToFile) {
         {"@nifty", "/nifty/a/x3.lzh", "nid", "npw", "POST", "HTTP/1.0", "nid:npw"},
     };
     for (const Row& r : rows) {
-        ASSERT_TRUE(http.fetchToFile(r.provider, r.user, r.password, s.https(r.path),
-                                     tmp.path() / "out.lzh"))
-            << r.path << " " << failureText(http.lastFailure());
+        const Status fetched = http.fetchToFile(r.provider, r.user, r.password, s.https(r.path),
+                                                tmp.path() / "out.lzh");
+        ASSERT_TRUE(fetched.ok()) << r.path << " " << fetched.error().message;
         auto w = s.wireFor(r.path);
         ASSERT_EQ(w.size(), 1u) << r.path; // pre-emptive: no 401 round trip
         EXPECT_EQ(w[0]["method"], r.method);
@@ -80,20 +80,20 @@ TEST(HttpClient, SignInPageSendsCredentialsOnlyWhenBothAreGiven) {
         const char* user;
         const char* password;
         bool sent;
-        const char* result;
+        long status;
     };
-    const Row rows[] = {{"member", "secret", true, nullptr},
-                        {"guest", "secret", true, "403"},
-                        {"member", "", false, "401"},
-                        {"", "secret", false, "401"}};
+    const Row rows[] = {{"member", "secret", true, 200},
+                        {"guest", "secret", true, 403},
+                        {"member", "", false, 401},
+                        {"", "secret", false, 401}};
     for (const Row& r : rows) {
         s.clearWire();
-        std::string text =
-            http.requestSignInPage("BIGLOBE", r.user, r.password, s.https("/auth/biglobe"));
-        if (r.result)
-            EXPECT_EQ(text, r.result);
-        else // the Shift-JIS page arrives decoded
-            EXPECT_NE(text.find(kFramePhrase), std::string::npos) << text;
+        auto page = http.requestSignInPage("BIGLOBE", r.user, r.password, s.https("/auth/biglobe"));
+        ASSERT_TRUE(page.ok()) << page.error().message;
+        EXPECT_EQ(page->status, r.status);
+        // The member's Shift-JIS page arrives decoded.
+        EXPECT_EQ(page->text.find(kFramePhrase) != std::string::npos, r.status == 200)
+            << page->text;
         auto w = s.wire();
         ASSERT_FALSE(w.empty());
         EXPECT_EQ(w[0]["auth"].is_null(), !r.sent) << r.user << "/" << r.password;
@@ -109,23 +109,29 @@ TEST(HttpClient, FailedTransferKeepsEarlierFileAndLeavesNoPartialFile) {
     std::ofstream(target, std::ios::binary) << "earlier good file";
     struct Row {
         const char* path;
-        FailureKind kind;
+        std::string message; // its beginning
     };
     // /cut/ sends 40000 of 100000 bytes and closes: the temporary has taken
     // pieces of the body when the transfer breaks.
-    const Row rows[] = {{"/cut/hb101010.lzh", FailureKind::Connection},
-                        {"/fail9/data/hb101010.lzh", FailureKind::HttpStatus},
-                        {"/missing", FailureKind::HttpStatus}};
+    const Row rows[] = {
+        {"/cut/hb101010.lzh", "サーバーに接続できませんでした。("},
+        {"/fail9/data/hb101010.lzh", "サーバーが要求を受け付けませんでした。(HTTP 500)"},
+        {"/missing", "サーバーが要求を受け付けませんでした。(HTTP 404)"}};
     for (const Row& r : rows) {
-        EXPECT_FALSE(http.fetchToFile("BIGLOBE", "id", "pw", s.https(r.path), target)) << r.path;
-        EXPECT_EQ(http.lastFailure().kind, r.kind) << r.path;
+        const Status fetched = http.fetchToFile("BIGLOBE", "id", "pw", s.https(r.path), target);
+        ASSERT_FALSE(fetched.ok()) << r.path;
+        EXPECT_EQ(fetched.error().kind, ErrorKind::Network) << r.path;
+        EXPECT_TRUE(fetched.error().message.starts_with(r.message)) << fetched.error().message;
         EXPECT_EQ(slurp(target), "earlier good file");
         EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"hb101010.lzh"});
     }
     // A destination folder that does not exist is a local failure, not a crash.
-    EXPECT_FALSE(http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/x.lzh"),
-                                  tmp.path() / "nope" / "x.lzh"));
-    EXPECT_EQ(http.lastFailure().kind, FailureKind::LocalFile);
+    const Status local = http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/x.lzh"),
+                                          tmp.path() / "nope" / "x.lzh");
+    ASSERT_FALSE(local.ok());
+    EXPECT_EQ(local.error().kind, ErrorKind::Io);
+    EXPECT_TRUE(local.error().message.starts_with("ファイルを書き込めませんでした。("))
+        << local.error().message;
 }
 
 TEST(HttpClient, UntrustedCertificateIsRefused) {
@@ -133,31 +139,32 @@ TEST(HttpClient, UntrustedCertificateIsRefused) {
     TempDir tmp;
     struct Row {
         std::string caFile;
-        FailureKind kind;
+        std::string message; // its beginning
     };
-    const Row rows[] = {{"", FailureKind::Certificate}, // system store: the test CA is unknown
-                        {s.otherCaFile(), FailureKind::Certificate},
-                        {(tmp.path() / "no-such-ca.pem").string(), FailureKind::CaFile}};
+    const std::string unverified = "サーバーの証明書を確認できませんでした。";
+    const Row rows[] = {
+        {"", unverified}, // system store: the test CA is unknown
+        {s.otherCaFile(), unverified},
+        {(tmp.path() / "no-such-ca.pem").string(), "CA証明書ファイルを読み込めませんでした。("}};
     for (const Row& r : rows) {
         HttpSettings h = trusting(s);
         h.caFile = r.caFile;
         HttpClient http(h);
-        EXPECT_FALSE(
-            http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/x.lzh"), tmp.path() / "x.lzh"));
-        EXPECT_EQ(http.lastFailure().kind, r.kind) << r.caFile;
+        const Status fetched =
+            http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/x.lzh"), tmp.path() / "x.lzh");
+        ASSERT_FALSE(fetched.ok()) << r.caFile;
+        EXPECT_EQ(fetched.error().kind, ErrorKind::Certificate) << r.caFile;
+        EXPECT_TRUE(fetched.error().message.starts_with(r.message)) << fetched.error().message;
         EXPECT_FALSE(fs::exists(tmp.path() / "x.lzh"));
-        // The sign-in page gives no status digits that could pass for a guest.
-        EXPECT_EQ(http.requestSignInPage("BIGLOBE", "guest", "secret", s.https("/auth/biglobe")),
-                  "0");
-        EXPECT_EQ(http.lastFailure().kind, r.kind);
+        // No page at all: nothing that could pass for a guest.
+        auto page = http.requestSignInPage("BIGLOBE", "guest", "secret", s.https("/auth/biglobe"));
+        ASSERT_FALSE(page.ok());
+        EXPECT_EQ(page.error().kind, ErrorKind::Certificate);
 
-        SignInCheck check =
-            checkSignIn(http, "BIGLOBE", "member", "secret", s.host() + "/auth/biglobe");
-        EXPECT_EQ(check.status, SignInStatus::Failed);
-        EXPECT_NE(check.message.find(r.kind == FailureKind::Certificate ? "証明書を確認できません"
-                                                                        : "CA証明書ファイル"),
-                  std::string::npos)
-            << check.message;
+        auto check = checkSignIn(http, "BIGLOBE", "member", "secret", s.host() + "/auth/biglobe");
+        ASSERT_FALSE(check.ok());
+        EXPECT_EQ(check.error().kind, ErrorKind::Certificate);
+        EXPECT_TRUE(check.error().message.starts_with(r.message)) << check.error().message;
     }
     EXPECT_TRUE(s.wireFor("/data/").empty()); // nothing reached the server
 }
@@ -166,15 +173,17 @@ TEST(HttpClient, FollowsRedirectsWithCookiesOfThatRequestOnly) {
     TestService s;
     TempDir tmp;
     HttpClient http(trusting(s));
-    ASSERT_TRUE(http.fetchToFile("BIGLOBE", "id", "pw", s.https("/redirect/data/r.lzh"),
-                                 tmp.path() / "r.lzh"))
-        << failureText(http.lastFailure());
+    const Status fetched = http.fetchToFile("BIGLOBE", "id", "pw", s.https("/redirect/data/r.lzh"),
+                                            tmp.path() / "r.lzh");
+    ASSERT_TRUE(fetched.ok()) << fetched.error().message;
     EXPECT_EQ(slurp(tmp.path() / "r.lzh").rfind("ARCHIVE /data/r.lzh", 0), 0u);
     auto followed = s.wireFor("/needcookie/data/r.lzh");
     ASSERT_EQ(followed.size(), 1u);
     EXPECT_EQ(followed[0]["headers"]["Cookie"], "velmar=trail");
     // A new request starts without the cookie.
-    EXPECT_EQ(http.requestSignInPage("BIGLOBE", "", "", s.https("/needcookie/data/r.lzh")), "403");
+    auto again = http.requestSignInPage("BIGLOBE", "", "", s.https("/needcookie/data/r.lzh"));
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->status, 403);
 }
 
 TEST(HttpClient, ProxyAndItsCredentials) {
@@ -200,11 +209,10 @@ TEST(HttpClient, ProxyAndItsCredentials) {
         HttpSettings h = trusting(s);
         h.proxy = {r.address, s.proxyPort(), r.user, r.password};
         HttpClient http(h);
-        EXPECT_EQ(
-            http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/p.lzh"), tmp.path() / "p.lzh"),
-            r.ok)
-            << "[" << r.address << "] " << r.user << "/" << r.password << " "
-            << failureText(http.lastFailure());
+        const Status fetched =
+            http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/p.lzh"), tmp.path() / "p.lzh");
+        EXPECT_EQ(fetched.ok(), r.ok) << "[" << r.address << "] " << r.user << "/" << r.password
+                                      << " " << (fetched.ok() ? "" : fetched.error().message);
         auto proxied = s.wireFor("127.0.0.1:" + std::to_string(s.httpsPort()));
         bool viaProxy = false, sent = false, unasked = false;
         for (size_t i = 0; i < proxied.size(); ++i) {
@@ -236,7 +244,8 @@ TEST(HttpClient, ReportsProgress) {
                       [&](int64_t c) { works.push_back(c); }, [&] { ++ends; }, [&] { ++pumps; }};
     HttpClient http(trusting(s), ev);
     ASSERT_TRUE(
-        http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/big.lzh"), tmp.path() / "big.lzh"));
+        http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/big.lzh"), tmp.path() / "big.lzh")
+            .ok());
     EXPECT_EQ(begins, std::vector<int64_t>{200000});
     ASSERT_FALSE(works.empty());
     EXPECT_EQ(works.back(), 200000);

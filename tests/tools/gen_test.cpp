@@ -227,10 +227,10 @@ TEST(GenLayout, HorseFieldsAndPastRacesReadBackThroughTheReader) {
 TEST(GenLayout, LoadedDayGroupsRunnersAndMatchesOddsByRaceKey) {
     TempDir home;
     ASSERT_TRUE(writeDayFiles(home.path(), defaultDay(), Generation::Vd2));
-    data::RaceDay day;
-    auto loaded = data::loadRaceDay(home.path(), day);
+    auto loaded = data::loadRaceDay(home.path());
     ASSERT_TRUE(loaded) << loaded.error().message;
-    ASSERT_TRUE(*loaded);
+    ASSERT_TRUE(loaded->complete);
+    const data::RaceDay& day = loaded->day;
     const auto& races = defaultDay().races;
     ASSERT_EQ(day.raceCount, static_cast<int>(races.size()));
     EXPECT_TRUE(data::oddsOfSameDay(day));
