@@ -1,4 +1,5 @@
 #include "bets/gap_data.h"
+#include "data/utf8_path.h"
 
 #include "data/atomic_writer.h"
 #include "data/home.h"
@@ -99,8 +100,9 @@ Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesys
     std::error_code ec;
     std::filesystem::create_directories(gapFile.parent_path(), ec);
     if (ec)
-        return Error{ErrorKind::Io, "フォルダーを作成できません: " +
-                                        gapFile.parent_path().string() + " (" + ec.message() + ")"};
+        return Error{ErrorKind::Io,
+                     "フォルダーを作成できません: " + data::utf8Of(gapFile.parent_path()) + " (" +
+                         ec.message() + ")"};
     if (Status s = data::writeFileAtomic(gapFile, data::sjisLines(writer.lines())); !s)
         return s.error();
     result.written = true;
@@ -121,8 +123,9 @@ Result<EnsuredGapData> ensureGapData(const std::filesystem::path& home, const da
         return ensured;
     std::filesystem::create_directories(file->parent_path(), ec);
     if (ec)
-        return Error{ErrorKind::Io, "フォルダーを作成できません: " + file->parent_path().string() +
-                                        " (" + ec.message() + ")"};
+        return Error{ErrorKind::Io,
+                     "フォルダーを作成できません: " + data::utf8Of(file->parent_path()) + " (" +
+                         ec.message() + ")"};
     // Gap data need the odds of the same day; without them the import goes on.
     if (!data::oddsOfSameDay(day))
         return ensured;

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "data/utf8_path.h"
 
 #include "data/platform.h"
 
@@ -28,7 +29,7 @@ Result<data::RaceDay> loadDay(const std::filesystem::path& home) {
     if (!loaded)
         return loaded.error();
     if (!loaded->complete || loaded->day.raceCount == 0)
-        return Error{ErrorKind::NotFound, "レースデータがありません: " + home.string()};
+        return Error{ErrorKind::NotFound, "レースデータがありません: " + data::utf8Of(home)};
     return std::move(loaded->day);
 }
 

@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "data/race_day.h"
+#include "data/utf8_path.h"
 
 #include <CLI/CLI.hpp>
 
@@ -24,8 +25,8 @@ void printRaces(const std::string& homeOption) {
     }
     const data::RaceDay& day = loaded->day;
     if (!loaded->complete) {
-        fail("レースデータがありません（" + home.string() + " に " + data::kRaceFileName + "、" +
-             data::kEntryFileName + "、" + data::kHorseFileName + " が揃っていません）。");
+        fail("レースデータがありません（" + data::utf8Of(home) + " に " + data::kRaceFileName +
+             "、" + data::kEntryFileName + "、" + data::kHorseFileName + " が揃っていません）。");
         return;
     }
     std::string out;

@@ -81,7 +81,7 @@ void runDownload(const DownloadOptions& o) {
     std::error_code ec;
     fs::create_directories(home, ec);
     if (ec) {
-        fail("ホームフォルダを作成できません: " + home.string() + " (" + ec.message() + ")");
+        fail("ホームフォルダを作成できません: " + data::utf8Of(home) + " (" + ec.message() + ")");
         return;
     }
 
@@ -114,7 +114,7 @@ void runDownload(const DownloadOptions& o) {
             anyFailure = true;
             return;
         }
-        importSummary = archive.filename().string() + " を取り込みました (" +
+        importSummary = data::utf8Of(archive.filename()) + " を取り込みました (" +
                         std::to_string(imported->day.raceCount) + " レース)";
     };
     online::CnxDownload download(home, settings, cb);
@@ -172,7 +172,7 @@ void runDownload(const DownloadOptions& o) {
         return;
     }
     for (const std::string& name : o.get)
-        std::cout << (folder / name).string() << std::endl;
+        std::cout << data::utf8Of(folder / data::pathFromUtf8(name)) << std::endl;
     if (!importSummary.empty())
         std::cout << importSummary << std::endl;
     if (anyFailure)

@@ -5,6 +5,7 @@
 #include "bets/day_export.h"
 #include "cli/commands.h"
 #include "data/race_day.h"
+#include "data/utf8_path.h"
 
 #include <CLI/CLI.hpp>
 
@@ -26,7 +27,7 @@ struct ExportArgs {
 };
 
 fs::path outPath(const std::string& out, const std::string& defaultName) {
-    return out.empty() ? fs::path(defaultName) : fs::path(out);
+    return data::pathFromUtf8(out.empty() ? defaultName : out);
 }
 
 void runDayExportCommand(bets::DayExportKind kind, const ExportArgs& args) {
@@ -56,7 +57,7 @@ void runDayExportCommand(bets::DayExportKind kind, const ExportArgs& args) {
         fail(run.error().message);
         return;
     }
-    std::cout << path.string() << std::endl;
+    std::cout << data::utf8Of(path) << std::endl;
 }
 
 void runBetFileCommand(const ExportArgs& args) {
@@ -82,7 +83,7 @@ void runBetFileCommand(const ExportArgs& args) {
         fail(written.error().message);
         return;
     }
-    std::cout << path.string() << std::endl;
+    std::cout << data::utf8Of(path) << std::endl;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "bets/gap_map.h"
 #include "cli/commands.h"
 #include "data/race_day.h"
+#include "data/utf8_path.h"
 #include "history/history_store.h"
 
 #include <CLI/CLI.hpp>
@@ -83,7 +84,7 @@ Result<bets::GapDataResult> runCreate(const fs::path& home, const fs::path& gapF
 }
 
 void printCreated(const fs::path& gapFile, const bets::GapDataResult& r) {
-    std::cout << gapFile.string() << "\n"
+    std::cout << data::utf8Of(gapFile) << "\n"
               << "GAP馬 " << r.gapLines << " 頭、履歴 " << r.rowsStored << " 行を保存しました";
     if (r.rowsFailed > 0)
         std::cout << "（保存できなかった行 " << r.rowsFailed << "）";
@@ -147,7 +148,7 @@ void runGapKmi(const HistoryArgs& args) {
     }
     const bets::GapBetLines bets = bets::gapBetLines(*map);
     const fs::path out =
-        args.out.empty() ? fs::path(bets::gapBetFileName(*map)) : fs::path(args.out);
+        data::pathFromUtf8(args.out.empty() ? bets::gapBetFileName(*map) : args.out);
     if (Status s = bets::writeLinesFile(out, bets.lines); !s) {
         fail(s.error().message);
         return;
@@ -163,7 +164,7 @@ void runGapKmi(const HistoryArgs& args) {
         }
         std::cerr << why.str() << std::endl;
     }
-    std::cout << out.string() << std::endl;
+    std::cout << data::utf8Of(out) << std::endl;
 }
 
 void runHistory(const HistoryArgs& args) {
@@ -174,7 +175,7 @@ void runHistory(const HistoryArgs& args) {
     // Looking at the history never creates it.
     if (location.server.empty() && !fs::exists(data::historyDatabasePath(home), ec)) {
         fail(std::string(history::kConnectFailedMessage) + "\n" +
-             "履歴データベースがありません: " + data::historyDatabasePath(home).string());
+             "履歴データベースがありません: " + data::utf8Of(data::historyDatabasePath(home)));
         return;
     }
     if (Status s = store.connectHistory(location); !s) {

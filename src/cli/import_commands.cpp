@@ -19,8 +19,8 @@ namespace {
 void runImport(const std::string& archiveOption, const std::string& homeOption) {
     const std::filesystem::path home = data::resolveHome(homeOption);
     if (Status created = data::createHomeFolders(home); !created) {
-        fail("ホームフォルダを作成できません: " + home.string() + " (" + created.error().message +
-             ")");
+        fail("ホームフォルダを作成できません: " + data::utf8Of(home) + " (" +
+             created.error().message + ")");
         return;
     }
     auto imported = data::importArchive(
@@ -35,7 +35,7 @@ void runImport(const std::string& archiveOption, const std::string& homeOption) 
     }
     std::cout << imported->day.raceCount << " レースを取り込みました";
     if (imported->companion)
-        std::cout << "（予想オッズ: " << imported->companion->filename().string() << "）";
+        std::cout << "（予想オッズ: " << data::utf8Of(imported->companion->filename()) << "）";
     std::cout << std::endl;
 }
 

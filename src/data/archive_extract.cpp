@@ -3,6 +3,7 @@
 // place. See archive.h.
 
 #include "data/archive.h"
+#include "data/utf8_path.h"
 
 #include "data/archive_names.h"
 #include "data/archive_scan.h"
@@ -230,10 +231,10 @@ std::optional<std::vector<Planned>> planEntries(const fs::path& archive, const A
             refuse(kArchiveUnsafeName,
                    "ファイルとフォルダーに同じ名前が使われています: " + printable(k));
     if (declared > kMaxExtractedBytes)
-        refuse(kArchiveTooLarge, "展開後のデータが大きすぎます: " + archive.filename().string());
+        refuse(kArchiveTooLarge, "展開後のデータが大きすぎます: " + utf8Of(archive.filename()));
     if (!scan.complete)
         refuse(classify(scan.stopReason),
-               libarchiveMessage(classify(scan.stopReason), archive.filename().string(),
+               libarchiveMessage(classify(scan.stopReason), utf8Of(archive.filename()),
                                  scan.stopReason));
     if (refused)
         return std::nullopt;
@@ -265,14 +266,14 @@ std::optional<Prepared> prepareArchive(const fs::path& archive, const fs::path& 
     prepared.plan = std::move(*plan);
     auto staging = platform::createUniqueFolder(target, ".velmar-extract-");
     if (!staging) {
-        report.error(kArchiveWriteError, "展開先に書き込めません: " + target.string() + " (" +
+        report.error(kArchiveWriteError, "展開先に書き込めません: " + utf8Of(target) + " (" +
                                              staging.error().message + ")");
         return std::nullopt;
     }
     prepared.staging = std::make_unique<Staging>(*staging);
     ArchiveReader r(*bytes);
     if (!r.open()) {
-        report.error(kArchiveOpenError, "LZH 書庫ファイルではありません: " + archive.string());
+        report.error(kArchiveOpenError, "LZH 書庫ファイルではありません: " + utf8Of(archive));
         return std::nullopt;
     }
     report.progress(0, 1);
@@ -284,7 +285,7 @@ std::optional<Prepared> prepareArchive(const fs::path& archive, const fs::path& 
         if (rc < ARCHIVE_WARN || rc == ARCHIVE_EOF) {
             std::string detail = r.errorText();
             report.error(kArchiveDamaged,
-                         libarchiveMessage(kArchiveDamaged, archive.filename().string(), detail));
+                         libarchiveMessage(kArchiveDamaged, utf8Of(archive.filename()), detail));
             return std::nullopt;
         }
         Planned* planned = next < prepared.plan.size() && prepared.plan[next].index == i
@@ -295,8 +296,8 @@ std::optional<Prepared> prepareArchive(const fs::path& archive, const fs::path& 
             auto file = AtomicWriter::begin(to, prepared.staging->dir());
             if (!file) {
                 report.error(kArchiveWriteError,
-                             "ファイルを書き込めません: " + prepared.staging->dir().string() +
-                                 " (" + file.error().message + ")");
+                             "ファイルを書き込めません: " + utf8Of(prepared.staging->dir()) + " (" +
+                                 file.error().message + ")");
                 return std::nullopt;
             }
             planned->file = std::move(file.value());
@@ -309,7 +310,7 @@ std::optional<Prepared> prepareArchive(const fs::path& archive, const fs::path& 
         } else if (libarchiveApi().read_data_skip(r.get()) < ARCHIVE_WARN) {
             std::string detail = r.errorText();
             report.error(classify(detail),
-                         libarchiveMessage(classify(detail), archive.filename().string(), detail));
+                         libarchiveMessage(classify(detail), utf8Of(archive.filename()), detail));
             return std::nullopt;
         }
         if (planned)
@@ -373,7 +374,7 @@ bool commitPrepared(std::vector<Prepared>& all, const fs::path& target, Reporter
             if (p.isFile) {
                 if (Status s = p.file->commit(); !s) {
                     report.error(kArchiveWriteError, "ファイルを書き込めません: " +
-                                                         printable(p.file->target().string()) +
+                                                         printable(utf8Of(p.file->target())) +
                                                          " (" + s.error().message + ")");
                     return false;
                 }

@@ -1,4 +1,5 @@
 #include "data/archive_scan.h"
+#include "data/utf8_path.h"
 
 #include "data/libarchive_loader.h"
 #include "data/platform.h"
@@ -15,13 +16,13 @@ Result<std::string> loadArchiveBytes(const fs::path& path) {
     auto size = fs::file_size(path, ec);
     if (ec)
         return Error{ErrorKind::Io,
-                     "書庫ファイルを読み込めません: " + path.string() + " (" + ec.message() + ")"};
+                     "書庫ファイルを読み込めません: " + utf8Of(path) + " (" + ec.message() + ")"};
     if (size > static_cast<std::uintmax_t>(kMaxArchiveBytes))
-        return Error{ErrorKind::Capacity, "書庫ファイルが大きすぎます: " + path.string()};
+        return Error{ErrorKind::Capacity, "書庫ファイルが大きすぎます: " + utf8Of(path)};
     std::ifstream in(path, std::ios::binary);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        return Error{ErrorKind::Io, "書庫ファイルを読み込めません: " + path.string()};
+        return Error{ErrorKind::Io, "書庫ファイルを読み込めません: " + utf8Of(path)};
     return bytes;
 }
 
@@ -29,7 +30,7 @@ Result<ArchiveScan> scanArchive(const std::string& bytes, const fs::path& path,
                                 const LzhHeaderWalk& walk) {
     ArchiveReader r(bytes);
     if (!r.open())
-        return Error{ErrorKind::InvalidData, "LZH 書庫ファイルではありません: " + path.string()};
+        return Error{ErrorKind::InvalidData, "LZH 書庫ファイルではありません: " + utf8Of(path)};
     ArchiveScan scan;
     archive_entry* e = nullptr;
     while (true) {

@@ -1,4 +1,5 @@
 #include "data/atomic_writer.h"
+#include "data/utf8_path.h"
 
 #include <random>
 #include <utility>
@@ -104,7 +105,7 @@ Status AtomicWriter::commit() {
 Status writeFileAtomic(const fs::path& target, std::string_view bytes) {
     auto fail = [&](const Error& why) {
         return Error{ErrorKind::Io,
-                     "ファイルを書き込めません: " + target.string() + " (" + why.message + ")"};
+                     "ファイルを書き込めません: " + utf8Of(target) + " (" + why.message + ")"};
     };
     auto writer = AtomicWriter::begin(target);
     if (!writer)

@@ -1,11 +1,12 @@
 #include "data/file_io.h"
+#include "data/utf8_path.h"
 
 namespace velmar::data {
 
 namespace fs = std::filesystem;
 
 Result<std::string> readFile(const fs::path& path) {
-    const Error failed{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
+    const Error failed{ErrorKind::Io, "ファイルを読み込めません: " + utf8Of(path)};
     auto file = platform::openForReading(path);
     if (!file)
         return failed;
@@ -27,7 +28,7 @@ Result<std::string> readFile(const fs::path& path) {
 Result<MappedFile> MappedFile::open(const fs::path& path) {
     auto mapping = platform::mapFile(path);
     if (!mapping)
-        return Error{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
+        return Error{ErrorKind::Io, "ファイルを読み込めません: " + utf8Of(path)};
     MappedFile m;
     m.mapping_ = *mapping;
     return m;

@@ -1,4 +1,5 @@
 #include "data/import.h"
+#include "data/utf8_path.h"
 
 #include "data/archive.h"
 #include "data/vd3.h"
@@ -38,7 +39,7 @@ bool holdsCnxData(const fs::path& archive) {
 }
 
 std::string fileError(const std::string& what, const fs::path& path, const std::error_code& ec) {
-    return what + ": " + path.string() + " (" + ec.message() + ")";
+    return what + ": " + utf8Of(path) + " (" + ec.message() + ")";
 }
 
 // Removes a file if it is there.
@@ -86,10 +87,10 @@ Status normaliseDayFiles(const fs::path& home) {
 } // namespace
 
 std::optional<fs::path> oddsCompanion(const fs::path& archive) {
-    const std::string name = archive.filename().string();
+    const std::string name = utf8Of(archive.filename());
     const fs::path folder = archive.parent_path();
-    for (const fs::path& candidate :
-         {folder / ("j" + mid(name, 3, 10)), folder / ("vd3_jb" + mid(name, 7, 10))}) {
+    for (const fs::path& candidate : {folder / pathFromUtf8("j" + mid(name, 3, 10)),
+                                      folder / pathFromUtf8("vd3_jb" + mid(name, 7, 10))}) {
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec))
             return candidate;

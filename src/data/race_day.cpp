@@ -1,4 +1,5 @@
 #include "data/race_day.h"
+#include "data/utf8_path.h"
 
 #include "data/codes.h"
 #include "data/file_io.h"
@@ -213,7 +214,7 @@ Result<LoadedDay> loadRaceDay(const std::filesystem::path& home, const RaceDay& 
 }
 
 Result<size_t> countFileLines(const std::filesystem::path& path) {
-    const Error failed{ErrorKind::Io, "ファイルを読み込めません: " + path.string()};
+    const Error failed{ErrorKind::Io, "ファイルを読み込めません: " + utf8Of(path)};
     auto file = platform::openForReading(path);
     if (!file)
         return failed;

@@ -1,4 +1,5 @@
 #include "data/vd3.h"
+#include "data/utf8_path.h"
 
 #include "data/atomic_writer.h"
 #include "data/file_io.h"
@@ -105,7 +106,7 @@ Status writeConverted(Vd3Kind kind, const std::filesystem::path& source,
         return content.error();
     auto cannotWrite = [&](const Error& why) {
         return Error{ErrorKind::Io,
-                     "ファイルを書き込めません: " + target.string() + " (" + why.message + ")"};
+                     "ファイルを書き込めません: " + utf8Of(target) + " (" + why.message + ")"};
     };
     auto writer = AtomicWriter::begin(target);
     if (!writer)
@@ -149,9 +150,9 @@ Result<bool> convertVd3File(const std::filesystem::path& home, Vd3Kind kind) {
         return s.error();
     std::filesystem::remove(source, ec);
     if (ec)
-        return Error{ErrorKind::Io, source.filename().string() + " を削除できません（" +
-                                        ec.message() + "）。変換後の " +
-                                        target.filename().string() + " は書き込み済みです。"};
+        return Error{ErrorKind::Io, utf8Of(source.filename()) + " を削除できません（" +
+                                        ec.message() + "）。変換後の " + utf8Of(target.filename()) +
+                                        " は書き込み済みです。"};
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "engine/user_odds.h"
+#include "data/utf8_path.h"
 
 #include "data/atomic_writer.h"
 #include "data/file_io.h"
@@ -102,7 +103,7 @@ Status writeUserOdds(const std::filesystem::path& home, const data::RaceTexts& t
     std::filesystem::create_directories(folder, ec);
     if (ec)
         return Error{ErrorKind::Io,
-                     "フォルダ " + folder.string() + " を作成できません: " + ec.message()};
+                     "フォルダ " + data::utf8Of(folder) + " を作成できません: " + ec.message()};
     const std::filesystem::path file = data::userOddsFile(home, texts);
 
     std::vector<std::string> lines;

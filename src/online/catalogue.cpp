@@ -1,4 +1,5 @@
 #include "online/catalogue.h"
+#include "data/utf8_path.h"
 
 #include "data/file_io.h"
 #include "data/sjis.h"
@@ -120,7 +121,7 @@ std::vector<std::string> listLocalFiles(const fs::path& folder) {
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code tec;
         if (!it->is_directory(tec))
-            names.push_back(it->path().filename().string());
+            names.push_back(data::utf8Of(it->path().filename()));
     }
     return names;
 }

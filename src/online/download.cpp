@@ -1,4 +1,5 @@
 #include "online/download.h"
+#include "data/utf8_path.h"
 
 #include "data/file_io.h"
 #include "data/platform.h"
@@ -153,7 +154,7 @@ Result<DownloadOutcome> CnxDownload::downloadChecked(const fs::path& folder) {
     if (!fs::is_directory(folder, ec)) {
         fs::create_directory(folder, ec);
         if (ec)
-            return Error{ErrorKind::Io, "フォルダを作成できません: " + folder.string() + " (" +
+            return Error{ErrorKind::Io, "フォルダを作成できません: " + data::utf8Of(folder) + " (" +
                                             ec.message() + ")"};
     }
     if (userId_.empty() || password_.empty())
@@ -174,7 +175,7 @@ Result<DownloadOutcome> CnxDownload::downloadChecked(const fs::path& folder) {
             cb_.fileStarted(entry.fileName + "をダウンロード中...");
         letEventsRun();
         std::string url = entry.address + entry.fileName;
-        fs::path target = folder / entry.fileName;
+        fs::path target = folder / data::pathFromUtf8(entry.fileName);
         if (!fetchWithRetries(url, target, 3)) {
             if (!cb_.ask || !cb_.ask(retryQuestion(entry.fileName))) {
                 setBusy(false);

@@ -1,4 +1,5 @@
 #include "online/purchase_log.h"
+#include "data/utf8_path.h"
 
 #include "data/platform.h"
 #include "data/sjis.h"
@@ -31,8 +32,8 @@ Status appendPurchaseLog(const fs::path& logFile, const std::string& line) {
             return okStatus();
     }
     auto cannotWrite = [&](const Error& why) {
-        return Error{ErrorKind::Io,
-                     "購入記録を書き込めません: " + logFile.string() + " (" + why.message + ")"};
+        return Error{ErrorKind::Io, "購入記録を書き込めません: " + data::utf8Of(logFile) + " (" +
+                                        why.message + ")"};
     };
     auto log = data::platform::openForAppend(logFile);
     if (!log)
