@@ -8,7 +8,8 @@ Layers, lowest first (a layer sees itself and the layers before it):
 online sits over data only: it sees data, and data, engine, history and bets
 never see it. velmar-cli (cli) sees the core (data, engine, history, bets,
 online, session) and nothing of the Qt layers. No folder of the core, nor cli,
-includes a Qt header. Folders that do not exist are skipped.
+includes a Qt header, and only the platform seam (data/platform_*.cpp)
+includes a system header. Folders that do not exist are skipped.
 
 Usage: check_layers.py SRC_DIR
 """
@@ -41,6 +42,10 @@ PENDING = {
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Qt\w*/)?Q[A-Za-z]\w*(\.h)?$")
 SOURCES = {".h", ".hpp", ".cpp", ".cc"}
+SYSTEM_HEADER = re.compile(
+    r"^(unistd|fcntl|dlfcn|iconv|locale|langinfo|pwd|poll|spawn|dirent|termios|signal|"
+    r"windows|io|direct)\.h$|^(sys|netinet|arpa)/")
+SEAM = re.compile(r"^platform_\w+\.cpp$")
 
 
 def violations(src: Path, pending_used: set):
@@ -60,6 +65,10 @@ def violations(src: Path, pending_used: set):
                 where = f"{path.relative_to(src.parent)}:{number}"
                 if layer in CORE and bracket == "<" and QT_HEADER.match(header):
                     yield f"{where}: {layer} is Qt-free but includes <{header}>"
+                    continue
+                if (layer in CORE and bracket == "<" and SYSTEM_HEADER.match(header)
+                        and not (layer == "data" and SEAM.match(path.name))):
+                    yield f"{where}: <{header}> belongs behind the platform seam (data/platform.h)"
                     continue
                 if bracket != '"' or "/" not in header:
                     continue
