@@ -102,18 +102,19 @@ Status AtomicWriter::commit() {
     return okStatus();
 }
 
+Error cannotWriteFile(const fs::path& target, const Error& why) {
+    return Error{ErrorKind::Io,
+                 "ファイルを書き込めません: " + utf8Of(target) + " (" + why.message + ")"};
+}
+
 Status writeFileAtomic(const fs::path& target, std::string_view bytes) {
-    auto fail = [&](const Error& why) {
-        return Error{ErrorKind::Io,
-                     "ファイルを書き込めません: " + utf8Of(target) + " (" + why.message + ")"};
-    };
     auto writer = AtomicWriter::begin(target);
     if (!writer)
-        return fail(writer.error());
+        return cannotWriteFile(target, writer.error());
     if (auto s = writer->write(bytes); !s)
-        return fail(s.error());
+        return cannotWriteFile(target, s.error());
     if (auto s = writer->commit(); !s)
-        return fail(s.error());
+        return cannotWriteFile(target, s.error());
     return okStatus();
 }
 

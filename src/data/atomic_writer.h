@@ -49,8 +49,10 @@ class AtomicWriter final {
     bool finished_ = false;
 };
 
-// Writes the whole content at once; an error names the target:
-// "ファイルを書き込めません: <target> (<reason>)".
+// The message of a failed write: "ファイルを書き込めません: <target> (<reason>)".
+Error cannotWriteFile(const std::filesystem::path& target, const Error& why);
+
+// Writes the whole content at once; an error names the target (cannotWriteFile).
 Status writeFileAtomic(const std::filesystem::path& target, std::string_view bytes);
 
 } // namespace velmar::data

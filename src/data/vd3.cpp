@@ -104,13 +104,9 @@ Status writeConverted(Vd3Kind kind, const std::filesystem::path& source,
     auto content = MappedFile::open(source);
     if (!content)
         return content.error();
-    auto cannotWrite = [&](const Error& why) {
-        return Error{ErrorKind::Io,
-                     "ファイルを書き込めません: " + utf8Of(target) + " (" + why.message + ")"};
-    };
     auto writer = AtomicWriter::begin(target);
     if (!writer)
-        return cannotWrite(writer.error());
+        return cannotWriteFile(target, writer.error());
     constexpr std::size_t kPiece = 1 << 20;
     Status written = okStatus();
     if (kind == Vd3Kind::Uma) {
@@ -133,7 +129,7 @@ Status writeConverted(Vd3Kind kind, const std::filesystem::path& source,
     if (written)
         written = writer->commit();
     if (!written)
-        return cannotWrite(written.error());
+        return cannotWriteFile(target, written.error());
     return okStatus();
 }
 

@@ -8,14 +8,13 @@
 #include "bets_fixture.h"
 #include "data/file_io.h"
 #include "data/text.h"
+#include "support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 
 namespace velmar::bets {
 namespace {
@@ -204,15 +203,11 @@ TEST_F(WriteFile, FailedWriteKeepsTheEarlierFile) {
     const std::string before = contentOf(target);
 
     // The file size limit makes the write itself fail, whoever runs the test.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto result = writeLinesFile(target, std::vector<std::string>(50, "0420090607113051200"));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const auto result = [&] {
+        testing::FileSizeLimit limit(16);
+        EXPECT_TRUE(limit.ok());
+        return writeLinesFile(target, std::vector<std::string>(50, "0420090607113051200"));
+    }();
 
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.error().message.find("kaime.kmi"), std::string::npos);

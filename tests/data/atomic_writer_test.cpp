@@ -3,12 +3,10 @@
 // earlier file and no temporary behind.
 
 #include "data/atomic_writer.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <vector>
@@ -83,15 +81,11 @@ TEST(AtomicWriter, TemporaryInAGivenFolder) {
 TEST(AtomicWriter, AWriteFailingHalfwayKeepsTheEarlierFile) {
     TempDir dir;
     dir.write("day.csv", "earlier");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Status s = writeFileAtomic(dir.path() / "day.csv", std::string(1000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    const Status s = [&] {
+        testing::FileSizeLimit limit(64);
+        EXPECT_TRUE(limit.ok());
+        return writeFileAtomic(dir.path() / "day.csv", std::string(1000, 'x'));
+    }();
 
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, ErrorKind::Io);
