@@ -95,8 +95,8 @@ std::string convertVd3Content(Vd3Kind kind, std::string_view content) {
 
 namespace {
 
-// Converts `source` into a new `target`, in pieces of about 1 MiB so a day
-// file is never held twice. The horse file keeps its bytes (line ends too);
+// Converts `source` into a new `target`, written in pieces of about 64 KiB so
+// a day file is never held twice. The horse file keeps its bytes (line ends too);
 // writing a copy rather than renaming keeps the same all-or-nothing path for
 // every kind.
 Status writeConverted(Vd3Kind kind, const std::filesystem::path& source,
@@ -107,7 +107,7 @@ Status writeConverted(Vd3Kind kind, const std::filesystem::path& source,
     auto writer = AtomicWriter::begin(target);
     if (!writer)
         return cannotWriteFile(target, writer.error());
-    constexpr std::size_t kPiece = 1 << 20;
+    constexpr std::size_t kPiece = 64 * 1024;
     Status written = okStatus();
     if (kind == Vd3Kind::Uma) {
         written = writer->write(content->bytes());

@@ -126,6 +126,23 @@ TEST(Vd3Conversion, FilesAreRewrittenAndTheOldOnesRemoved) {
     EXPECT_FALSE(dir.exists("cnx_ods.vd2"));
 }
 
+// A full runner file goes out in many pieces: the file holds exactly the
+// converted content, every line once and in order.
+TEST(Vd3Conversion, ALargeFileIsWrittenInPiecesExactly) {
+    TempDir dir;
+    std::string content;
+    for (int i = 0; i < 1000; ++i) {
+        std::string line = markedLine(876);
+        line.replace(0, 4, std::to_string(1000 + i));
+        content += line + "\r\n";
+    }
+    dir.write("cnx_den2.vd3", content);
+    ASSERT_TRUE(*convertVd3File(dir.path(), Vd3Kind::Den2));
+    const std::string written = dir.read("cnx_den2.vd2");
+    EXPECT_EQ(written.size(), 1000u * (741 + 2));
+    EXPECT_EQ(written, convertVd3Content(Vd3Kind::Den2, content));
+}
+
 TEST(Vd3Conversion, FailedWriteKeepsTheVd3File) {
     TempDir dir;
     dir.write("cnx_den2.vd3", markedLine(876) + "\r\n");
