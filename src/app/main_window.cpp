@@ -400,14 +400,14 @@ void TfrmQV::buildTopPanel(QWidget* panel) {
     lblTitle1_ = new QLabel(panel);
     lblTitle1_->setObjectName(QStringLiteral("lblTitle1"));
     lblTitle1_->setGeometry(8, 44, 484, 24);
-    QFont titleFont = gridFont(16);
+    QFont titleFont = widgets::gridFont(16);
     titleFont.setBold(true);
     lblTitle1_->setFont(titleFont);
     lblTitle1_->setStyleSheet(QStringLiteral("color: #5A2D00;"));
     lblTitle2_ = new QLabel(panel);
     lblTitle2_->setObjectName(QStringLiteral("lblTitle2"));
     lblTitle2_->setGeometry(8, 72, 484, 20);
-    lblTitle2_->setFont(gridFont(12));
+    lblTitle2_->setFont(widgets::gridFont(12));
     for (QLabel* l : {lblTitle1_, lblTitle2_}) {
         l->setTextFormat(Qt::PlainText);
     }
@@ -430,13 +430,13 @@ void TfrmQV::buildTopPanel(QWidget* panel) {
         auto* l = new QLabel(panel);
         l->setObjectName(QStringLiteral("lblKai%1").arg(i));
         l->setTextFormat(Qt::PlainText);
-        l->setFont(gridFont(11));
+        l->setFont(widgets::gridFont(11));
         const int g = i / 5;
         const int line = i % 5;
         if (g < 3 && line < 3) {
             l->setGeometry(groupX[g], 44 + line * 17, 133, 16);
             if (line == 0) {
-                QFont bold = gridFont(11);
+                QFont bold = widgets::gridFont(11);
                 bold.setBold(true);
                 l->setFont(bold);
                 l->setStyleSheet(QStringLiteral("color: #A03000;"));
@@ -448,7 +448,7 @@ void TfrmQV::buildTopPanel(QWidget* panel) {
 }
 
 void TfrmQV::buildGrid() {
-    grid_ = new MarkupGrid(this);
+    grid_ = new widgets::MarkupGrid(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
     grid_->setColumnCount(engine::kGridColumns);
     const auto& headers = engine::gridHeaders();
@@ -470,7 +470,7 @@ void TfrmQV::buildGrid() {
         return row < 0 ? (Qt::AlignHCenter | Qt::AlignVCenter) : Qt::AlignVCenter;
     };
     grid_->cellStyleHook = [this](int row, int col) {
-        CellStyle style;
+        widgets::CellStyle style;
         if (const engine::GridCell* c = predictedCell(row, col)) {
             style.background = QColor(qs(c->background));
             style.font = QColor(qs(c->fontColor));
@@ -478,7 +478,7 @@ void TfrmQV::buildGrid() {
         return style;
     };
     grid_->cellBorderHook = [this](int row, int col) {
-        CellBorder border;
+        widgets::CellBorder border;
         if (const engine::GridCell* c = predictedCell(row, col); c && c->rightBorderWidth > 0) {
             border.right = true;
             border.width = c->rightBorderWidth;
@@ -496,11 +496,11 @@ void TfrmQV::buildGrid() {
         }
         return items;
     };
-    connect(grid_, &MarkupGrid::headerClicked, this, &TfrmQV::headerClick);
-    connect(grid_, &MarkupGrid::anchorClicked, this,
+    connect(grid_, &widgets::MarkupGrid::headerClicked, this, &TfrmQV::headerClick);
+    connect(grid_, &widgets::MarkupGrid::anchorClicked, this,
             [this](int, int, const QString& value) { showDetail(value.toInt(), true); });
-    connect(grid_, &MarkupGrid::comboChanged, this, &TfrmQV::onComboChanged);
-    connect(grid_, &MarkupGrid::contextMenuRequestedAt, this,
+    connect(grid_, &widgets::MarkupGrid::comboChanged, this, &TfrmQV::onComboChanged);
+    connect(grid_, &widgets::MarkupGrid::contextMenuRequestedAt, this,
             [this](const QPoint& at) { menu(QStringLiteral("popGrid"))->popup(at); });
     // Hidden until the first prediction.
     grid_->hide();

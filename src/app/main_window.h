@@ -3,7 +3,7 @@
 // day, the prediction shown, the display settings) and turns menu, toolbar and
 // grid actions into calls of the core; everything it shows comes from the core.
 
-#include "app/markup_grid.h"
+#include "widgets/markup_grid.h"
 #include "bets/day_export.h"
 #include "data/race_day.h"
 #include "engine/prediction.h"
@@ -68,7 +68,7 @@ class TfrmQV : public QMainWindow {
     bool detailWindowShown() const { return detailWindowShown_; }
     bool betWindowShown() const { return betWindowShown_; }
     int height2() const { return height2_; }
-    MarkupGrid* grid() const { return grid_; }
+    widgets::MarkupGrid* grid() const { return grid_; }
     QLabel* titleLabel(int i) const { return i == 0 ? lblTitle1_ : lblTitle2_; }
     QLabel* betLabel(int i) const { return lblKai_.at(size_t(i)); }
     QProgressBar* gauge() const { return gauData_; }
@@ -216,7 +216,7 @@ class TfrmQV : public QMainWindow {
     engine::HistorySupplier history_;
     BeepHook beep_;
 
-    MarkupGrid* grid_ = nullptr;
+    widgets::MarkupGrid* grid_ = nullptr;
     QLabel* lblTitle1_ = nullptr;
     QLabel* lblTitle2_ = nullptr;
     std::array<QLabel*, 4> imgPatt_{};

@@ -65,7 +65,7 @@ std::vector<std::string> printTitleLines(const engine::Prediction& p) {
 }
 
 bool printRaceSheet(QPrinter& printer, const std::vector<std::string>& titleLines,
-                    const MarkupGrid& grid) {
+                    const widgets::MarkupGrid& grid) {
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
@@ -88,7 +88,7 @@ bool printRaceSheet(QPrinter& printer, const std::vector<std::string>& titleLine
     const double pageWidth = page.width() / scale;
     const double pageHeight = page.height() / scale;
 
-    const QFont titleFont = gridFont(12);
+    const QFont titleFont = widgets::gridFont(12);
     painter.setFont(titleFont);
     const int lineHeight = QFontMetrics(titleFont).height() + 2;
     double y = 0;

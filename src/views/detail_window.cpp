@@ -72,7 +72,7 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
     cmbBamei_ = new QComboBox(panel);
     cmbBamei_->setObjectName(QStringLiteral("cmbBamei"));
     cmbBamei_->setGeometry(8, 7, 230, 24);
-    cmbBamei_->setFont(app::gridFont(13));
+    cmbBamei_->setFont(widgets::gridFont(13));
     connect(cmbBamei_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0) {
             fillDetail(i);
@@ -90,7 +90,7 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
         const int y = 48 + i * 25;
         auto* caption = new QLabel(QString::fromUtf8(kInfoFields[i].caption), panel);
         caption->setGeometry(10, y, 56, 18);
-        caption->setFont(app::gridFont(12));
+        caption->setFont(widgets::gridFont(12));
         caption->setStyleSheet(QStringLiteral("color: #6B3A00;"));
         addLabel(panel, QString::fromLatin1(kInfoFields[i].name), QRect(68, y, 190, 18), true);
     }
@@ -107,14 +107,14 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
         }
         auto* caption = new QLabel(QString::fromUtf8(kRecordCaptions[i]), panel);
         caption->setGeometry(x, y, 80, 18);
-        caption->setFont(app::gridFont(12));
+        caption->setFont(widgets::gridFont(12));
         caption->setStyleSheet(QStringLiteral("color: #6B3A00;"));
         auto* value =
             addLabel(panel, QString::fromLatin1(kRecordNames[i]), QRect(x + 82, y, 80, 18), true);
         value->setText(QStringLiteral("  0  0  0  0"));
     }
 
-    grid2_ = new app::MarkupGrid(this);
+    grid2_ = new widgets::MarkupGrid(this);
     grid2_->setObjectName(QStringLiteral("Grid2"));
     grid2_->setColumnCount(16);
     grid2_->setRowCount(5);
@@ -143,7 +143,7 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
         return (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     };
     grid2_->cellStyleHook = [this](int row, int) {
-        app::CellStyle style;
+        widgets::CellStyle style;
         if (row >= 0 && row < 5) {
             if (rowColors_[size_t(row)] == PastRowColor::OtherVenue) {
                 style.font = QColor(128, 0, 0);
@@ -167,7 +167,7 @@ QLabel* TfrmSyosai::addLabel(QWidget* parent, const QString& name, const QRect& 
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(rect);
-    label->setFont(app::gridFont(12));
+    label->setFont(widgets::gridFont(12));
     label->setTextFormat(Qt::PlainText);
     return label;
 }

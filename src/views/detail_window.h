@@ -3,7 +3,7 @@
 // full (profile, connections, prize money, pedigree, records, last five
 // races). It reads the race day and the prediction and changes nothing.
 
-#include "app/markup_grid.h"
+#include "widgets/markup_grid.h"
 #include "data/race_day.h"
 #include "engine/prediction.h"
 #include "views/detail_texts.h"
@@ -29,7 +29,7 @@ class TfrmSyosai : public QWidget {
     void fillDetail(int index);
 
     QComboBox* cmbBamei() const { return cmbBamei_; }
-    app::MarkupGrid* grid() const { return grid2_; }
+    widgets::MarkupGrid* grid() const { return grid2_; }
     QLabel* label(const QString& name) const;
 
   signals:
@@ -47,7 +47,7 @@ class TfrmSyosai : public QWidget {
     const data::RaceDay* day_ = nullptr;
     const engine::Prediction* prediction_ = nullptr;
     QComboBox* cmbBamei_;
-    app::MarkupGrid* grid2_;
+    widgets::MarkupGrid* grid2_;
     std::array<PastRowColor, 5> rowColors_{};
     QPoint dragOffset_;
 };

@@ -46,7 +46,7 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
     ImgBtn1_->setGeometry(4, 2, 36, 36);
     layout->addWidget(top);
 
-    Grid1_ = new app::MarkupGrid(this);
+    Grid1_ = new widgets::MarkupGrid(this);
     Grid1_->setObjectName(QStringLiteral("Grid1"));
     Grid1_->setColumnCount(3);
     for (int c = 0; c < 3; ++c) {
@@ -62,9 +62,9 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
     // a silver line above every venue but the first.
     Grid1_->cellStyleHook = [this](int row, int col) {
         if (hasText(Grid1_->cell(row, col))) {
-            return app::CellStyle{Qt::white, Qt::black};
+            return widgets::CellStyle{Qt::white, Qt::black};
         }
-        return app::CellStyle{};
+        return widgets::CellStyle{};
     };
     Grid1_->alignmentHook = [](int row, int col) -> Qt::Alignment {
         if (row < 0 || col == 0) {
@@ -73,7 +73,7 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
         return Qt::AlignLeft | Qt::AlignVCenter;
     };
     Grid1_->cellBorderHook = [this](int row, int) {
-        app::CellBorder border;
+        widgets::CellBorder border;
         const QString venue = Grid1_->cell(row, 0);
         if (row > 0 && hasText(venue) && venue != QStringLiteral(" ")) {
             border.top = true;
@@ -82,7 +82,7 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
         }
         return border;
     };
-    connect(Grid1_, &app::MarkupGrid::anchorClicked, this, &TfrmGAP::onAnchor);
+    connect(Grid1_, &widgets::MarkupGrid::anchorClicked, this, &TfrmGAP::onAnchor);
     connect(ImgBtn1_, &QToolButton::clicked, this, &TfrmGAP::bulkBetFileCommand);
 
     resize(history::kGapMapWidth, 115);

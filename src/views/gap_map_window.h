@@ -3,7 +3,7 @@
 // grid of venues, race links and horse links, and one button that writes win
 // and place tickets on every listed horse into a Vantage bet file.
 
-#include "app/markup_grid.h"
+#include "widgets/markup_grid.h"
 #include "data/race_day.h"
 #include "history/gap_map.h"
 
@@ -24,7 +24,7 @@ class TfrmGAP : public QWidget {
     // shown) when the file cannot be read.
     bool loadGapMap(const std::filesystem::path& file, const data::RaceDay& day);
 
-    app::MarkupGrid* grid() const { return Grid1_; }
+    widgets::MarkupGrid* grid() const { return Grid1_; }
     QToolButton* imgBtn1() const { return ImgBtn1_; }
     const history::GapMap& map() const { return map_; }
 
@@ -46,7 +46,7 @@ class TfrmGAP : public QWidget {
   private:
     void onAnchor(int row, int col, const QString& value);
 
-    app::MarkupGrid* Grid1_;
+    widgets::MarkupGrid* Grid1_;
     QToolButton* ImgBtn1_;
     history::GapMap map_;
 };

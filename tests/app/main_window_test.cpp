@@ -63,9 +63,9 @@ void clickHeader(app::TfrmQV& w, int col) {
 
 // Centre of the horse-name anchor in a row, in grid viewport coordinates.
 QPoint anchorPoint(app::TfrmQV& w, int row) {
-    app::MarkupGrid* g = w.grid();
+    widgets::MarkupGrid* g = w.grid();
     const QRect cell = g->cellRect(row, 2);
-    const auto runs = app::layoutMarkup(g->cellMarkup(row, 2), QRectF(cell).adjusted(2, 0, -2, 0),
+    const auto runs = widgets::layoutMarkup(g->cellMarkup(row, 2), QRectF(cell).adjusted(2, 0, -2, 0),
                                         g->font(), g->cellAlignment(row, 2));
     for (const auto& r : runs) {
         if (!r.href.isEmpty()) {

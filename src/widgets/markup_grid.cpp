@@ -1,4 +1,4 @@
-#include "app/markup_grid.h"
+#include "widgets/markup_grid.h"
 
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace velmar::app {
+namespace velmar::widgets {
 
 QFont gridFont(int pixelSize) {
     QFont font(QStringLiteral("IPAGothic"));
@@ -617,7 +617,7 @@ QString MarkupGrid::anchorAt(int row, int col, const QRect& rect, const QPoint& 
         return {};
     }
     const auto runs = layoutMarkup(markup, textArea(rect), font(), cellAlignment(row, col));
-    return velmar::app::anchorAt(runs, QPointF(pos));
+    return velmar::widgets::anchorAt(runs, QPointF(pos));
 }
 
 QRect MarkupGrid::cellRect(int row, int col) const {
@@ -666,4 +666,4 @@ void MarkupGrid::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-} // namespace velmar::app
+} // namespace velmar::widgets

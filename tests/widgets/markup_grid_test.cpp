@@ -1,8 +1,8 @@
 // The cell markup and the markup grid: parsing, blank-keeping layout, real
 // rendering, anchors, sorting and the in-cell drop-down.
 
-#include "app/cell_markup.h"
-#include "app/markup_grid.h"
+#include "widgets/cell_markup.h"
+#include "widgets/markup_grid.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace velmar::app;
+using namespace velmar::widgets;
 
 namespace {
 

@@ -9,7 +9,7 @@
 // row 0 is the first row under the header, column 0 the first column right of
 // the optional fixed row-header column.
 
-#include "app/cell_markup.h"
+#include "widgets/cell_markup.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-namespace velmar::app {
+namespace velmar::widgets {
 
 struct CellStyle {
     QColor background; // invalid: white
@@ -136,4 +136,4 @@ class MarkupGrid : public QTableView {
     int updateDepth_ = 0;
 };
 
-} // namespace velmar::app
+} // namespace velmar::widgets
