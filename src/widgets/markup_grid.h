@@ -37,7 +37,7 @@ QFont gridFont(int pixelSize = 12);
 
 class MarkupGridModel;
 class MarkupGridDelegate;
-class GradientHeader;
+class MarkupGridHeader;
 
 class MarkupGrid : public QTableView {
     Q_OBJECT
@@ -120,14 +120,13 @@ class MarkupGrid : public QTableView {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    friend class MarkupGridDelegate;
-    friend class MarkupGridModel;
-    friend class GradientHeader;
     void onHeaderClicked(int section);
+    void paintRowHeaderCell(QPainter* painter, const QRect& rect, int row) const;
+    std::optional<QStringList> editorItems(int row, int col) const;
 
     MarkupGridModel* model_;
     MarkupGridDelegate* delegate_;
-    GradientHeader* header_;
+    MarkupGridHeader* header_;
     QColor gradientTop_{0xFF, 0xED, 0xA7};
     QColor gradientBottom_{0xFB, 0xB0, 0x26};
     int sortMarkerColumn_ = -1;
