@@ -7,6 +7,7 @@
 #include "app/window_settings.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -27,7 +28,7 @@ struct Day {
     data::RaceDay day;
 
     Day() {
-        home = std::filesystem::path(dir.path().toStdString());
+        home = widgets::pathOf(dir.path());
         tools::GenOptions options; // 36 races of 8 to 18 runners
         const tools::RaceDay generated = tools::generateRaceDay(options);
         if (!tools::writeDayFiles(home, generated, tools::Generation::Vd2) ||

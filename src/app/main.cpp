@@ -10,6 +10,7 @@
 #include "app/single_instance.h"
 #include "views/proxy_dialog.h"
 #include "views/sign_in_dialog.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,14 +29,14 @@ namespace {
 
 std::filesystem::path resolveHome(const QString& option) {
     if (!option.isEmpty()) {
-        return std::filesystem::path(option.toStdString());
+        return velmar::widgets::pathOf(option);
     }
-    const QByteArray env = qgetenv("VELMAR_HOME");
+    const QString env = qEnvironmentVariable("VELMAR_HOME");
     if (!env.isEmpty()) {
-        return std::filesystem::path(env.toStdString());
+        return velmar::widgets::pathOf(env);
     }
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return std::filesystem::path(QDir(data).filePath(QStringLiteral("velmar")).toStdString());
+    return velmar::widgets::pathOf(QDir(data).filePath(QStringLiteral("velmar")));
 }
 
 // Hints appear after 250 ms, and the next one at once within 250 ms.
@@ -100,7 +101,7 @@ int main(int argc, char* argv[]) {
     if (ec) {
         QMessageBox::critical(nullptr, QStringLiteral("Velmar"),
                               QStringLiteral("フォルダを作成できません: %1\n%2")
-                                  .arg(QString::fromStdString((home / "Gap").string()),
+                                  .arg(velmar::widgets::pathText(home / "Gap"),
                                        QString::fromStdString(ec.message())));
         return 1;
     }
@@ -140,7 +141,7 @@ int main(int argc, char* argv[]) {
     velmar::views::OnlineSession online;
     online.home = home;
     online.importArchive = [&window](const std::filesystem::path& archive) {
-        window.importArchive(QString::fromStdString(archive.string()));
+        window.importArchive(velmar::widgets::pathText(archive));
     };
     window.signInHook = [&online, &window] { velmar::views::showSignIn(online, &window); };
     if (QAction* o1 = window.action(QStringLiteral("O1"))) {

@@ -10,6 +10,7 @@
 #include "history/history_store.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
+#include "widgets/qt_text.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -39,14 +40,10 @@ static void initResources() {
 
 namespace velmar::app {
 
-namespace {
+using widgets::qs;
+using widgets::utf8;
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-std::string us(const QString& s) {
-    return s.toStdString();
-}
+namespace {
 
 // The maker's pages; any address may stand in for them.
 const char* const kProductUrl = "https://velmar.example.com/";
@@ -783,7 +780,7 @@ void TfrmQV::showBetPanel(const engine::Prediction& p) {
 }
 
 int TfrmQV::horseOfRow(int row) const {
-    return engine::horseNumberOfCell(us(grid_->cell(row, 1)));
+    return engine::horseNumberOfCell(utf8(grid_->cell(row, 1)));
 }
 
 const engine::GridCell* TfrmQV::predictedCell(int row, int col) const {
@@ -890,7 +887,7 @@ void TfrmQV::onComboChanged(int row, int col, int, const QString& text) {
     if (col != engine::kUserOddsColumn || !prediction_) {
         return;
     }
-    const auto stored = engine::changeUserOdds(*prediction_, day_, size_t(row), us(text), home_);
+    const auto stored = engine::changeUserOdds(*prediction_, day_, size_t(row), utf8(text), home_);
     grid_->setCell(row, col, qs(prediction_->grid.rows[size_t(row)].cells[size_t(col)].text));
     if (!stored) {
         // The runners already hold the new ranks; only the file is missing.

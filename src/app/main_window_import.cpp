@@ -3,16 +3,13 @@
 #include "data/import.h"
 #include "history/gap_data.h"
 #include "history/history_store.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 
 namespace velmar::app {
 
-namespace {
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-} // namespace
+using widgets::qs;
 
 bets::DayRunCallbacks TfrmQV::beginDayRun() {
     hiddenForRun_ = hideWindowsForRun();
@@ -73,7 +70,7 @@ void TfrmQV::importArchive(const QString& path) {
         }
     };
     const data::ImportResult result =
-        data::importArchive(home_, std::filesystem::path(path.toStdString()), day_, hooks);
+        data::importArchive(home_, widgets::pathOf(path), day_, hooks);
     gauData_->setValue(0);
     if (!result.ok()) {
         // The day shown stays as it was.

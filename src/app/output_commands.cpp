@@ -7,6 +7,7 @@
 #include "views/detail_window.h"
 #include "views/pace_map_window.h"
 #include "views/progress_dialog.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,14 +20,12 @@
 
 namespace velmar::app {
 
+using widgets::pathOf;
+using widgets::pathText;
+using widgets::qs;
+
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-std::filesystem::path pathOf(const QString& s) {
-    return std::filesystem::path(s.toStdString());
-}
 // "Name(*.ext)|*.ext" as the dialog's filter text.
 QString dialogFilter(const char* filter) {
     return QString::fromUtf8(filter).section(QLatin1Char('|'), 0, 0);
@@ -63,7 +62,7 @@ NewsletterLists newsletterLists(const data::RaceDay& day) {
 
 OutputCommands::OutputCommands(TfrmQV& window) : QObject(&window), window_(window) {
     setObjectName(QStringLiteral("outputCommands"));
-    lastFolder_ = QString::fromStdString(window.home().string());
+    lastFolder_ = pathText(window.home());
     auto hook = [this](const QString& name, void (OutputCommands::*command)()) {
         if (QAction* a = window_.action(name)) {
             connect(a, &QAction::triggered, this, command);

@@ -2,11 +2,14 @@
 
 #include "data/text.h"
 #include "engine/bet_suggestions.h"
+#include "widgets/qt_text.h"
 
 #include <QHeaderView>
 #include <QPainter>
 
 namespace velmar::app {
+
+using widgets::qs;
 
 namespace {
 
@@ -18,10 +21,6 @@ std::string padTo32(const std::string& s) {
 std::string shifted(std::string s) {
     s = data::replaceAll(s, " 軸　⇒", "　軸⇒");
     return data::replaceAll(s, " 1着　⇒", "　 1着⇒");
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "bets/bet_text.h"
 #include "data/atomic_file.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +16,9 @@
 
 namespace velmar::views {
 
-namespace {
-QString fromUtf8(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-} // namespace
+using widgets::pathOf;
+using widgets::qs;
+using widgets::utf8;
 
 TfrmKaime::TfrmKaime(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -77,10 +76,10 @@ TfrmKaime::TfrmKaime(QWidget* parent)
 }
 
 void TfrmKaime::setBetText(const std::string& title, const std::vector<std::string>& lines) {
-    spSkinStatusPanel1_->setText(fromUtf8(title));
+    spSkinStatusPanel1_->setText(qs(title));
     QStringList list;
     for (const auto& line : lines) {
-        list << fromUtf8(line);
+        list << qs(line);
     }
     memo_->setPlainText(list.join(QLatin1Char('\n')));
 }
@@ -97,12 +96,12 @@ QStringList TfrmKaime::memoLines() const {
 QString TfrmKaime::saveTo(const QString& path) const {
     std::vector<std::string> lines;
     for (const auto& line : memoLines()) {
-        lines.push_back(line.toStdString());
+        lines.push_back(utf8(line));
     }
     const std::string bytes = data::sjisLines(lines);
-    const auto written = data::writeFileAtomic(std::filesystem::path(path.toStdString()), bytes);
+    const auto written = data::writeFileAtomic(pathOf(path), bytes);
     if (!written) {
-        return QString::fromStdString(written.error().message);
+        return qs(written.error().message);
     }
     return {};
 }
@@ -110,7 +109,7 @@ QString TfrmKaime::saveTo(const QString& path) const {
 void TfrmKaime::saveCommand() {
     const QString title = QStringLiteral("買い目をテキストファイルとして保存");
     const QString filter = QStringLiteral("テキストファイル(*.txt)");
-    const QString name = QString::fromStdString(bets::betTextFileName(statusText().toStdString()));
+    const QString name = qs(bets::betTextFileName(utf8(statusText())));
     const QString path = saveDialogHook ? saveDialogHook(title, filter, name)
                                         : QFileDialog::getSaveFileName(this, title, name, filter);
     if (path.isEmpty()) {

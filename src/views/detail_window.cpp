@@ -1,4 +1,5 @@
 #include "views/detail_window.h"
+#include "widgets/qt_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,11 +9,9 @@
 
 namespace velmar::views {
 
-namespace {
+using widgets::qs;
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+namespace {
 
 // The panel behind the labels: a dark band for the runner list, a light field
 // for the captions.

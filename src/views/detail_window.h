@@ -3,10 +3,10 @@
 // full (profile, connections, prize money, pedigree, records, last five
 // races). It reads the race day and the prediction and changes nothing.
 
-#include "widgets/markup_grid.h"
 #include "data/race_day.h"
 #include "engine/prediction.h"
 #include "views/detail_texts.h"
+#include "widgets/markup_grid.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "views/download_dialog.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -18,6 +19,11 @@
 #include <cmath>
 
 namespace velmar::views {
+
+using widgets::pathOf;
+using widgets::pathText;
+using widgets::qs;
+using widgets::utf8;
 
 namespace fs = std::filesystem;
 
@@ -100,10 +106,8 @@ TfrmDownload::TfrmDownload(const OnlineSession& session, QWidget* parent)
 
     // The data folder: Data/Dir, by default the home's "CNX".
     auto settings = onlineSettings();
-    txtDir_->setText(settings
-                         ->value(QStringLiteral("Data/Dir"),
-                                 QString::fromStdString((session_.home / "CNX").string()))
-                         .toString());
+    txtDir_->setText(
+        settings->value(QStringLiteral("Data/Dir"), pathText(session_.home / "CNX")).toString());
 
     online::DownloadCallbacks cb;
     cb.ask = [this](const std::string& q) { return session_.confirm(this, qs(q)); };
@@ -147,7 +151,7 @@ TfrmDownload::~TfrmDownload() = default;
 
 bool TfrmDownload::PrepareDownload(const QString& provider, const QString& userId,
                                    const QString& password) {
-    download_->setDataFolder(fs::path(utf8(txtDir_->text())));
+    download_->setDataFolder(pathOf(txtDir_->text()));
     if (!download_->PrepareDownload(utf8(provider), utf8(userId), utf8(password)))
         return false;
     lblMember_->setText(qs(download_->statusLine()));
@@ -195,7 +199,7 @@ void TfrmDownload::btnDirClick() {
 
 void TfrmDownload::btnOKClick() {
     syncChecks();
-    online::DownloadOutcome outcome = download_->downloadChecked(fs::path(utf8(txtDir_->text())));
+    online::DownloadOutcome outcome = download_->downloadChecked(pathOf(txtDir_->text()));
     Gauge1_->setValue(0);
     if (outcome == online::DownloadOutcome::Completed) {
         accept();

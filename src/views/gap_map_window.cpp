@@ -1,6 +1,7 @@
 #include "views/gap_map_window.h"
 
 #include "bets/day_export.h"
+#include "widgets/qt_text.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,11 +12,9 @@
 
 namespace velmar::views {
 
-namespace {
+using widgets::qs;
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+namespace {
 
 QSettings settings() {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
@@ -141,8 +140,7 @@ void TfrmGAP::bulkBetFileCommand() {
         return;
     }
     const history::GapBetLines bet = history::gapBetLines(map_);
-    const Status written =
-        bets::writeLinesFile(std::filesystem::path(path.toStdString()), bet.lines);
+    const Status written = bets::writeLinesFile(widgets::pathOf(path), bet.lines);
     if (!written && showMessage) {
         showMessage(qs(written.error().message));
     }

@@ -3,9 +3,9 @@
 // grid of venues, race links and horse links, and one button that writes win
 // and place tickets on every listed horse into a Vantage bet file.
 
-#include "widgets/markup_grid.h"
 #include "data/race_day.h"
 #include "history/gap_map.h"
+#include "widgets/markup_grid.h"
 
 #include <QToolButton>
 #include <QWidget>

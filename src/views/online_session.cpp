@@ -1,18 +1,12 @@
 #include "views/online_session.h"
+#include "widgets/qt_text.h"
 
 #include <QMessageBox>
 #include <QSettings>
 
 namespace velmar::views {
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-std::string utf8(const QString& text) {
-    QByteArray b = text.toUtf8();
-    return std::string(b.constData(), size_t(b.size()));
-}
+using widgets::utf8;
 
 void OnlineSession::message(QWidget* parent, const QString& text) const {
     if (messageHook) {

@@ -46,7 +46,4 @@ std::unique_ptr<QSettings> onlineSettings();
 // CAFile), with the proxy of the session.
 online::OnlineSettings onlineSettingsOf(const OnlineSession& session);
 
-QString qs(const std::string& utf8);
-std::string utf8(const QString& text);
-
 } // namespace velmar::views

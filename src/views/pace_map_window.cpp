@@ -2,6 +2,7 @@
 
 #include "data/sjis.h"
 #include "data/text.h"
+#include "widgets/qt_text.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -15,14 +16,12 @@
 
 namespace velmar::views {
 
+using widgets::qs;
+
 namespace {
 
 constexpr int kChartSize = 550;
 constexpr double kAxisMax = 11.0;
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 std::vector<QColor> colorsOf(std::initializer_list<unsigned> rgb) {
     std::vector<QColor> out;

@@ -1,6 +1,7 @@
 #include "views/proxy_dialog.h"
 
 #include "views/online_session.h"
+#include "widgets/qt_text.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,6 +13,9 @@
 #include <QVBoxLayout>
 
 namespace velmar::views {
+
+using widgets::qs;
+using widgets::utf8;
 
 TfrmOption::TfrmOption(online::ProxySettings& proxy, QWidget* parent)
     : QDialog(parent), proxy_(proxy) {

@@ -3,6 +3,7 @@
 #include "online/password_cipher.h"
 #include "views/download_dialog.h"
 #include "views/proxy_dialog.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,9 @@
 #include <QVBoxLayout>
 
 namespace velmar::views {
+
+using widgets::qs;
+using widgets::utf8;
 
 TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
     : QDialog(parent), session_(session) {

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
+#include "widgets/qt_text.h"
 
 #include <QDir>
 #include <QSettings>
@@ -18,9 +19,9 @@
 
 namespace velmar::apptest {
 
-inline std::filesystem::path pathOf(const QString& s) {
-    return std::filesystem::path(s.toStdString());
-}
+using widgets::pathOf;
+using widgets::pathText;
+using widgets::qs;
 
 // A generated day written into `home` (race card, odds and standard data).
 inline void writeDay(const std::filesystem::path& home, const std::string& date, int races,

@@ -33,10 +33,6 @@ using namespace velmar::apptest;
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 std::string fileBytes(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -65,8 +61,9 @@ void clickHeader(app::TfrmQV& w, int col) {
 QPoint anchorPoint(app::TfrmQV& w, int row) {
     widgets::MarkupGrid* g = w.grid();
     const QRect cell = g->cellRect(row, 2);
-    const auto runs = widgets::layoutMarkup(g->cellMarkup(row, 2), QRectF(cell).adjusted(2, 0, -2, 0),
-                                        g->font(), g->cellAlignment(row, 2));
+    const auto runs =
+        widgets::layoutMarkup(g->cellMarkup(row, 2), QRectF(cell).adjusted(2, 0, -2, 0), g->font(),
+                              g->cellAlignment(row, 2));
     for (const auto& r : runs) {
         if (!r.href.isEmpty()) {
             return r.rect.center().toPoint();
@@ -672,7 +669,7 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
         proposed = name;
         Q_UNUSED(title);
         Q_UNUSED(filter);
-        return QString::fromStdString(target.string());
+        return pathText(target);
     };
     b->findChild<QAction*>("mnuSave")->trigger();
     QCOMPARE(proposed, qs(bets::betTextFileName(expected.title)));
@@ -701,7 +698,7 @@ void MainWindowTest::importRoads() {
     }
 
     // The command-line archive is imported when the window is first shown.
-    auto w = makeWindow(home_, rec_, QString(), QString::fromStdString(day1.string()));
+    auto w = makeWindow(home_, rec_, QString(), pathText(day1));
     QSignalSpy imported(w.get(), &app::TfrmQV::dayImported);
     w->show();
     QTRY_COMPARE(imported.count(), 1);
@@ -718,7 +715,7 @@ void MainWindowTest::importRoads() {
     { std::ofstream(junk, std::ios::binary) << "not an archive"; }
     w->openDialogHook = [&](const QString& t, const QString& f, const QString&) {
         rec_.questions << t << f;
-        return QString::fromStdString(junk.string());
+        return pathText(junk);
     };
     w->action("D1")->trigger();
     QCOMPARE(rec_.questions.value(0),
@@ -735,17 +732,16 @@ void MainWindowTest::importRoads() {
     rec_.messages.clear();
     const auto upper = home_ / "hz261214.LZH";
     std::filesystem::copy_file(junk, upper);
-    sendDrop(w.get(), {QUrl::fromLocalFile(QString::fromStdString(upper.string())),
-                       QUrl::fromLocalFile(QString::fromStdString(junk.string()))});
+    sendDrop(w.get(), {QUrl::fromLocalFile(pathText(upper)), QUrl::fromLocalFile(pathText(junk))});
     QVERIFY(rec_.messages.isEmpty());
-    sendDrop(w.get(), {QUrl::fromLocalFile(QString::fromStdString(junk.string()))});
+    sendDrop(w.get(), {QUrl::fromLocalFile(pathText(junk))});
     QCOMPARE(rec_.messages.size(), 1);
 
     // Another day through the open command replaces the day shown.
     rec_.messages.clear();
     const auto day2 = writeArchives(pathOf(archives.path()), "20261220", 3, 21);
     w->openDialogHook = [&](const QString&, const QString&, const QString&) {
-        return QString::fromStdString(day2.string());
+        return pathText(day2);
     };
     w->action("D1")->trigger();
     QCOMPARE(imported.count(), 2);
@@ -786,7 +782,7 @@ void MainWindowTest::downloadNoticeAndSaveQuestion() {
     const auto existing = home_ / "out.kmi";
     std::ofstream(existing) << "x";
     w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return QString::fromStdString(existing.string());
+        return pathText(existing);
     };
     rec_.questions.clear();
     rec_.answer = false;
@@ -794,12 +790,10 @@ void MainWindowTest::downloadNoticeAndSaveQuestion() {
     QCOMPARE(rec_.questions, QStringList{QStringLiteral(
                                  "同名のファイルが存在します。上書きしてもよろしいですか？")});
     rec_.answer = true;
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"),
-             QString::fromStdString(existing.string()));
+    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), pathText(existing));
     std::filesystem::remove(existing);
     rec_.questions.clear();
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"),
-             QString::fromStdString(existing.string()));
+    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), pathText(existing));
     QVERIFY(rec_.questions.isEmpty());
 }
 

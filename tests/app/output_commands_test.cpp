@@ -50,10 +50,6 @@ std::vector<std::string> crlfLines(const std::string& bytes) {
     return lines;
 }
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 } // namespace
 
 class OutputCommandsTest : public QObject {
@@ -173,7 +169,7 @@ void OutputCommandsTest::overwriteCancelLeavesTheFile() {
         const std::filesystem::path target = home_ / c.file;
         writeBytes(target, "earlier content\r\n");
         w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-            return qs(target.string());
+            return pathText(target);
         };
         QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
         rec_.questions.clear();
@@ -212,7 +208,7 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     const std::filesystem::path target = home_ / "day.csv";
     writeBytes(target, "earlier content\r\n");
     w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return qs(target.string());
+        return pathText(target);
     };
     rec_.answer = true;
     rec_.messages.clear();
@@ -511,7 +507,7 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     // The bulk win/place file: two lines per listed horse.
     const std::filesystem::path kmi = home_ / "gap.kmi";
     w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return qs(kmi.string());
+        return pathText(kmi);
     };
     map->imgBtn1()->click();
     const std::vector<std::string> bets = crlfLines(fileBytes(kmi));
@@ -546,7 +542,7 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
                 QFileInfo(start).fileName() != QStringLiteral("qv261213.kmi")) {
                 return QString();
             }
-            return qs(target.string());
+            return pathText(target);
         };
         w->action("popBrimfast")->trigger();
         QCOMPARE(asked, developer ? 1 : 0);

@@ -6,6 +6,7 @@
 #include "views/download_dialog.h"
 #include "views/proxy_dialog.h"
 #include "views/sign_in_dialog.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using online::test::TempDir;
 using online::test::TestService;
+using widgets::pathText;
+using widgets::qs;
 
 class QtEnvironment : public ::testing::Environment {
   public:
@@ -203,7 +206,7 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
         EXPECT_EQ(hb->text(2), "210円");
         EXPECT_EQ(hb->textAlignment(2) & Qt::AlignRight, Qt::AlignRight);
         EXPECT_EQ(hb->text(3), qs(service->https("/data/member/m/")));
-        EXPECT_EQ(w.txtDir()->text(), qs((home.path() / "CNX").string()));
+        EXPECT_EQ(w.txtDir()->text(), pathText(home.path() / "CNX"));
         EXPECT_TRUE(fs::exists(catalogueCopy));
 
         EXPECT_FALSE(w.btnOK()->isEnabled());
@@ -212,7 +215,7 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
         EXPECT_TRUE(w.btnOK()->isEnabled());
         w.txtDir()->clear();
         EXPECT_FALSE(w.btnOK()->isEnabled());
-        w.txtDir()->setText(qs((home.path() / "data").string()));
+        w.txtDir()->setText(pathText(home.path() / "data"));
         EXPECT_TRUE(w.btnOK()->isEnabled());
 
         QObject::connect(w.Gauge1(), &QProgressBar::valueChanged,
@@ -230,7 +233,7 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
     EXPECT_EQ(imports, std::vector<fs::path>{home.path() / "data" / "hb101010.lzh"});
     EXPECT_EQ(gaugeMax, 100);
     EXPECT_FALSE(fs::exists(catalogueCopy)); // removed when the window closed
-    EXPECT_EQ(stored("Dir").toString(), qs((home.path() / "data").string()));
+    EXPECT_EQ(stored("Dir").toString(), pathText(home.path() / "data"));
     EXPECT_TRUE(fs::exists(home.path() / "kakin.log"));
 }
 
