@@ -4,7 +4,7 @@
 // the whole start of the window on a loaded day.
 
 #include "app/main_window.h"
-#include "app/window_settings.h"
+#include "app/window_geometry.h"
 #include "tools/day_files.h"
 #include "tools/race_day_generator.h"
 #include "widgets/qt_text.h"

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/toolbar_images.h"
-#include "app/window_settings.h"
+#include "app/window_geometry.h"
 #include "bets/bet_text.h"
 #include "engine/grid_sort.h"
 #include "engine/main_grid.h"
@@ -11,6 +11,7 @@
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
 #include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -96,7 +97,7 @@ TfrmQV::TfrmQV(MainWindowOptions options, QWidget* parent)
     setMinimumWidth(kMinWindowWidth);
     setMaximumWidth(kMaxWindowWidth);
 
-    developerMode_ = readDeveloperMode(options_.developerIni);
+    developerMode_ = widgets::readDeveloperMode(options_.developerIni);
     if (developerMode_) {
         action(QStringLiteral("popBar1"))->setVisible(true);
         action(QStringLiteral("popBrimfast"))->setVisible(true);
@@ -108,10 +109,10 @@ TfrmQV::TfrmQV(MainWindowOptions options, QWidget* parent)
     frmSyosai_ = new views::TfrmSyosai(this);
     frmKaime_ = new views::TfrmKaime(this);
     {
-        auto settings = openSettings();
-        frmSyosai_->move(storedPosition(*settings, QStringLiteral("frmDetail"),
+        const widgets::Settings settings;
+        frmSyosai_->move(placeOrCentred(settings.place(widgets::PlacedWindow::Detail),
                                         frmSyosai_->frameGeometry().size(), screenSize()));
-        frmKaime_->move(storedPosition(*settings, QStringLiteral("frmKaime"),
+        frmKaime_->move(placeOrCentred(settings.place(widgets::PlacedWindow::BetDetail),
                                        frmKaime_->frameGeometry().size(), screenSize()));
     }
     connect(frmSyosai_, &views::TfrmSyosai::shownChanged, this,
@@ -527,8 +528,8 @@ void TfrmQV::buildStatusBar() {
 // ---------------------------------------------------------------- settings
 
 void TfrmQV::readSettings() {
-    auto settings = openSettings();
-    const MainWindowStart start = mainWindowStart(readMainWindow(*settings), screenSize());
+    const widgets::MainWindowState start =
+        mainWindowStart(widgets::Settings().mainWindow(), screenSize());
     resize(start.geometry.size());
     move(start.geometry.topLeft());
     height2_ = start.height2;
@@ -539,12 +540,12 @@ void TfrmQV::readSettings() {
 }
 
 void TfrmQV::writeSettings() {
-    auto settings = openSettings();
-    writeMainWindow(*settings, QRect(pos(), size()), height2_, showThreeRaces_, autoResize_,
-                    userOddsMode_);
-    writePosition(*settings, QStringLiteral("frmDetail"), frmSyosai_->pos());
-    writePosition(*settings, QStringLiteral("frmKaime"), frmKaime_->pos());
-    settings->sync();
+    widgets::Settings settings;
+    settings.setMainWindow(
+        {QRect(pos(), size()), height2_, showThreeRaces_, autoResize_, userOddsMode_});
+    settings.setPlace(widgets::PlacedWindow::Detail, frmSyosai_->pos());
+    settings.setPlace(widgets::PlacedWindow::BetDetail, frmKaime_->pos());
+    settings.sync();
 }
 
 // ---------------------------------------------------------------- events
@@ -942,12 +943,9 @@ void TfrmQV::openArchiveCommand() {
         QStringLiteral("「出馬表+競走馬」(CNX)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                        "「予想オッズ」(CNX)データ (j*.lzh vd3_jb*.lzh)");
     QString start;
-    {
-        auto settings = openSettings();
-        const QString dir = settings->value(QStringLiteral("Data/Dir")).toString();
-        if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
-            start = dir;
-        }
+    const QString dir = widgets::Settings().dataFolder().value_or(QString());
+    if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
+        start = dir;
     }
     const QString path = openDialogHook ? openDialogHook(title, filter, start)
                                         : QFileDialog::getOpenFileName(this, title, start, filter);

@@ -3,10 +3,10 @@
 // day, the prediction shown, the display settings) and turns menu, toolbar and
 // grid actions into calls of the core; everything it shows comes from the core.
 
-#include "widgets/markup_grid.h"
 #include "bets/day_export.h"
 #include "data/race_day.h"
 #include "engine/prediction.h"
+#include "widgets/markup_grid.h"
 
 #include <QAction>
 #include <QLabel>

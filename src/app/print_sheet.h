@@ -2,8 +2,8 @@
 // The printed race sheet: the title block above the main grid and the grid
 // itself painted cell by cell on the printer (real text, not a picture).
 
-#include "widgets/markup_grid.h"
 #include "engine/prediction.h"
+#include "widgets/markup_grid.h"
 
 #include <QPrinter>
 

@@ -1,5 +1,6 @@
 #include "views/download_dialog.h"
 #include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -104,10 +104,8 @@ TfrmDownload::TfrmDownload(const OnlineSession& session, QWidget* parent)
     buttons->addWidget(btnCancel_);
     layout->addLayout(buttons);
 
-    // The data folder: Data/Dir, by default the home's "CNX".
-    auto settings = onlineSettings();
-    txtDir_->setText(
-        settings->value(QStringLiteral("Data/Dir"), pathText(session_.home / "CNX")).toString());
+    // The data folder of the last download, by default the home's "CNX".
+    txtDir_->setText(widgets::Settings().dataFolder().value_or(pathText(session_.home / "CNX")));
 
     online::DownloadCallbacks cb;
     cb.ask = [this](const std::string& q) { return session_.confirm(this, qs(q)); };
@@ -217,8 +215,7 @@ void TfrmDownload::reject() {
 }
 
 void TfrmDownload::done(int result) {
-    auto settings = onlineSettings();
-    settings->setValue(QStringLiteral("Data/Dir"), txtDir_->text());
+    widgets::Settings().setDataFolder(txtDir_->text());
     download_->close();
     QDialog::done(result);
 }

@@ -2,11 +2,11 @@
 
 #include "bets/day_export.h"
 #include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -15,10 +15,6 @@ namespace velmar::views {
 using widgets::qs;
 
 namespace {
-
-QSettings settings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
-}
 
 // A cell that holds text, a single space included.
 bool hasText(const QString& cell) {
@@ -85,15 +81,12 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(ImgBtn1_, &QToolButton::clicked, this, &TfrmGAP::bulkBetFileCommand);
 
     resize(history::kGapMapWidth, 115);
-    QSettings s = settings();
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    const int top0 =
-        s.value(QStringLiteral("frmGap/Top"), (screen.height() - height()) / 2).toInt();
-    const int left0 =
-        s.value(QStringLiteral("frmGap/Left"), (screen.width() - width()) / 2).toInt();
-    move(left0, top0);
+    const widgets::StoredPlace place = widgets::Settings().place(widgets::PlacedWindow::GapMap);
+    move(place.left.value_or((screen.width() - width()) / 2),
+         place.top.value_or((screen.height() - height()) / 2));
 }
 
 bool TfrmGAP::loadGapMap(const std::filesystem::path& file, const data::RaceDay& day) {
@@ -147,9 +140,7 @@ void TfrmGAP::bulkBetFileCommand() {
 }
 
 void TfrmGAP::closeEvent(QCloseEvent* event) {
-    QSettings s = settings();
-    s.setValue(QStringLiteral("frmGap/Top"), y());
-    s.setValue(QStringLiteral("frmGap/Left"), x());
+    widgets::Settings().setPlace(widgets::PlacedWindow::GapMap, pos());
     QWidget::closeEvent(event);
 }
 

@@ -8,12 +8,9 @@
 #include <QString>
 
 #include <chrono>
-
 #include <filesystem>
 #include <functional>
-#include <memory>
 
-class QSettings;
 class QWidget;
 
 namespace velmar::views {
@@ -39,11 +36,8 @@ struct OnlineSession {
     bool confirm(QWidget* parent, const QString& text) const;
 };
 
-// The settings "Software\qv" (an INI file on Linux).
-std::unique_ptr<QSettings> onlineSettings();
-
-// The catalogue address and the CA file from section Data (keys CatalogueURL,
-// CAFile), with the proxy of the session.
+// The catalogue address and the CA file from the settings, with the proxy of
+// the session.
 online::OnlineSettings onlineSettingsOf(const OnlineSession& session);
 
 } // namespace velmar::views

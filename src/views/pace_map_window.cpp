@@ -3,12 +3,12 @@
 #include "data/sjis.h"
 #include "data/text.h"
 #include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -29,10 +29,6 @@ std::vector<QColor> colorsOf(std::initializer_list<unsigned> rgb) {
         out.emplace_back(QRgb(v));
     }
     return out;
-}
-
-QSettings settings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
 }
 
 } // namespace
@@ -243,17 +239,12 @@ TfrmGraph::TfrmGraph(const QRect& mainGeometry, QWidget* parent)
     connect(btnPrint_, &QPushButton::clicked, this, &TfrmGraph::printCommand);
     connect(btnClose_, &QPushButton::clicked, this, &TfrmGraph::close);
 
-    QSettings s = settings();
-    s.beginGroup(QStringLiteral("frmGraph"));
-    const int top = s.value(QStringLiteral("Top"),
-                            mainGeometry.top() + mainGeometry.height() / 2 - height() / 2)
-                        .toInt();
-    const int left = s.value(QStringLiteral("Left"),
-                             mainGeometry.left() + mainGeometry.width() / 2 - width() / 2)
-                         .toInt();
-    radPattern_->setChecked(s.value(QStringLiteral("ShowPattern"), false).toBool());
-    s.endGroup();
-    move(left, top);
+    const widgets::Settings settings;
+    const widgets::StoredPlace place = settings.place(widgets::PlacedWindow::PaceMap);
+    radPattern_->setChecked(settings.paceMapShowsPattern());
+    // Centred on the main window unless stored.
+    move(place.left.value_or(mainGeometry.left() + mainGeometry.width() / 2 - width() / 2),
+         place.top.value_or(mainGeometry.top() + mainGeometry.height() / 2 - height() / 2));
 }
 
 void TfrmGraph::setRace(const engine::Prediction* prediction) {
@@ -307,12 +298,9 @@ bool TfrmGraph::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmGraph::closeEvent(QCloseEvent* event) {
-    QSettings s = settings();
-    s.beginGroup(QStringLiteral("frmGraph"));
-    s.setValue(QStringLiteral("Top"), y());
-    s.setValue(QStringLiteral("Left"), x());
-    s.setValue(QStringLiteral("ShowPattern"), radPattern_->isChecked());
-    s.endGroup();
+    widgets::Settings settings;
+    settings.setPlace(widgets::PlacedWindow::PaceMap, pos());
+    settings.setPaceMapShowsPattern(radPattern_->isChecked());
     QDialog::closeEvent(event);
 }
 

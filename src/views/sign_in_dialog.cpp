@@ -4,6 +4,7 @@
 #include "views/download_dialog.h"
 #include "views/proxy_dialog.h"
 #include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace velmar::views {
@@ -81,15 +81,12 @@ TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
     panelLayout->addWidget(btnProxy_);
     layout->addWidget(panel);
 
-    // Stored sign-in data (Data/Provider, UserID, Password).
-    auto settings = onlineSettings();
-    settings->beginGroup(QStringLiteral("Data"));
-    cmbProvider_->setCurrentIndex(settings->value(QStringLiteral("Provider"), -1).toInt());
-    txtID_->setText(settings->value(QStringLiteral("UserID")).toString());
-    const QString stored = settings->value(QStringLiteral("Password")).toString();
-    settings->endGroup();
-    if (!stored.isEmpty()) {
-        auto plain = online::DecryptPassword(utf8(stored));
+    // The sign-in of the last try.
+    const widgets::StoredSignIn stored = widgets::Settings().signIn();
+    cmbProvider_->setCurrentIndex(stored.provider);
+    txtID_->setText(stored.userId);
+    if (!stored.password.isEmpty()) {
+        auto plain = online::DecryptPassword(utf8(stored.password));
         if (plain)
             txtPass_->setText(qs(*plain));
         else
@@ -124,14 +121,10 @@ void TfrmNinsyo::btnOKClick() {
 
     // The credentials are stored before they are checked.
     {
-        auto settings = onlineSettings();
-        settings->beginGroup(QStringLiteral("Data"));
-        settings->setValue(QStringLiteral("Provider"), cmbProvider_->currentIndex());
-        settings->setValue(QStringLiteral("UserID"), txtID_->text());
-        settings->setValue(QStringLiteral("Password"),
-                           qs(online::EncryptPassword(utf8(txtPass_->text()))));
-        settings->endGroup();
-        settings->sync();
+        widgets::Settings settings;
+        settings.setSignIn({cmbProvider_->currentIndex(), txtID_->text(),
+                            qs(online::EncryptPassword(utf8(txtPass_->text())))});
+        settings.sync();
     }
 
     TfrmDownload download(session_, parentWidget());

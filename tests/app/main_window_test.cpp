@@ -4,7 +4,7 @@
 
 #include "app_fixture.h"
 
-#include "app/window_settings.h"
+#include "app/window_geometry.h"
 #include "bets/bet_text.h"
 #include "data/atomic_file.h"
 #include "data/horse_line.h"
@@ -160,7 +160,7 @@ void MainWindowTest::startRules() {
     QFETCH(QSize, screen);
     QFETCH(QRect, geometry);
     QFETCH(int, height2);
-    app::StoredMainWindow s;
+    widgets::StoredMainWindow s;
     auto opt = [&stored](const char* key) -> std::optional<int> {
         return stored.contains(key) ? std::optional<int>(stored[key].toInt()) : std::nullopt;
     };
@@ -169,7 +169,7 @@ void MainWindowTest::startRules() {
     s.height2 = opt("height2");
     s.top = opt("top");
     s.left = opt("left");
-    const app::MainWindowStart start = app::mainWindowStart(s, screen);
+    const widgets::MainWindowState start = app::mainWindowStart(s, screen);
     QCOMPARE(start.geometry, geometry);
     QCOMPARE(start.height2, height2);
     QCOMPARE(start.autoResize, true);
@@ -201,12 +201,12 @@ void MainWindowTest::startsFromStoredSettings() {
     QFETCH(bool, centred);
     QFETCH(QList<bool>, flags);
     {
-        auto settings = app::openSettings();
-        settings->beginGroup("frmMain");
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "qv");
+        settings.beginGroup("frmMain");
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            settings->setValue(it.key(), it.value());
+            settings.setValue(it.key(), it.value());
         }
-        settings->endGroup();
+        settings.endGroup();
     }
     auto w = makeWindow(home_, rec_);
     QCOMPARE(w->size(), size);
@@ -751,10 +751,8 @@ void MainWindowTest::importRoads() {
 
     // The folder of Data/Dir starts the open dialog when it exists.
     QString start;
-    {
-        auto settings = app::openSettings();
-        settings->setValue("Data/Dir", archives.path());
-    }
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "qv")
+        .setValue("Data/Dir", archives.path());
     w->openDialogHook = [&](const QString&, const QString&, const QString& s) {
         start = s;
         return QString();

@@ -60,14 +60,20 @@ const char* kCatalogue = "[SITE_AUTH]\r\nURLB=@HOST@/auth/biglobe\r\nURLN=@HOST@
                          "FILE=od101010.lzh\r\n"
                          "[OZZ]\r\nPATHB=o/\r\nPRICE=100,30\r\nFILE=j101010.lzh\r\n";
 
+// The settings store itself, as the installed program's file holds it.
+std::unique_ptr<QSettings> rawSettings() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("qv"));
+}
+
 QVariant stored(const QString& key) {
-    return onlineSettings()->value(QStringLiteral("Data/") + key);
+    return rawSettings()->value(QStringLiteral("Data/") + key);
 }
 
 class OnlineDialogs : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto s = onlineSettings();
+        auto s = rawSettings();
         s->clear();
         s->sync();
         session.home = home.path();
@@ -83,7 +89,7 @@ class OnlineDialogs : public ::testing::Test {
     void useService() {
         service = std::make_unique<TestService>();
         service->putCatalogue("settei.txt", kCatalogue);
-        auto s = onlineSettings();
+        auto s = rawSettings();
         s->setValue(QStringLiteral("Data/CatalogueURL"), qs(service->http("/cat/settei.txt")));
         s->setValue(QStringLiteral("Data/CAFile"), qs(service->caFile()));
         s->sync();
@@ -124,7 +130,7 @@ TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
     };
     for (const Row& r : rows) {
         messages.clear();
-        auto s = onlineSettings();
+        auto s = rawSettings();
         s->setValue("Data/Provider", 1);
         s->setValue("Data/UserID", "abc");
         s->setValue("Data/Password", r.password);
