@@ -144,9 +144,9 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
     grid2_->cellStyleHook = [this](int row, int) {
         widgets::CellStyle style;
         if (row >= 0 && row < 5) {
-            if (rowColors_[size_t(row)] == PastRowColor::OtherVenue) {
+            if (rowColors_[size_t(row)] == engine::PastRowColor::OtherVenue) {
                 style.font = QColor(128, 0, 0);
-            } else if (rowColors_[size_t(row)] == PastRowColor::NoTime) {
+            } else if (rowColors_[size_t(row)] == engine::PastRowColor::NoTime) {
                 style.font = QColor(128, 128, 128);
             }
         }
@@ -186,7 +186,8 @@ void TfrmSyosai::showDetail(int horse, bool bringForward) {
         cmbBamei_->clear();
         if (prediction_) {
             for (size_t i = 0; i < prediction_->runners.size(); ++i) {
-                cmbBamei_->addItem(qs(runnerEntry(int(i) + 1, prediction_->runners[i].horseName)));
+                cmbBamei_->addItem(
+                    qs(engine::runnerEntry(int(i) + 1, prediction_->runners[i].horseName)));
             }
         }
         cmbBamei_->setCurrentIndex(horse - 1 < cmbBamei_->count() ? horse - 1 : -1);
@@ -204,7 +205,7 @@ void TfrmSyosai::showDetail(int horse, bool bringForward) {
 void TfrmSyosai::fillDetail(int index) {
     grid2_->beginUpdate();
     grid2_->clearCells();
-    rowColors_.fill(PastRowColor::Normal);
+    rowColors_.fill(engine::PastRowColor::Normal);
     if (!day_ || !prediction_ || index < 0 || index >= int(prediction_->runners.size())) {
         grid2_->endUpdate();
         return;
@@ -213,7 +214,7 @@ void TfrmSyosai::fillDetail(int index) {
     const std::string hint = size_t(index) < prediction_->runnerHintText.size()
                                  ? prediction_->runnerHintText[size_t(index)]
                                  : std::string();
-    const DetailTexts t = detailTexts(horse, hint);
+    const engine::DetailTexts t = engine::detailTexts(horse, hint);
     const std::pair<const char*, const std::string*> fields[] = {
         {"lblSeinen", &t.seinen},       {"lblUmakigou", &t.umakigou},
         {"lblSanti", &t.santi},         {"lblSeisansya", &t.seisansya},
@@ -233,7 +234,7 @@ void TfrmSyosai::fillDetail(int index) {
         }
     }
     for (int r = 0; r < 5; ++r) {
-        const DetailPastRow& row = t.rows[size_t(r)];
+        const engine::DetailPastRow& row = t.rows[size_t(r)];
         if (!row.used) {
             continue;
         }

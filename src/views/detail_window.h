@@ -4,8 +4,8 @@
 // races). It reads the race day and the prediction and changes nothing.
 
 #include "data/race_day.h"
+#include "engine/detail_texts.h"
 #include "engine/prediction.h"
-#include "views/detail_texts.h"
 #include "widgets/markup_grid.h"
 
 #include <QComboBox>
@@ -48,7 +48,7 @@ class TfrmSyosai : public QWidget {
     const engine::Prediction* prediction_ = nullptr;
     QComboBox* cmbBamei_;
     widgets::MarkupGrid* grid2_;
-    std::array<PastRowColor, 5> rowColors_{};
+    std::array<engine::PastRowColor, 5> rowColors_{};
     QPoint dragOffset_;
 };
 

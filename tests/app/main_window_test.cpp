@@ -10,10 +10,10 @@
 #include "data/horse_line.h"
 #include "data/import.h"
 #include "data/sjis.h"
+#include "engine/detail_texts.h"
 #include "engine/main_grid.h"
 #include "engine/user_odds.h"
 #include "views/bet_detail_window.h"
-#include "views/detail_texts.h"
 #include "views/detail_window.h"
 
 #include <QDropEvent>
@@ -594,9 +594,9 @@ void MainWindowTest::anchorOpensDetailWindow() {
     QCOMPARE(d->cmbBamei()->currentIndex(), horse - 1);
     const engine::Prediction& p = *w->prediction();
     QCOMPARE(d->cmbBamei()->currentText(),
-             qs(views::runnerEntry(horse, p.runners[size_t(horse - 1)].horseName)));
+             qs(engine::runnerEntry(horse, p.runners[size_t(horse - 1)].horseName)));
     const data::HorseLine line{w->raceDay().horseLine(p.firstRunner + horse - 1)};
-    const views::DetailTexts t = views::detailTexts(line, p.runnerHintText[size_t(horse - 1)]);
+    const engine::DetailTexts t = engine::detailTexts(line, p.runnerHintText[size_t(horse - 1)]);
     QCOMPARE(d->label("lblTiti")->text(), qs(t.titi));
     QCOMPARE(d->label("lblSouSyokin")->text(), qs(t.souSyokin));
     QCOMPARE(d->label("lbl1")->text(), qs(t.records[0]));

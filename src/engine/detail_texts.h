@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace velmar::views {
+namespace velmar::engine {
 
 enum class PastRowColor { Normal, OtherVenue, NoTime };
 
@@ -35,4 +35,4 @@ DetailTexts detailTexts(const data::HorseLine& horse, std::string_view runnerHin
 // The combo entry of a runner: number padded to two columns, a blank, the name.
 std::string runnerEntry(int horse, std::string_view horseName);
 
-} // namespace velmar::views
+} // namespace velmar::engine

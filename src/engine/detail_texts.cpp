@@ -1,11 +1,11 @@
-#include "views/detail_texts.h"
+#include "engine/detail_texts.h"
 
 #include "data/codes.h"
 #include "data/text.h"
 
 #include <cstdio>
 
-namespace velmar::views {
+namespace velmar::engine {
 
 using namespace velmar::data;
 
@@ -178,4 +178,4 @@ std::string runnerEntry(int horse, std::string_view horseName) {
     return padLeft(std::to_string(horse), 2) + " " + std::string(horseName);
 }
 
-} // namespace velmar::views
+} // namespace velmar::engine
