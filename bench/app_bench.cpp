@@ -48,11 +48,11 @@ Day& sampleDay() {
     return day;
 }
 
-std::unique_ptr<app::TfrmQV> shownWindow() {
+std::unique_ptr<app::MainWindow> shownWindow() {
     app::MainWindowOptions options;
     options.home = sampleDay().home;
     options.connectHistory = false;
-    auto w = std::make_unique<app::TfrmQV>(options);
+    auto w = std::make_unique<app::MainWindow>(options);
     w->messageHook = [](const QString&) {};
     w->show();
     while (w->currentRace() < 0) {

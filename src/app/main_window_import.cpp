@@ -11,7 +11,7 @@ namespace velmar::app {
 
 using widgets::qs;
 
-bets::DayRunCallbacks TfrmQV::beginDayRun() {
+bets::DayRunCallbacks MainWindow::beginDayRun() {
     hiddenForRun_ = hideWindowsForRun();
     progressShown_ = true;
     if (dayRunUi.begin) {
@@ -21,23 +21,23 @@ bets::DayRunCallbacks TfrmQV::beginDayRun() {
     bets::DayRunCallbacks callbacks;
     callbacks.processEvents = [] { QApplication::processEvents(); };
     callbacks.abortRequested = [] { return false; };
-    callbacks.progress = [this](int percent) { gauData_->setValue(percent); };
+    callbacks.progress = [this](int percent) { progressGauge_->setValue(percent); };
     return callbacks;
 }
 
-void TfrmQV::endDayRun() {
+void MainWindow::endDayRun() {
     if (dayRunUi.end) {
         dayRunUi.end();
     }
-    gauData_->setValue(0);
+    progressGauge_->setValue(0);
     progressShown_ = false;
     restoreWindowsAfterRun(hiddenForRun_);
 }
 
-void TfrmQV::importArchive(const QString& path) {
+void MainWindow::importArchive(const QString& path) {
     data::ImportHooks hooks;
     hooks.progress = [this](int percent) {
-        gauData_->setValue(percent);
+        progressGauge_->setValue(percent);
         // The gauge repaints while the archive is extracted.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
@@ -71,7 +71,7 @@ void TfrmQV::importArchive(const QString& path) {
     };
     const data::ImportResult result =
         data::importArchive(home_, widgets::pathOf(path), day_, hooks);
-    gauData_->setValue(0);
+    progressGauge_->setValue(0);
     if (!result.ok()) {
         // The day shown stays as it was.
         showMessage(qs(*result.message));
@@ -87,7 +87,7 @@ void TfrmQV::importArchive(const QString& path) {
     emit dayImported();
 }
 
-void TfrmQV::downloadCommand() {
+void MainWindow::downloadCommand() {
     const QString notice = QStringLiteral(
         "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、Cコース)に\r\n"
         "対応しておりませんので、定額パックをご契約の方は、ブラウザを\r\n"

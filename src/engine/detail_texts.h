@@ -14,13 +14,13 @@ enum class PastRowColor { Normal, OtherVenue, NoTime };
 
 struct DetailPastRow {
     bool used = false;
-    std::array<std::string, 16> cells; // columns 1 .. 16 of Grid2
+    std::array<std::string, 16> cells; // columns 1 .. 16 of pastRaceGrid
     PastRowColor color = PastRowColor::Normal;
 };
 
 struct DetailTexts {
-    std::string seinen, umakigou, santi, seisansya, banusi, chokyosi, souSyokin, honSyokin, titi,
-        haha, hahaTiti, hahaHaha, kyakusitu;
+    std::string sexAge, horseMark, birthplace, breeder, owner, trainer, totalPrize, mainPrize, sire,
+        dam, damSire, damDam, runningStyles;
     // lbl1 .. lbl10, then lbl1000 .. lbl2400, then lbl1000d .. lbl2400d.
     std::array<std::string, 26> records;
     // Row r (0 = "5走前" .. 4 = "1走前") shows past race 5 - r.

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmKaime: the bet-detail window, "買い目の詳細". A read-only memo with every
+// BetDetailWindow: the bet-detail window, "買い目の詳細". A read-only memo with every
 // ticket of the race shown, the race title in its status panel, and commands
 // to save the text (CP932, CR LF) or copy the selection.
 
@@ -13,10 +13,10 @@
 
 namespace velmar::views {
 
-class TfrmKaime : public QMainWindow {
+class BetDetailWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit TfrmKaime(QWidget* parent = nullptr);
+    explicit BetDetailWindow(QWidget* parent = nullptr);
 
     // Status panel title and memo lines (UTF-8 texts from the core).
     void setBetText(const std::string& title, const std::vector<std::string>& lines);
@@ -43,7 +43,7 @@ class TfrmKaime : public QMainWindow {
 
   private:
     QPlainTextEdit* memo_;
-    QLabel* spSkinStatusPanel1_;
+    QLabel* statusLabel_;
 };
 
 } // namespace velmar::views

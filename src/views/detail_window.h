@@ -1,5 +1,5 @@
 #pragma once
-// TfrmSyosai: the detail window, "詳細情報": one runner of the race shown in
+// DetailWindow: the detail window, "詳細情報": one runner of the race shown in
 // full (profile, connections, prize money, pedigree, records, last five
 // races). It reads the race day and the prediction and changes nothing.
 
@@ -16,10 +16,10 @@
 
 namespace velmar::views {
 
-class TfrmSyosai : public QWidget {
+class DetailWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit TfrmSyosai(QWidget* parent = nullptr);
+    explicit DetailWindow(QWidget* parent = nullptr);
 
     // The race the window reads from; both must outlive the next call.
     void setRace(const data::RaceDay* day, const engine::Prediction* prediction);
@@ -28,8 +28,8 @@ class TfrmSyosai : public QWidget {
     void showDetail(int horse, bool bringForward);
     void fillDetail(int index);
 
-    QComboBox* cmbBamei() const { return cmbBamei_; }
-    widgets::MarkupGrid* grid() const { return grid2_; }
+    QComboBox* runnerList() const { return runnerList_; }
+    widgets::MarkupGrid* grid() const { return pastRaceGrid_; }
     QLabel* label(const QString& name) const;
 
   signals:
@@ -46,8 +46,8 @@ class TfrmSyosai : public QWidget {
 
     const data::RaceDay* day_ = nullptr;
     const engine::Prediction* prediction_ = nullptr;
-    QComboBox* cmbBamei_;
-    widgets::MarkupGrid* grid2_;
+    QComboBox* runnerList_;
+    widgets::MarkupGrid* pastRaceGrid_;
     std::array<engine::PastRowColor, 5> rowColors_{};
     QPoint dragOffset_;
 };

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace velmar::views {
 
-class TfrmDownload;
+class DownloadDialog;
 
 struct OnlineSession {
     std::filesystem::path home;
@@ -28,7 +28,7 @@ struct OnlineSession {
     std::function<bool(const QString& text)> confirmHook;
     std::function<QString(const QString& caption, const QString& start)> folderHook;
     // Shows the prepared download window modally (tests drive it instead).
-    std::function<void(TfrmDownload& window)> showDownloadHook;
+    std::function<void(DownloadDialog& window)> showDownloadHook;
     // Pause between download attempts (tests shorten it).
     std::function<void(std::chrono::milliseconds)> waitHook;
 

@@ -2,7 +2,7 @@
 
 #include "online/password_cipher.h"
 #include "views/download_dialog.h"
-#include "views/proxy_dialog.h"
+#include "views/options_dialog.h"
 #include "widgets/qt_text.h"
 #include "widgets/settings.h"
 
@@ -21,32 +21,32 @@ namespace velmar::views {
 using widgets::qs;
 using widgets::utf8;
 
-TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
+SignInDialog::SignInDialog(OnlineSession& session, QWidget* parent)
     : QDialog(parent), session_(session) {
-    setObjectName(QStringLiteral("frmNinsyo"));
+    setObjectName(QStringLiteral("signInDialog"));
     setWindowTitle(QStringLiteral("ユーザー認証"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    cmbProvider_ = new QComboBox(this);
-    cmbProvider_->setObjectName(QStringLiteral("cmbProvider"));
-    cmbProvider_->addItems({QStringLiteral("BIGLOBE"), QStringLiteral("@nifty")});
-    txtID_ = new QLineEdit(this);
-    txtID_->setObjectName(QStringLiteral("txtID"));
-    txtPass_ = new QLineEdit(this);
-    txtPass_->setObjectName(QStringLiteral("txtPass"));
-    txtPass_->setEchoMode(QLineEdit::Password);
-    form->addRow(QString(), cmbProvider_);
-    form->addRow(QStringLiteral("ID："), txtID_);
-    form->addRow(QStringLiteral("PASS："), txtPass_);
+    providerList_ = new QComboBox(this);
+    providerList_->setObjectName(QStringLiteral("providerList"));
+    providerList_->addItems({QStringLiteral("BIGLOBE"), QStringLiteral("@nifty")});
+    userIdEdit_ = new QLineEdit(this);
+    userIdEdit_->setObjectName(QStringLiteral("userIdEdit"));
+    passwordEdit_ = new QLineEdit(this);
+    passwordEdit_->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    form->addRow(QString(), providerList_);
+    form->addRow(QStringLiteral("ID："), userIdEdit_);
+    form->addRow(QStringLiteral("PASS："), passwordEdit_);
     layout->addLayout(form);
 
-    lblMes_ = new QLabel(QStringLiteral("認証中です。しばらくお待ちください..."), this);
-    lblMes_->setObjectName(QStringLiteral("lblMes"));
-    lblMes_->setStyleSheet(QStringLiteral("color: red;"));
-    lblMes_->setVisible(false);
-    layout->addWidget(lblMes_);
+    waitMessage_ = new QLabel(QStringLiteral("認証中です。しばらくお待ちください..."), this);
+    waitMessage_->setObjectName(QStringLiteral("waitMessage"));
+    waitMessage_->setStyleSheet(QStringLiteral("color: red;"));
+    waitMessage_->setVisible(false);
+    layout->addWidget(waitMessage_);
 
     auto* hint = new QLabel(
         QStringLiteral("セキュリティソフトをお使いの方でうまくダウンロードができない場合は"
@@ -57,13 +57,13 @@ TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK_ = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setDefault(true);
-    btnCancel_ = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
+    okButton_ = new QPushButton(QStringLiteral("&OK"), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     layout->addLayout(buttons);
 
     auto* panel = new QFrame(this);
@@ -75,46 +75,46 @@ TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
                                   "必要はありません)"),
                    panel);
     proxyText->setWordWrap(true);
-    btnProxy_ = new QPushButton(QStringLiteral("プロキシサーバーの設定"), panel);
-    btnProxy_->setObjectName(QStringLiteral("btnProxy"));
+    proxyButton_ = new QPushButton(QStringLiteral("プロキシサーバーの設定"), panel);
+    proxyButton_->setObjectName(QStringLiteral("proxyButton"));
     panelLayout->addWidget(proxyText);
-    panelLayout->addWidget(btnProxy_);
+    panelLayout->addWidget(proxyButton_);
     layout->addWidget(panel);
 
     // The sign-in of the last try.
     const widgets::StoredSignIn stored = widgets::Settings().signIn();
-    cmbProvider_->setCurrentIndex(stored.provider);
-    txtID_->setText(stored.userId);
+    providerList_->setCurrentIndex(stored.provider);
+    userIdEdit_->setText(stored.userId);
     if (!stored.password.isEmpty()) {
         auto plain = online::DecryptPassword(utf8(stored.password));
         if (plain)
-            txtPass_->setText(qs(*plain));
+            passwordEdit_->setText(qs(*plain));
         else
             session_.message(this, qs(plain.error().message));
     }
 
-    connect(cmbProvider_, &QComboBox::currentIndexChanged, this, [this] { updateOK(); });
-    connect(txtID_, &QLineEdit::textChanged, this, [this] { updateOK(); });
-    connect(txtPass_, &QLineEdit::textChanged, this, [this] { updateOK(); });
-    connect(btnOK_, &QPushButton::clicked, this, &TfrmNinsyo::btnOKClick);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnProxy_, &QPushButton::clicked, this, &TfrmNinsyo::btnProxyClick);
+    connect(providerList_, &QComboBox::currentIndexChanged, this, [this] { updateOK(); });
+    connect(userIdEdit_, &QLineEdit::textChanged, this, [this] { updateOK(); });
+    connect(passwordEdit_, &QLineEdit::textChanged, this, [this] { updateOK(); });
+    connect(okButton_, &QPushButton::clicked, this, &SignInDialog::signIn);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(proxyButton_, &QPushButton::clicked, this, &SignInDialog::editProxy);
     updateOK();
     setFixedSize(sizeHint());
 }
 
-void TfrmNinsyo::updateOK() {
-    btnOK_->setEnabled(!cmbProvider_->currentText().isEmpty() && !txtID_->text().isEmpty() &&
-                       !txtPass_->text().isEmpty());
+void SignInDialog::updateOK() {
+    okButton_->setEnabled(!providerList_->currentText().isEmpty() &&
+                          !userIdEdit_->text().isEmpty() && !passwordEdit_->text().isEmpty());
 }
 
-void TfrmNinsyo::btnProxyClick() {
-    TfrmOption dialog(session_.proxy, this);
+void SignInDialog::editProxy() {
+    OptionsDialog dialog(session_.proxy, this);
     dialog.exec();
 }
 
-void TfrmNinsyo::btnOKClick() {
-    lblMes_->setVisible(true);
+void SignInDialog::signIn() {
+    waitMessage_->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     repaint();
     QApplication::processEvents();
@@ -122,17 +122,17 @@ void TfrmNinsyo::btnOKClick() {
     // The credentials are stored before they are checked.
     {
         widgets::Settings settings;
-        settings.setSignIn({cmbProvider_->currentIndex(), txtID_->text(),
-                            qs(online::EncryptPassword(utf8(txtPass_->text())))});
+        settings.setSignIn({providerList_->currentIndex(), userIdEdit_->text(),
+                            qs(online::EncryptPassword(utf8(passwordEdit_->text())))});
         settings.sync();
     }
 
-    TfrmDownload download(session_, parentWidget());
+    DownloadDialog download(session_, parentWidget());
     bool prepared =
-        download.PrepareDownload(cmbProvider_->currentText(), txtID_->text(), txtPass_->text());
+        download.prepare(providerList_->currentText(), userIdEdit_->text(), passwordEdit_->text());
     QApplication::restoreOverrideCursor();
     if (!prepared) {
-        lblMes_->setVisible(false);
+        waitMessage_->setVisible(false);
         return; // stays open for another try
     }
     hide();
@@ -144,7 +144,7 @@ void TfrmNinsyo::btnOKClick() {
 }
 
 void showSignIn(OnlineSession& session, QWidget* parent) {
-    TfrmNinsyo dialog(session, parent);
+    SignInDialog dialog(session, parent);
     dialog.exec();
 }
 

@@ -61,15 +61,15 @@ struct Recorder {
     bool answer = false;
 };
 
-inline std::unique_ptr<app::TfrmQV> makeWindow(const std::filesystem::path& home, Recorder& rec,
-                                               const QString& developerIni = QString(),
-                                               const QString& archive = QString()) {
+inline std::unique_ptr<app::MainWindow> makeWindow(const std::filesystem::path& home, Recorder& rec,
+                                                   const QString& developerIni = QString(),
+                                                   const QString& archive = QString()) {
     app::MainWindowOptions options;
     options.home = home;
     options.archive = archive;
     options.developerIni = developerIni;
     options.connectHistory = false;
-    auto window = std::make_unique<app::TfrmQV>(options);
+    auto window = std::make_unique<app::MainWindow>(options);
     window->setBeepHook([&rec] { ++rec.beeps; });
     window->messageHook = [&rec](const QString& text) { rec.messages << text; };
     window->confirmHook = [&rec](const QString& text) {

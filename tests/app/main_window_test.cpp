@@ -43,7 +43,7 @@ QSize screenSize() {
 }
 
 // Horse numbers of the grid rows, top to bottom.
-QList<int> gridHorses(app::TfrmQV& w) {
+QList<int> gridHorses(app::MainWindow& w) {
     QList<int> horses;
     for (int r = 0; r < w.grid()->rowCount(); ++r) {
         horses << engine::horseNumberOfCell(w.grid()->cell(r, 1).toStdString());
@@ -51,14 +51,14 @@ QList<int> gridHorses(app::TfrmQV& w) {
     return horses;
 }
 
-void clickHeader(app::TfrmQV& w, int col) {
+void clickHeader(app::MainWindow& w, int col) {
     QHeaderView* header = w.grid()->horizontalHeader();
     const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
 // Centre of the horse-name anchor in a row, in grid viewport coordinates.
-QPoint anchorPoint(app::TfrmQV& w, int row) {
+QPoint anchorPoint(app::MainWindow& w, int row) {
     widgets::MarkupGrid* g = w.grid();
     const QRect cell = g->cellRect(row, 2);
     const auto runs =
@@ -235,7 +235,7 @@ void MainWindowTest::writesSettingsAtClose() {
     w->resize(900, 555);
     w->move(33, 44);
     w->detailWindow()->move(111, 122);
-    w->betWindow()->move(211, 222);
+    w->betDetailWindow()->move(211, 222);
     w->close();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "qv");
     QCOMPARE(settings.value("frmMain/Width").toInt(), 900);
@@ -257,7 +257,7 @@ void MainWindowTest::writesSettingsAtClose() {
     QCOMPARE(again->showThreeRaces(), true);
     QCOMPARE(again->autoResize(), false);
     QCOMPARE(again->detailWindow()->pos(), QPoint(111, 122));
-    QCOMPARE(again->betWindow()->pos(), QPoint(211, 222));
+    QCOMPARE(again->betDetailWindow()->pos(), QPoint(211, 222));
 }
 
 void MainWindowTest::developerSwitch_data() {
@@ -342,7 +342,7 @@ void MainWindowTest::commandsCaptionsAndShortcuts() {
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(w->toolButton(i)->toolTip(), QString::fromUtf8(hints[i]));
-        QCOMPARE(w->toolButton(i)->objectName(), QStringLiteral("ImgBtn%1").arg(i));
+        QCOMPARE(w->toolButton(i)->objectName(), QStringLiteral("toolButton%1").arg(i));
         QCOMPARE(w->toolButton(i)->isVisible(), i != 5 && i != 6);
     }
     // The hidden menu bar's shortcuts still reach their commands.
@@ -378,14 +378,14 @@ void MainWindowTest::emptyProgramCommands() {
     w->showDetail(1, true);
     QCOMPARE(rec_.beeps, 3);
     QVERIFY(rec_.messages.isEmpty());
-    QVERIFY(!w->betWindow()->isVisible());
+    QVERIFY(!w->betDetailWindow()->isVisible());
     QVERIFY(!w->detailWindow()->isVisible());
     QVERIFY(w->prediction() == nullptr);
     w->action("mnuHelp")->trigger();
     QTRY_VERIFY(QApplication::topLevelWidgets().size() > 0);
     bool helpShown = false;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        helpShown |= top->objectName() == "frmHelp" && top->isVisible();
+        helpShown |= top->objectName() == "helpWindow" && top->isVisible();
     }
     QVERIFY(helpShown);
 }
@@ -393,7 +393,7 @@ void MainWindowTest::emptyProgramCommands() {
 void MainWindowTest::navigationAndBeeps() {
     writeDay(home_, "20261213", 3);
     auto w = makeWindow(home_, rec_);
-    QSignalSpy predicted(w.get(), &app::TfrmQV::racePredicted);
+    QSignalSpy predicted(w.get(), &app::MainWindow::racePredicted);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     QVERIFY(w->grid()->isVisible());
@@ -525,7 +525,7 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     auto w = makeWindow(home_, rec_);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
-    QSignalSpy stored(w.get(), &app::TfrmQV::userOddsStored);
+    QSignalSpy stored(w.get(), &app::MainWindow::userOddsStored);
     w->action("N10")->trigger();
     QVERIFY(w->userOddsMode());
     QVERIFY(w->grid()->editingEnabled());
@@ -587,36 +587,36 @@ void MainWindowTest::anchorOpensDetailWindow() {
     QVERIFY(!at.isNull());
     QVERIFY(!w->detailWindow()->isVisible());
     QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, at);
-    views::TfrmSyosai* d = w->detailWindow();
+    views::DetailWindow* d = w->detailWindow();
     QTRY_VERIFY(d->isVisible());
     QVERIFY(w->detailWindowShown());
-    QCOMPARE(d->cmbBamei()->count(), 10);
-    QCOMPARE(d->cmbBamei()->currentIndex(), horse - 1);
+    QCOMPARE(d->runnerList()->count(), 10);
+    QCOMPARE(d->runnerList()->currentIndex(), horse - 1);
     const engine::Prediction& p = *w->prediction();
-    QCOMPARE(d->cmbBamei()->currentText(),
+    QCOMPARE(d->runnerList()->currentText(),
              qs(engine::runnerEntry(horse, p.runners[size_t(horse - 1)].horseName)));
     const data::HorseLine line{w->raceDay().horseLine(p.firstRunner + horse - 1)};
     const engine::DetailTexts t = engine::detailTexts(line, p.runnerHintText[size_t(horse - 1)]);
-    QCOMPARE(d->label("lblTiti")->text(), qs(t.titi));
-    QCOMPARE(d->label("lblSouSyokin")->text(), qs(t.souSyokin));
-    QCOMPARE(d->label("lbl1")->text(), qs(t.records[0]));
+    QCOMPARE(d->label("sire")->text(), qs(t.sire));
+    QCOMPARE(d->label("totalPrize")->text(), qs(t.totalPrize));
+    QCOMPARE(d->label("recordAll")->text(), qs(t.records[0]));
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 16; ++c) {
             QCOMPARE(d->grid()->cell(r, c), qs(t.rows[size_t(r)].cells[size_t(c)]));
         }
     }
     // Choosing another runner in the list fills it.
-    d->cmbBamei()->setCurrentIndex(0);
+    d->runnerList()->setCurrentIndex(0);
     const data::HorseLine first{w->raceDay().horseLine(p.firstRunner)};
-    QCOMPARE(d->label("lblHaha")->text(), qs(first.damNameText()));
+    QCOMPARE(d->label("dam")->text(), qs(first.damNameText()));
 
     // The next race refreshes the shown window with horse 1 of that race.
-    d->cmbBamei()->setCurrentIndex(5);
+    d->runnerList()->setCurrentIndex(5);
     w->action("N5")->trigger();
-    QCOMPARE(d->cmbBamei()->currentIndex(), 0);
-    QCOMPARE(d->cmbBamei()->count(), int(w->prediction()->runners.size()));
+    QCOMPARE(d->runnerList()->currentIndex(), 0);
+    QCOMPARE(d->runnerList()->count(), int(w->prediction()->runners.size()));
     const data::HorseLine next{w->raceDay().horseLine(w->prediction()->firstRunner)};
-    QCOMPARE(d->label("lblTiti")->text(), qs(next.sireNameText()));
+    QCOMPARE(d->label("sire")->text(), qs(next.sireNameText()));
     d->hide();
     QVERIFY(!w->detailWindowShown());
 }
@@ -637,8 +637,9 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
         }
         // The pattern indicator lights the race's pattern only when it has bets.
         for (int i = 0; i < 4; ++i) {
-            const bool lit =
-                w->findChild<QLabel*>(QStringLiteral("imgPatt%1").arg(i))->property("lit").toBool();
+            const bool lit = w->findChild<QLabel*>(QStringLiteral("patternLight%1").arg(i))
+                                 ->property("lit")
+                                 .toBool();
             QCOMPARE(lit, !p.patternText.empty() && p.racePattern == i + 1);
         }
         dark += p.patternText.empty() && p.racePattern != 0;
@@ -647,11 +648,11 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     qInfo("races with a pattern but no bets: %d", dark);
     w->predictRace(withBets);
     QVERIFY(withBets >= 0);
-    QVERIFY(!w->betWindow()->isVisible());
+    QVERIFY(!w->betDetailWindow()->isVisible());
     w->action("S2")->trigger();
-    views::TfrmKaime* b = w->betWindow();
+    views::BetDetailWindow* b = w->betDetailWindow();
     QVERIFY(b->isVisible());
-    QVERIFY(w->betWindowShown());
+    QVERIFY(w->betDetailWindowShown());
     QCOMPARE(b->windowTitle(), QStringLiteral("買い目の詳細"));
     QCOMPARE(b->size(), QSize(392, 443));
     auto expected = bets::betText(*w->prediction(), w->raceDay().texts(withBets));
@@ -671,7 +672,7 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
         Q_UNUSED(filter);
         return pathText(target);
     };
-    b->findChild<QAction*>("mnuSave")->trigger();
+    b->findChild<QAction*>("saveAction")->trigger();
     QCOMPARE(proposed, qs(bets::betTextFileName(expected.title)));
     QCOMPARE(fileBytes(target), data::sjisLines(expected.lines));
 
@@ -680,9 +681,9 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     expected = bets::betText(*w->prediction(), w->raceDay().texts(w->currentRace()));
     QCOMPARE(b->statusText(), qs(expected.title));
     QCOMPARE(b->memoLines().size(), int(expected.lines.size()));
-    b->findChild<QAction*>("mnuClose")->trigger();
+    b->findChild<QAction*>("closeAction")->trigger();
     QVERIFY(!b->isVisible());
-    QVERIFY(!w->betWindowShown());
+    QVERIFY(!w->betDetailWindowShown());
 }
 
 void MainWindowTest::importRoads() {
@@ -699,7 +700,7 @@ void MainWindowTest::importRoads() {
 
     // The command-line archive is imported when the window is first shown.
     auto w = makeWindow(home_, rec_, QString(), pathText(day1));
-    QSignalSpy imported(w.get(), &app::TfrmQV::dayImported);
+    QSignalSpy imported(w.get(), &app::MainWindow::dayImported);
     w->show();
     QTRY_COMPARE(imported.count(), 1);
     QTRY_COMPARE(w->currentRace(), 0);

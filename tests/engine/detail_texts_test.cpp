@@ -101,9 +101,9 @@ TEST(DetailTexts, RowsFollowThePastRaces) {
     EXPECT_FALSE(t.rows[2].used);
     EXPECT_EQ(t.rows[3].cells[0], "東京26/08/01");
     EXPECT_EQ(t.rows[4].cells[0], "中山26/10/11");
-    EXPECT_EQ(t.seinen, "牡3    鹿毛  ");
+    EXPECT_EQ(t.sexAge, "牡3    鹿毛  ");
     EXPECT_EQ(t.records[0], "  0  0  0  0");
-    EXPECT_EQ(t.souSyokin, "0万円");
+    EXPECT_EQ(t.totalPrize, "0万円");
 }
 
 TEST(DetailTexts, RecordAndRunnerEntryTexts) {

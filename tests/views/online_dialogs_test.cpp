@@ -4,7 +4,7 @@
 #include "online/password_cipher.h"
 #include "test_service.h"
 #include "views/download_dialog.h"
-#include "views/proxy_dialog.h"
+#include "views/options_dialog.h"
 #include "views/sign_in_dialog.h"
 #include "widgets/qt_text.h"
 
@@ -105,18 +105,18 @@ class OnlineDialogs : public ::testing::Test {
 
 TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
     {
-        TfrmNinsyo dialog(session);
+        SignInDialog dialog(session);
         EXPECT_EQ(dialog.windowTitle(), "ユーザー認証");
-        EXPECT_EQ(dialog.cmbProvider()->currentIndex(), -1);
-        EXPECT_FALSE(dialog.btnOK()->isEnabled());
-        dialog.cmbProvider()->setCurrentIndex(0);
-        dialog.txtID()->setText("id");
-        EXPECT_FALSE(dialog.btnOK()->isEnabled());
-        dialog.txtPass()->setText("pw");
-        EXPECT_TRUE(dialog.btnOK()->isEnabled());
-        dialog.txtID()->clear();
-        EXPECT_FALSE(dialog.btnOK()->isEnabled());
-        EXPECT_FALSE(dialog.lblMes()->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.providerList()->currentIndex(), -1);
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+        dialog.providerList()->setCurrentIndex(0);
+        dialog.userIdEdit()->setText("id");
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+        dialog.passwordEdit()->setText("pw");
+        EXPECT_TRUE(dialog.okButton()->isEnabled());
+        dialog.userIdEdit()->clear();
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+        EXPECT_FALSE(dialog.waitMessage()->isVisibleTo(&dialog));
     }
     struct Row {
         QString password;
@@ -135,31 +135,31 @@ TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
         s->setValue("Data/UserID", "abc");
         s->setValue("Data/Password", r.password);
         s->sync();
-        TfrmNinsyo dialog(session);
-        EXPECT_EQ(dialog.cmbProvider()->currentText(), "@nifty");
-        EXPECT_EQ(dialog.txtID()->text(), "abc");
-        EXPECT_EQ(dialog.txtPass()->text(), r.shown);
+        SignInDialog dialog(session);
+        EXPECT_EQ(dialog.providerList()->currentText(), "@nifty");
+        EXPECT_EQ(dialog.userIdEdit()->text(), "abc");
+        EXPECT_EQ(dialog.passwordEdit()->text(), r.shown);
         EXPECT_EQ(messages, r.messages);
-        EXPECT_EQ(dialog.btnOK()->isEnabled(), !r.shown.isEmpty());
+        EXPECT_EQ(dialog.okButton()->isEnabled(), !r.shown.isEmpty());
     }
 }
 
 TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
     session.proxy = {"proxy.example", 8080, "u", "p"};
     {
-        TfrmOption dialog(session.proxy);
-        EXPECT_EQ(dialog.txtAdress()->text(), "proxy.example");
-        EXPECT_EQ(dialog.txtPort()->value(), 8080);
-        dialog.txtAdress()->setText("other");
-        dialog.btnCancel()->click();
+        OptionsDialog dialog(session.proxy);
+        EXPECT_EQ(dialog.addressEdit()->text(), "proxy.example");
+        EXPECT_EQ(dialog.portEdit()->value(), 8080);
+        dialog.addressEdit()->setText("other");
+        dialog.cancelButton()->click();
     }
     EXPECT_EQ(session.proxy.ProxyAddress, "proxy.example");
-    TfrmOption dialog(session.proxy);
-    dialog.txtAdress()->setText("other");
-    dialog.txtPort()->setValue(3128);
-    dialog.txtID()->setText("");
-    dialog.txtPass()->setText("secret");
-    dialog.btnOK()->click();
+    OptionsDialog dialog(session.proxy);
+    dialog.addressEdit()->setText("other");
+    dialog.portEdit()->setValue(3128);
+    dialog.userIdEdit()->setText("");
+    dialog.passwordEdit()->setText("secret");
+    dialog.okButton()->click();
     EXPECT_EQ(session.proxy.ProxyAddress, "other");
     EXPECT_EQ(session.proxy.ProxyPort, 3128);
     EXPECT_EQ(session.proxy.ProxyUser, "");
@@ -168,18 +168,18 @@ TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
 
 TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
     useService();
-    TfrmNinsyo dialog(session);
-    dialog.cmbProvider()->setCurrentIndex(0);
-    dialog.txtID()->setText("member");
-    dialog.txtPass()->setText("wrong");
+    SignInDialog dialog(session);
+    dialog.providerList()->setCurrentIndex(0);
+    dialog.userIdEdit()->setText("member");
+    dialog.passwordEdit()->setText("wrong");
     bool shown = false;
-    session.showDownloadHook = [&](TfrmDownload&) { shown = true; };
-    dialog.btnOK()->click();
+    session.showDownloadHook = [&](DownloadDialog&) { shown = true; };
+    dialog.okButton()->click();
     EXPECT_FALSE(shown);
     EXPECT_EQ(messages,
               QStringList{"認証できませんでした。ユーザーIDとパスワードをお確かめください。"});
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_FALSE(dialog.lblMes()->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.waitMessage()->isVisibleTo(&dialog));
     EXPECT_EQ(stored("Provider").toInt(), 0);
     EXPECT_EQ(stored("UserID").toString(), "member");
     EXPECT_EQ(stored("Password").toString(), qs(online::EncryptPassword("wrong")));
@@ -189,20 +189,20 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
     useService();
     std::string big(300000, 'b');
     service->putFile("hb101010.lzh", big);
-    TfrmNinsyo dialog(session);
-    dialog.cmbProvider()->setCurrentIndex(0);
-    dialog.txtID()->setText("member");
-    dialog.txtPass()->setText("secret");
+    SignInDialog dialog(session);
+    dialog.providerList()->setCurrentIndex(0);
+    dialog.userIdEdit()->setText("member");
+    dialog.passwordEdit()->setText("secret");
     bool shown = false;
     int gaugeMax = 0;
     fs::path catalogueCopy = home.path() / "settei.txt";
-    session.showDownloadHook = [&](TfrmDownload& w) {
+    session.showDownloadHook = [&](DownloadDialog& w) {
         shown = true;
         EXPECT_EQ(w.windowTitle(), "CNXデータのダウンロード");
-        EXPECT_EQ(w.lblMember()->text(), "memberはBIGLOBEメンバーとして認証されています");
-        EXPECT_EQ(w.lblList()->text(),
+        EXPECT_EQ(w.memberLabel()->text(), "memberはBIGLOBEメンバーとして認証されています");
+        EXPECT_EQ(w.listLabel()->text(),
                   "ダウンロードしたいファイルにチェックをしてOKボタンを押してください");
-        QTreeWidget* list = w.sListView1();
+        QTreeWidget* list = w.offerList();
         ASSERT_EQ(list->topLevelItemCount(), 3);
         EXPECT_EQ(list->headerItem()->text(2), "価格(税込)");
         EXPECT_TRUE(list->isColumnHidden(3));
@@ -212,25 +212,25 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
         EXPECT_EQ(hb->text(2), "210円");
         EXPECT_EQ(hb->textAlignment(2) & Qt::AlignRight, Qt::AlignRight);
         EXPECT_EQ(hb->text(3), qs(service->https("/data/member/m/")));
-        EXPECT_EQ(w.txtDir()->text(), pathText(home.path() / "CNX"));
+        EXPECT_EQ(w.folderEdit()->text(), pathText(home.path() / "CNX"));
         EXPECT_TRUE(fs::exists(catalogueCopy));
 
-        EXPECT_FALSE(w.btnOK()->isEnabled());
+        EXPECT_FALSE(w.okButton()->isEnabled());
         hb->setCheckState(0, Qt::Checked);
         list->topLevelItem(2)->setCheckState(0, Qt::Checked);
-        EXPECT_TRUE(w.btnOK()->isEnabled());
-        w.txtDir()->clear();
-        EXPECT_FALSE(w.btnOK()->isEnabled());
-        w.txtDir()->setText(pathText(home.path() / "data"));
-        EXPECT_TRUE(w.btnOK()->isEnabled());
+        EXPECT_TRUE(w.okButton()->isEnabled());
+        w.folderEdit()->clear();
+        EXPECT_FALSE(w.okButton()->isEnabled());
+        w.folderEdit()->setText(pathText(home.path() / "data"));
+        EXPECT_TRUE(w.okButton()->isEnabled());
 
-        QObject::connect(w.Gauge1(), &QProgressBar::valueChanged,
+        QObject::connect(w.gauge(), &QProgressBar::valueChanged,
                          [&](int v) { gaugeMax = std::max(gaugeMax, v); });
         answers = {true};
-        w.btnOK()->click();
+        w.okButton()->click();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     };
-    dialog.btnOK()->click();
+    dialog.okButton()->click();
     ASSERT_TRUE(shown);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(questions, QStringList{"チェックされたファイルの合計金額は241円(税込)になります。"
@@ -245,14 +245,14 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
 
 TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     useService();
-    TfrmDownload w(session);
-    ASSERT_TRUE(w.PrepareDownload("BIGLOBE", "member", "secret"));
-    QTreeWidget* list = w.sListView1();
+    DownloadDialog w(session);
+    ASSERT_TRUE(w.prepare("BIGLOBE", "member", "secret"));
+    QTreeWidget* list = w.offerList();
     ASSERT_EQ(list->topLevelItemCount(), 3);
     for (int i = 0; i < 3; ++i)
         list->topLevelItem(i)->setCheckState(0, Qt::Checked);
     answers = {true, false}; // buy; then give up the failing od101010
-    w.btnOK()->click();
+    w.okButton()->click();
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_TRUE(imports.empty());
     ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -260,8 +260,8 @@ TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     EXPECT_EQ(list->topLevelItem(1)->text(0), "od101010.lzh");
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
-    EXPECT_TRUE(w.btnOK()->isEnabled());
-    EXPECT_TRUE(w.btnCancel()->isEnabled());
+    EXPECT_TRUE(w.okButton()->isEnabled());
+    EXPECT_TRUE(w.cancelButton()->isEnabled());
     EXPECT_TRUE(fs::exists(home.path() / "CNX" / "j101010.lzh"));
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(questions[1],
