@@ -46,7 +46,7 @@ using widgets::utf8;
 
 namespace {
 
-// The maker's pages; any address may stand in for them.
+// The product's web pages: its home, purchase and support, and the CNX data service.
 const char* const kProductUrl = "https://velmar.example.com/";
 const char* const kSupportUrl = "https://velmar.example.com/support/";
 const char* const kDataServiceUrl = "https://cnx.example.com/";
@@ -165,7 +165,7 @@ QMenu* MainWindow::menu(const QString& name) const {
 }
 
 void MainWindow::buildActions() {
-    // MainMenu1: hidden menu bar whose items still answer their shortcuts.
+    // The menu bar stays hidden; its items still answer their shortcuts.
     mainMenu_ = menuBar();
     mainMenu_->setObjectName(QStringLiteral("mainMenu"));
     auto* file = mainMenu_->addMenu(QStringLiteral("ファイル(&F)"));
@@ -373,7 +373,7 @@ void MainWindow::buildTopPanel(QWidget* panel) {
     trigger(6, QStringLiteral("N10"));
     connect(toolButtons_[7], &QToolButton::clicked, this,
             [this] { menu(QStringLiteral("popOutput"))->popup(QCursor::pos()); });
-    // ImgBtn8 (gap map) is wired by the gap map window's owner.
+    // Tool button 8 (gap map) is wired by the gap map window's owner.
     connect(toolButtons_[9], &QToolButton::clicked, this,
             [this] { menu(QStringLiteral("pop3"))->popup(QCursor::pos()); });
 

@@ -75,7 +75,7 @@ class MainWindow : public QMainWindow {
     QLabel* sortStatus() const { return sortStatus_; }
     views::DetailWindow* detailWindow() const { return detailWindow_; }
     views::BetDetailWindow* betDetailWindow() const { return betDetailWindow_; }
-    // An action, menu or toolbar button by its component name (D1, popPrint, ImgBtn7 ...).
+    // An action or a popup menu by its object name (D1, popPrint, popGrid ...).
     QAction* action(const QString& name) const;
     QMenu* menu(const QString& name) const;
     QToolButton* toolButton(int i) const { return toolButtons_.at(size_t(i)); }
@@ -108,9 +108,9 @@ class MainWindow : public QMainWindow {
     void predictRace(int k);
     void importArchive(const QString& path);
     bool loadDayFromHome(); // loadRaceDay over the home; true when a day was loaded
-    void selectRace();      // S1 / ImgBtn2
-    void previousRace();    // P1 / ImgBtn3
-    void nextRace();        // N5 / ImgBtn4
+    void selectRace();      // S1, tool button 2
+    void previousRace();    // P1, tool button 3
+    void nextRace();        // N5, tool button 4
     void openArchiveCommand();
     void downloadCommand();
     void showBetDetails(); // S2

@@ -35,7 +35,7 @@ class OutputCommands : public QObject {
     void newsletterCommand(); // mnuHtml / popHtml
     void paceMapCommand();    // mnuMap
     void aboutCommand();      // popVersion
-    void gapMapCommand();     // ImgBtn8: the day's gap horses, created first when missing
+    void gapMapCommand();     // tool button 8: the day's gap horses, created first when missing
 
     views::PaceMapWindow* paceMap() const { return paceMap_; }
     views::ProgressDialog* progressDialog() const { return progress_; }

@@ -1,6 +1,6 @@
 #pragma once
-// AboutBox: the about box, also the start-up splash. A borderless window
-// shaped like its picture (the picture's bottom-left colour is transparent),
+// The about box, also the start-up splash. A borderless window shaped like
+// its picture (the picture's bottom-left colour is transparent),
 // with a notice line and the version on it. From the menu it fades in; a
 // click closes it, and it goes away as soon as it loses activation.
 

@@ -1,5 +1,5 @@
 #pragma once
-// DetailWindow: the detail window, "詳細情報": one runner of the race shown in
+// The detail window, "詳細情報": one runner of the race shown in
 // full (profile, connections, prize money, pedigree, records, last five
 // races). It reads the race day and the prediction and changes nothing.
 

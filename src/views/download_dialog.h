@@ -1,5 +1,5 @@
 #pragma once
-// DownloadDialog: the offered CNX archives with their prices; the user ticks,
+// The download dialog: the offered CNX archives with their prices; the user ticks,
 // chooses the folder and confirms, and the download sequence of the core runs
 // with this window showing its progress.
 

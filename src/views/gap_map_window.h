@@ -1,5 +1,5 @@
 #pragma once
-// GapMapWindow: the gap horse map, "単勝ＧＡＰホースMAP". The day's gap file as a
+// The gap horse map, "単勝ＧＡＰホースMAP". The day's gap file as a
 // grid of venues, race links and horse links, and one button that writes win
 // and place tickets on every listed horse into a Vantage bet file.
 

@@ -1,5 +1,6 @@
 #pragma once
-// OptionsDialog: the proxy settings of the session.
+// The options dialog: the proxy of the online session, kept in memory while
+// the program runs and never stored.
 
 #include "online/http_client.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// PaceMapWindow: the pace map, "展開マップ". The runners of the race shown as
+// The pace map, "展開マップ". The runners of the race shown as
 // coloured points on a square chart (placed by returnPoints across and
 // winPoints up), a legend of swatches and names beside it, and a one-page
 // print. It reads the prediction it is given at every redraw and keeps no race
@@ -47,7 +47,7 @@ struct PaceMapContent {
     std::vector<PacePoint> points;
     std::vector<QColor> swatchColors;  // one per runner
     std::vector<QString> legendNames;  // " 5 name"
-    std::vector<std::string> occupied; // SL
+    std::vector<std::string> occupied; // the places taken, as "x,y" texts
 };
 PaceMapContent paceMapContent(const engine::Prediction& prediction, bool pattern);
 

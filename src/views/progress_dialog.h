@@ -1,5 +1,5 @@
 #pragma once
-// ProgressDialog: the small window shown while a run walks through every race
+// The progress dialog: the small window shown while a run walks through every race
 // of the day. Its abort button only raises a flag; the run reads the flag
 // between two races, so the race being worked on is always finished.
 

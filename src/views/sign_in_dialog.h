@@ -1,5 +1,5 @@
 #pragma once
-// SignInDialog: provider, ID and password; stores them (the password
+// The sign-in dialog: provider, ID and password; stores them (the password
 // enciphered), signs in and opens the download window.
 
 #include "views/online_session.h"

@@ -73,7 +73,7 @@ class MarkupGrid : public QTableView {
     // order[i] = the current row that becomes row i.
     void setRowOrder(const std::vector<int>& order);
     // The grid's own stable sort: numbers, dates (YYYY/MM/DD) and times
-    // (HH:MM) by value, anything else as text.
+    // (H:MM) by value, anything else as text.
     void sortRows(int col, bool ascending);
 
     void setSortMarker(int col, bool ascending); // col < 0: none

@@ -114,7 +114,7 @@ std::optional<double> numberOf(std::u16string_view s) {
     return negative ? -value : value;
 }
 
-// Two or four ASCII digits as a number.
+// ASCII digits as a number.
 int digitsValue(std::u16string_view s) {
     int v = 0;
     for (char16_t c : s) {

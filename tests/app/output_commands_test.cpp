@@ -582,7 +582,7 @@ void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     QCOMPARE(opened.count(), 1);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
     QCOMPARE(w->currentRace(), 3);
-    QCOMPARE(int(w->prediction()->html.rows.size()), 10); // grdHtml of the race shown
+    QCOMPARE(int(w->prediction()->html.rows.size()), 10); // the newsletter rows of the race shown
     QVERIFY(w->detailWindow()->isVisible());
     QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 1);
     // The mode ends with the command.
