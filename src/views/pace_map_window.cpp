@@ -116,7 +116,7 @@ PaceMapContent paceMapContent(const engine::Prediction& p, bool pattern) {
     const int n = int(p.runners.size());
     const std::vector<QColor> colors = paceMapColors(n);
     for (int i = 0; i < n && i < 18; ++i) {
-        const engine::TBachu& b = p.runners[size_t(i)];
+        const auto& b = p.runners[size_t(i)];
         const int horse = i + 1;
         if (b.returnPoints != 0 || b.winPoints != 0) {
             const auto [x, y] = nudgePoint(b.returnPoints, b.winPoints, pattern, c.occupied);

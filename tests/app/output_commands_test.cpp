@@ -627,7 +627,7 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     const QString all = squeezed(text);
     const engine::Prediction& pred = *w->prediction();
     QVERIFY(all.contains(squeezed(qs(pred.titleText1))));
-    for (const engine::TBachu& b : pred.runners) {
+    for (const auto& b : pred.runners) {
         QVERIFY2(all.contains(squeezed(qs(b.horseName))), b.horseName.c_str());
     }
 }
