@@ -1,4 +1,6 @@
 #include "views/download_dialog.h"
+
+#include "views/dialog_buttons.h"
 #include "widgets/qt_text.h"
 #include "widgets/settings.h"
 
@@ -93,16 +95,10 @@ DownloadDialog::DownloadDialog(const OnlineSession& session, QWidget* parent)
     layout->addWidget(fileLabel_);
     layout->addWidget(gauge_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okButton_ = new QPushButton(QStringLiteral("&OK"), this);
-    okButton_->setObjectName(QStringLiteral("okButton"));
+    const DialogButtons buttons = addOkCancelButtons(this, layout);
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
     okButton_->setEnabled(false);
-    cancelButton_ = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
-    layout->addLayout(buttons);
 
     // The data folder of the last download, by default the home's "CNX".
     folderEdit_->setText(

@@ -1,5 +1,6 @@
 #include "views/options_dialog.h"
 
+#include "views/dialog_buttons.h"
 #include "views/online_session.h"
 #include "widgets/qt_text.h"
 
@@ -53,16 +54,10 @@ OptionsDialog::OptionsDialog(online::ProxySettings& proxy, QWidget* parent)
     groupForm->addRow(QStringLiteral("パスワード："), passwordEdit_);
     layout->addWidget(group);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okButton_ = new QPushButton(QStringLiteral("&OK"), this);
-    okButton_->setObjectName(QStringLiteral("okButton"));
+    const DialogButtons buttons = addOkCancelButtons(this, layout);
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
     okButton_->setDefault(true);
-    cancelButton_ = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
-    layout->addLayout(buttons);
     connect(okButton_, &QPushButton::clicked, this, &OptionsDialog::storeProxy);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(sizeHint());

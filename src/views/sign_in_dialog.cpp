@@ -1,6 +1,7 @@
 #include "views/sign_in_dialog.h"
 
 #include "online/password_cipher.h"
+#include "views/dialog_buttons.h"
 #include "views/download_dialog.h"
 #include "views/options_dialog.h"
 #include "widgets/qt_text.h"
@@ -55,16 +56,10 @@ SignInDialog::SignInDialog(OnlineSession& session, QWidget* parent)
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okButton_ = new QPushButton(QStringLiteral("&OK"), this);
-    okButton_->setObjectName(QStringLiteral("okButton"));
+    const DialogButtons buttons = addOkCancelButtons(this, layout);
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
     okButton_->setDefault(true);
-    cancelButton_ = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
-    layout->addLayout(buttons);
 
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
