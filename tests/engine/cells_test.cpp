@@ -74,6 +74,9 @@ TEST(Cells, PastRaceCells) {
     small.classCode = "00500";
     small.finish = "12";
     small.corners = {"40", "  ", "  ", "  "};
+    PastSpec nine;
+    nine.runners = "09";
+    nine.finish = "07";
     const std::string gray = "<FONT COLOR=\"#999999\">";
     const std::vector<Case> cases = {
         {"plain", plain, "",
@@ -90,6 +93,9 @@ TEST(Cells, PastRaceCells) {
          "5大井2  11.26  有馬記     34着/16頭<BR>"
          "ダ2000m 1.34.5 ルメー  57.0 " +
              gray + "③</FONT>" + gray + "④</FONT>②落<BR>      "},
+        {"one-digit field size", nine, "",
+         "5中山2  11.26  500万       7着/ 9頭<BR>"
+         "芝1600m 1.34.5 武豊    57.0 ③③②②<BR>      "},
         {"small class number", small, "",
          "5中山2  11.26             12着/16頭<BR>"
          "芝1600m 1.34.5 武豊    57.0 　      <BR>      "},

@@ -244,6 +244,42 @@ TEST(Predict, PastRacesGiveStyleChangeColoursAndBorders) {
     EXPECT_EQ(p.runners[2].distanceChange, "");
 }
 
+TEST(Predict, RunningStyleFromTheTwoLatestFinishedRaces) {
+    // Each case is one runner's past races, most recent first, given as
+    // finishing code and fourth-corner code.
+    struct Run {
+        const char *finish, *corner4;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Run> runs;
+        const char* style;
+    };
+    const std::vector<Case> cases = {
+        {"three finished races: the third leaves the second alone",
+         {{"01", "02"}, {"03", "04"}, {"05", "12"}},
+         "逃げ"}, // A then B; A then D would be 先行
+        {"a race without a finishing code is passed over",
+         {{"00", "01"}, {"04", "07"}, {"02", "03"}},
+         "差し"}, // C then B
+        {"one finished race: its class alone", {{"06", "06"}}, "差し"},
+        {"no finished race", {{"00", "02"}, {"00", "02"}}, ""},
+    };
+    RaceSpec r = workedExample();
+    ASSERT_LE(cases.size(), r.runners.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const Run& run : cases[i].runs) {
+            PastSpec past;
+            past.finish = run.finish;
+            past.corners = {"  ", "  ", "  ", run.corner4};
+            r.runners[i].past.push_back(past);
+        }
+    }
+    const Prediction p = predicted(makeDay({r}), 0);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(p.runners[i].runningStyle, cases[i].style) << cases[i].what;
+}
+
 TEST(Predict, HistoryLinesAndLookupFailures) {
     RaceSpec r = raceOf({"600", "590", "580"}, {"00030", "00040", "00050"});
     for (auto& s : r.runners)

@@ -86,6 +86,29 @@ TEST(Sort, PreSortsBreakTies) {
     EXPECT_EQ(order(p), (V{8, 7, 4, 5, 6, 3, 2, 1}));
 }
 
+TEST(Sort, EqualKeysKeepTheirOrderInAFullField) {
+    // 18 runners, weights 58.0, 56.0 and 54.0 over horses 1 to 18, so six of
+    // each: above 16 rows an unstable sort would shuffle the ties.
+    std::vector<std::string> ratings, odds;
+    for (int h = 1; h <= 18; ++h) {
+        ratings.push_back(std::to_string(600 - 5 * h));
+        odds.push_back("00" + std::to_string(100 + 10 * h));
+    }
+    RaceSpec r = raceOf(ratings, odds);
+    const char* weights[] = {"580", "560", "540"};
+    for (size_t i = 0; i < r.runners.size(); ++i)
+        r.runners[i].weight = weights[i % 3];
+    auto p = predictRace(makeDay({r}), 0, PredictOptions{});
+    ASSERT_TRUE(p.ok());
+    applySort(*p, 1, true);
+    applySort(*p, 2, false);
+    EXPECT_EQ(order(*p), (V{1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18}));
+    // From the reverse order, ties keep the reverse order.
+    applySort(*p, 9, false);
+    applySort(*p, 2, true);
+    EXPECT_EQ(order(*p), (V{18, 15, 12, 9, 6, 3, 17, 14, 11, 8, 5, 2, 16, 13, 10, 7, 4, 1}));
+}
+
 TEST(Sort, AnUnknownCodeChangesNothing) {
     Prediction p = example();
     applySort(p, 9, false);
