@@ -5,8 +5,8 @@
 
 #include "app/main_window.h"
 #include "app/window_settings.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -29,7 +29,7 @@ struct Day {
     Day() {
         home = std::filesystem::path(dir.path().toStdString());
         tools::GenOptions options; // 36 races of 8 to 18 runners
-        const tools::RaceDay generated = tools::generateRaceDay(options);
+        const tools::GeneratedDay generated = tools::generateRaceDay(options);
         if (!tools::writeDayFiles(home, generated, tools::Generation::Vd2) ||
             !tools::writeStandardData(home / "Data", generated, 1)) {
             std::abort();
