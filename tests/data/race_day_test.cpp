@@ -11,7 +11,7 @@ using namespace velmar::data;
 using velmar::testing::crlfJoin;
 using velmar::testing::LineBuilder;
 using velmar::testing::raceLine;
-using velmar::testing::RaceSpec;
+using velmar::testing::RaceLineFields;
 using velmar::testing::TempDir;
 
 namespace {
@@ -32,7 +32,7 @@ DayFiles makeDay(const std::vector<int>& counts, const std::string& date = "2006
     DayFiles d;
     for (int k = 0; k < static_cast<int>(counts.size()); ++k) {
         const int runners = counts[static_cast<size_t>(k)];
-        RaceSpec r;
+        RaceLineFields r;
         r.raceNo = twoDigits(k % 12 + 1);
         r.venue = k < 12 ? "05" : k < 24 ? "01" : "07";
         r.date = date;
@@ -330,8 +330,8 @@ TEST(RaceDay, UnreadableFileIsAnErrorAndTheDayStays) {
 
 TEST(RaceDay, LineEndsAndEmptyFiles) {
     RaceDay day;
-    std::string races =
-        raceLine(RaceSpec{}) + "\n" + raceLine(RaceSpec{}) + "\r" + raceLine(RaceSpec{});
+    std::string races = raceLine(RaceLineFields{}) + "\n" + raceLine(RaceLineFields{}) + "\r" +
+                        raceLine(RaceLineFields{});
     ASSERT_TRUE(*loadRaceDay(RaceDayFiles{races, "", "", std::nullopt}, day));
     EXPECT_EQ(day.raceCount, 3);
     EXPECT_EQ(day.raceLines[2].size(), 777u);

@@ -15,8 +15,8 @@ namespace {
 
 Prediction example() {
     // Worked example with weights and a tie on QV 75 (horses 4 and 5).
-    RaceSpec r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
-                        {"00025", "00040", "00055", "00080", "00120", "00150", "00300", "00450"});
+    RaceRow r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
+                       {"00025", "00040", "00055", "00080", "00120", "00150", "00300", "00450"});
     const char* weights[] = {"540", "570", "550", "570", "560", "520", "580", "570"};
     for (size_t i = 0; i < r.runners.size(); ++i)
         r.runners[i].weight = weights[i];
@@ -94,7 +94,7 @@ TEST(Sort, EqualKeysKeepTheirOrderInAFullField) {
         ratings.push_back(std::to_string(600 - 5 * h));
         odds.push_back("00" + std::to_string(100 + 10 * h));
     }
-    RaceSpec r = raceOf(ratings, odds);
+    RaceRow r = raceOf(ratings, odds);
     const char* weights[] = {"580", "560", "540"};
     for (size_t i = 0; i < r.runners.size(); ++i)
         r.runners[i].weight = weights[i % 3];
@@ -185,7 +185,7 @@ TEST(Sort, OColumnClickedThreeTimes) {
     EXPECT_EQ(sortCode, 1);
     EXPECT_EQ(p.grid.sortMarkerColumn, 1);
     // A scratched horse has O index 0 and odds key 99999: last both ways.
-    RaceSpec r = raceOf({"600", "590", "570"}, {"    /", "00040", "00030"});
+    RaceRow r = raceOf({"600", "590", "570"}, {"    /", "00040", "00030"});
     auto q = predictRace(makeDay({r}), 0, PredictOptions{});
     ASSERT_TRUE(q.ok());
     applySort(*q, 8, false);
