@@ -5,8 +5,8 @@
 
 #include "app/main_window.h"
 #include "app/window_geometry.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 #include "widgets/qt_text.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ struct Day {
     Day() {
         home = widgets::pathOf(dir.path());
         tools::GenOptions options; // 36 races of 8 to 18 runners
-        const tools::RaceDay generated = tools::generateRaceDay(options);
+        const tools::GeneratedDay generated = tools::generateRaceDay(options);
         if (!tools::writeDayFiles(home, generated, tools::Generation::Vd2) ||
             !tools::writeStandardData(home / "Data", generated, 1)) {
             std::abort();

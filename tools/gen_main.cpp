@@ -1,8 +1,8 @@
 // velmar-gen: writes a generated CNX race day (files or archives) and the
 // standard data files of its courses.
 
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <CLI/CLI.hpp>
 
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const Generation gen = genText == "vd3" ? Generation::Vd3 : Generation::Vd2;
-    const RaceDay day = generateRaceDay(opt);
+    const GeneratedDay day = generateRaceDay(opt);
 
     if (archive) {
         auto paths = writeDayArchives(out, day, gen);

@@ -4,8 +4,8 @@
 // messages and questions are recorded instead of shown.
 
 #include "app/main_window.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 #include "widgets/qt_text.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ inline void writeDay(const std::filesystem::path& home, const std::string& date,
     options.races = races;
     options.runners = runners;
     options.seed = seed;
-    const tools::RaceDay day = tools::generateRaceDay(options);
+    const tools::GeneratedDay day = tools::generateRaceDay(options);
     QVERIFY(tools::writeDayFiles(home, day, tools::Generation::Vd2).ok());
     QVERIFY(tools::writeStandardData(home / "Data", day, seed).ok());
 }
@@ -44,7 +44,7 @@ inline std::filesystem::path writeArchives(const std::filesystem::path& dir,
     options.date = date;
     options.races = races;
     options.seed = seed;
-    const tools::RaceDay day = tools::generateRaceDay(options);
+    const tools::GeneratedDay day = tools::generateRaceDay(options);
     auto written = tools::writeDayArchives(dir, day, tools::Generation::Vd2);
     if (!written || written->empty()) {
         return {};

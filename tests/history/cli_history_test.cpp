@@ -9,8 +9,8 @@
 #include "history/gap_map.h"
 #include "history/history_store.h"
 #include "history_fixture.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -96,7 +96,7 @@ class CliHistory : public ::testing::Test {
     }
 
     TempHome home{"velmar-cli-history"};
-    tools::RaceDay model;
+    tools::GeneratedDay model;
     data::RaceDay day;
 };
 

@@ -10,8 +10,8 @@
 #include "history/gap_map.h"
 #include "history/history_store.h"
 #include "history_fixture.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +137,7 @@ class GeneratedDay : public ::testing::Test {
     }
 
     TempHome home{"velmar-gap"};
-    tools::RaceDay model;
+    tools::GeneratedDay model;
     data::RaceDay day;
     engine::PredictOptions options;
     fs::path gapFile;
