@@ -17,9 +17,31 @@ using data::sjisLeft;
 
 namespace {
 
+// A day on its own: every runner a new horse.
+class InventedRunners final : public RunnerSource {
+  public:
+    std::vector<double> abilities(GenRandom& rng, const Race&, const RacePlan&, int n) override {
+        std::vector<double> strength(static_cast<size_t>(n));
+        for (auto& s : strength)
+            s = rng.normal();
+        return strength;
+    }
+    void describe(GenRandom& rng, const Race& race, const RacePlan& plan, int, Runner& r) override {
+        inventSexAndAge(rng, race, plan, r);
+    }
+    Horse horse(GenRandom& rng, const Race& race, const RacePlan& plan, const Runner& runner,
+                double ability, int) override {
+        return horses_.make(rng, race, plan, runner, ability);
+    }
+
+  private:
+    HorseBuilder horses_;
+};
+
 class DayBuilder {
   public:
-    explicit DayBuilder(const GenOptions& o) : opt_(o), rng_(o.seed) {}
+    DayBuilder(const GenOptions& o, RunnerSource& source)
+        : opt_(o), rng_(o.seed), source_(source) {}
 
     GeneratedDay build() {
         GeneratedDay day;
@@ -52,8 +74,8 @@ class DayBuilder {
         const RacePlan plan = planFor(v, raceNo);
         Race race;
         race.venueCode = venue.code;
-        race.meetingNo = venue.meetingNo;
-        race.meetingDay = 4;
+        race.meetingNo = 1 + (venue.meetingNo - 1 + opt_.meetingShift) % 6;
+        race.meetingDay = opt_.meetingDay;
         race.raceNo = raceNo;
         race.date = opt_.date;
         race.weekdayCode = weekday;
@@ -93,9 +115,7 @@ class DayBuilder {
     void makeRunners(GenRandom& rng, Race& race, const RacePlan& plan, int n) {
         const bool twoYear = plan.breedAge == "1";
         const bool blankPaddedOdds = rng.chance(0.3);
-        std::vector<double> strength(static_cast<size_t>(n));
-        for (auto& s : strength)
-            s = rng.normal();
+        const std::vector<double> strength = source_.abilities(rng, race, plan, n);
 
         // Frames: n <= 8 one horse per frame; otherwise the outer frames take
         // the extra horses, as the draw does.
@@ -153,10 +173,7 @@ class DayBuilder {
             Runner r;
             r.horseNo = i + 1;
             r.frameNo = frameOf[static_cast<size_t>(i)];
-            r.sexCode = plan.fillies
-                            ? "1"
-                            : (rng.chance(0.4) ? "1" : (twoYear || rng.chance(0.85) ? "0" : "2"));
-            r.age = twoYear ? 2 : (race.jump ? rng.between(3, 8) : rng.between(3, 6));
+            source_.describe(rng, race, plan, i, r);
             if (plan.weightRule == "02")
                 r.weightCarried = rng.between(100, 118) * 5;
             else if (twoYear)
@@ -170,7 +187,8 @@ class DayBuilder {
             r.jockeyShortName = j.shortName;
             r.rating = rating[static_cast<size_t>(i)];
             r.winOdds = odds[static_cast<size_t>(i)];
-            r.horse = horses_.make(rng, race, plan, r, strength[static_cast<size_t>(i)]);
+            r.oddsTenths = oddsKey[static_cast<size_t>(i)];
+            r.horse = source_.horse(rng, race, plan, r, strength[static_cast<size_t>(i)], i);
             race.runners.push_back(std::move(r));
         }
     }
@@ -216,13 +234,25 @@ class DayBuilder {
 
     GenOptions opt_;
     GenRandom rng_;
-    HorseBuilder horses_;
+    RunnerSource& source_;
 };
 
 } // namespace
 
+void inventSexAndAge(GenRandom& rng, const Race& race, const RacePlan& plan, Runner& r) {
+    const bool twoYear = plan.breedAge == "1";
+    r.sexCode =
+        plan.fillies ? "1" : (rng.chance(0.4) ? "1" : (twoYear || rng.chance(0.85) ? "0" : "2"));
+    r.age = twoYear ? 2 : (race.jump ? rng.between(3, 8) : rng.between(3, 6));
+}
+
 GeneratedDay generateRaceDay(const GenOptions& options) {
-    return DayBuilder(options).build();
+    InventedRunners invented;
+    return DayBuilder(options, invented).build();
+}
+
+GeneratedDay generateRaceDay(const GenOptions& options, RunnerSource& source) {
+    return DayBuilder(options, source).build();
 }
 
 } // namespace velmar::tools

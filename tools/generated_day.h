@@ -71,6 +71,7 @@ struct Runner {
     std::string jockeyShortName; // at most 8 bytes
     int rating = 0;              // tenths; 0 no rating
     std::string winOdds;         // the 5 characters of the odds field
+    int oddsTenths = 0;          // the predicted odds, also where winOdds shows a mark
     Horse horse;
 };
 

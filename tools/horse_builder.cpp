@@ -20,16 +20,18 @@ std::string HorseBuilder::uniqueHorseName(GenRandom& rng) {
         usedNames_.insert(name);
         return name;
     }
-    // Pools exhausted: number the name with a katakana digit word.
-    static const char* tails[] = {"ワン", "ツー", "スリー", "フォー", "ファイブ"};
-    std::string base = rng.pick(kNameSuffixes);
-    for (int i = 0;; ++i) {
-        std::string name = base + tails[i % 5] + (i >= 5 ? rng.pick(kNameSuffixes) : "");
+    // The prefix and suffix pairs run out in a season's pool of thousands:
+    // a prefix and two to four syllables give millions more.
+    static const std::vector<std::string> syllables = {
+        "ア", "イ", "カ", "キ", "ク", "コ", "サ", "シ", "ス", "セ", "タ", "テ", "ト", "ナ", "ノ",
+        "ハ", "フ", "マ", "ミ", "ム", "モ", "ラ", "リ", "ル", "レ", "ロ", "ガ", "ド", "バ", "ビ"};
+    for (;;) {
+        std::string name = rng.pick(kNamePrefixes);
+        for (int k = rng.between(2, 4); k > 0; --k)
+            name += rng.pick(syllables);
         name = sjisLeft(name, 18);
-        if (!usedNames_.count(name)) {
-            usedNames_.insert(name);
+        if (usedNames_.insert(name).second)
             return name;
-        }
     }
 }
 
@@ -79,7 +81,7 @@ Horse HorseBuilder::make(GenRandom& rng, const Race& race, const RacePlan& plan,
 
     const int allowedWins = classWins(plan.classCode);
     int wins = 0;
-    long day = dayNumber(race.date);
+    long day = std::min(dayNumber(race.date), pastBefore_);
     const long earliest = twoYear ? daysFromCivil(digitsOf(race.date, 0, 4), 6, 1) : 0;
     for (int k = 0; k < pastCount; ++k) {
         day -= 7L * rng.between(2, 6) + (rng.chance(0.5) ? 1 : 0);

@@ -7,6 +7,7 @@
 #include "tools/generated_day.h"
 #include "tools/race_plan.h"
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -19,6 +20,11 @@ class HorseBuilder final {
     Horse make(GenRandom& rng, const Race& race, const RacePlan& plan, const Runner& runner,
                double strength);
 
+    // Invented past races lie at least two weeks before this day (a day
+    // number), even when the horse's race is later: a season's newcomers get
+    // a history from before the season only.
+    void datePastRacesBefore(long day) { pastBefore_ = day; }
+
   private:
     std::string uniqueHorseName(GenRandom& rng);
     std::string anyHorseName(GenRandom& rng);
@@ -28,8 +34,9 @@ class HorseBuilder final {
                                    int allowedWins);
     static void makeStats(GenRandom& rng, Horse& h, int total, bool turfHorse);
 
-    std::set<std::string> usedNames_; // a name runs once a day
+    std::set<std::string> usedNames_; // one name, one horse (a day's, or a season's pool)
     int horseSerial_ = 10000;
+    long pastBefore_ = std::numeric_limits<long>::max();
 };
 
 } // namespace velmar::tools
