@@ -36,7 +36,9 @@ using velmar::testing::TempDir;
 SeasonOptions smallOptions() {
     SeasonOptions o;
     o.from = "20270102";
-    o.days = 4;
+    // Four weekends: long enough that a newcomer of the last ones would show
+    // invented races inside the season if its history were not kept before it.
+    o.days = 8;
     o.races = 6; // one venue: 2-year-olds, a 新馬 race, older horses and a steeplechase
     o.seed = 1;
     return o;
@@ -115,7 +117,7 @@ TEST(GenSeason, RaceDaysAreTheWeekendsFromTheFirstDate) {
     std::vector<std::string> dates;
     for (const auto& d : smallSeason().days)
         dates.push_back(d.card.date);
-    EXPECT_EQ(dates, seasonDates("20270102", 4));
+    EXPECT_EQ(dates, seasonDates("20270102", 8));
 }
 
 TEST(GenSeason, LaterDaysCarryTheSeasonsResultsInTheirPastRaces) {
