@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         ->add_option("--from", season.options.from, "開始日 YYYYMMDD (この日以降の土日が開催日)")
         ->capture_default_str();
     seasonApp->add_option("--days", season.options.days, "開催日数 (1-500)")
-        ->check(CLI::Range(1, 500))
+        ->check(CLI::Range(1, SeasonGenerator::kMaxDays))
         ->capture_default_str();
     seasonApp
         ->add_option("--races", season.options.races, "1日のレース数 (1-39、12レースごとに1場)")

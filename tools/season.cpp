@@ -40,7 +40,7 @@ std::vector<std::string> seasonDates(const std::string& from, int days) {
 }
 
 SeasonGenerator::SeasonGenerator(const SeasonOptions& options)
-    : options_(options), dates_(seasonDates(options.from, std::max(1, options.days))),
+    : options_(options), dates_(seasonDates(options.from, std::clamp(options.days, 1, kMaxDays))),
       rng_(options.seed), pool_(std::make_unique<HorsePool>(dates_.front())) {}
 
 SeasonGenerator::~SeasonGenerator() = default;

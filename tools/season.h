@@ -23,7 +23,7 @@ class HorsePool;
 
 struct SeasonOptions {
     std::string from = "20270102"; // YYYYMMDD; the first race day is the first Saturday or Sunday
-    int days = 8;                  // race days (at least 1)
+    int days = 8;                  // race days, 1..500 (beyond, horse codes would repeat)
     int races = 36;                // per day, 12 per venue (1..39)
     int runners = 0;               // 0: 8 to 18 per race; else every race has this many (1..18)
     std::uint64_t seed = 1;
@@ -50,6 +50,8 @@ std::vector<std::string> seasonDates(const std::string& from, int days);
 // Makes a season day by day, so that a long season need not be held in memory.
 class SeasonGenerator final {
   public:
+    static constexpr int kMaxDays = 500;
+
     explicit SeasonGenerator(const SeasonOptions& options);
     ~SeasonGenerator();
     SeasonGenerator(const SeasonGenerator&) = delete;
@@ -70,7 +72,8 @@ class SeasonGenerator final {
     std::unique_ptr<HorsePool> pool_;
 };
 
-// A whole season at once (small seasons: tests).
+// A whole season at once (small seasons: tests). Options out of range are
+// clamped, as for a day.
 GeneratedSeason generateSeason(const SeasonOptions& options);
 
 } // namespace velmar::tools
