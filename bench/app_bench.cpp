@@ -4,9 +4,10 @@
 // the whole start of the window on a loaded day.
 
 #include "app/main_window.h"
-#include "app/window_settings.h"
+#include "app/window_geometry.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -27,9 +28,9 @@ struct Day {
     data::RaceDay day;
 
     Day() {
-        home = std::filesystem::path(dir.path().toStdString());
+        home = widgets::pathOf(dir.path());
         tools::GenOptions options; // 36 races of 8 to 18 runners
-        const tools::RaceDay generated = tools::generateRaceDay(options);
+        const tools::GeneratedDay generated = tools::generateRaceDay(options);
         if (!tools::writeDayFiles(home, generated, tools::Generation::Vd2) ||
             !tools::writeStandardData(home / "Data", generated, 1)) {
             std::abort();
@@ -49,11 +50,11 @@ Day& sampleDay() {
     return day;
 }
 
-std::unique_ptr<app::TfrmQV> shownWindow() {
+std::unique_ptr<app::MainWindow> shownWindow() {
     app::MainWindowOptions options;
     options.home = sampleDay().home;
     options.connectHistory = false;
-    auto w = std::make_unique<app::TfrmQV>(options);
+    auto w = std::make_unique<app::MainWindow>(options);
     w->messageHook = [](const QString&) {};
     w->show();
     while (w->currentRace() < 0) {

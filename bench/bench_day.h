@@ -4,8 +4,8 @@
 
 #include "data/race_day.h"
 #include "engine/prediction.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +28,7 @@ struct BenchDay {
         tools::GenOptions gen;
         gen.races = races;
         gen.runners = runners;
-        const tools::RaceDay model = tools::generateRaceDay(gen);
+        const tools::GeneratedDay model = tools::generateRaceDay(gen);
         if (!tools::writeDayFiles(home, model, tools::Generation::Vd2).ok() ||
             !tools::writeStandardData(home / "Data", model, gen.seed).ok())
             throw std::runtime_error("cannot write the day");

@@ -4,8 +4,8 @@
 
 #include "bets/day_export.h"
 #include "data/race_day.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include "bench_day.h"
 

@@ -4,8 +4,8 @@
 #include "data/import.h"
 #include "data/race_day.h"
 #include "data/vd3.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +20,7 @@ using namespace velmar;
 
 namespace {
 
-tools::RaceDay fullDay() {
+tools::GeneratedDay fullDay() {
     tools::GenOptions o;
     o.races = 36;
     o.runners = 18;

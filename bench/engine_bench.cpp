@@ -5,8 +5,8 @@
 
 #include "data/race_day.h"
 #include "engine/prediction.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,7 @@ struct Fixture {
         o.races = 1;
         o.runners = 18;
         o.seed = 7;
-        const tools::RaceDay generated = tools::generateRaceDay(o);
+        const tools::GeneratedDay generated = tools::generateRaceDay(o);
         files = tools::raceCardFiles(generated, tools::Generation::Vd2);
         for (auto& f : tools::oddsFiles(generated, tools::Generation::Vd2))
             files.push_back(f);

@@ -9,8 +9,8 @@
 #include "data/race_day.h"
 #include "engine/prediction.h"
 #include "history/history_store.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include "bench_day.h"
 

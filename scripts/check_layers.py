@@ -35,9 +35,7 @@ def allowed_layers():
 
 # Includes against the order that are still being moved, with the reason.
 # An entry that no longer matches anything is reported so it can go.
-PENDING = {
-    ("views", "app/markup_grid.h"): "the markup grid moves to widgets/",
-}
+PENDING: dict = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 QT_HEADER = re.compile(r"^(Qt\w*/)?Q[A-Za-z]\w*(\.h)?$")

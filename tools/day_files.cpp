@@ -1,6 +1,7 @@
 #include "tools/day_files.h"
 
 #include "data/atomic_writer.h"
+#include "tools/day_lines.h"
 #include "tools/gen_random.h"
 #include "tools/lzh_writer.h"
 
@@ -94,7 +95,7 @@ std::string vd3OddsLine(std::string_view vd2, char jpnFlag) {
     return cols(vd2, 1, 73) + std::string(1, jpnFlag) + cols(vd2, 74, 160) + cols(vd2, 162, 1502);
 }
 
-std::vector<DayFile> raceCardFiles(const RaceDay& day, Generation gen) {
+std::vector<DayFile> raceCardFiles(const GeneratedDay& day, Generation gen) {
     const bool vd3 = gen == Generation::Vd3;
     std::vector<std::string> races, entries, horses;
     for (const auto& race : day.races) {
@@ -111,7 +112,7 @@ std::vector<DayFile> raceCardFiles(const RaceDay& day, Generation gen) {
             {"cnx_uma" + ext, joinLines(horses)}};
 }
 
-std::vector<DayFile> oddsFiles(const RaceDay& day, Generation gen) {
+std::vector<DayFile> oddsFiles(const GeneratedDay& day, Generation gen) {
     const bool vd3 = gen == Generation::Vd3;
     std::vector<std::string> odds, odds2;
     for (const auto& race : day.races) {
@@ -132,14 +133,14 @@ std::string oddsArchiveName(const std::string& date, Generation gen) {
     return (gen == Generation::Vd3 ? "vd3_jb" : "j") + yymmdd(date) + ".lzh";
 }
 
-Status writeDayFiles(const fs::path& dir, const RaceDay& day, Generation gen) {
+Status writeDayFiles(const fs::path& dir, const GeneratedDay& day, Generation gen) {
     auto files = raceCardFiles(day, gen);
     for (auto& f : oddsFiles(day, gen))
         files.push_back(std::move(f));
     return writeAll(dir, files);
 }
 
-Result<std::vector<fs::path>> writeDayArchives(const fs::path& dir, const RaceDay& day,
+Result<std::vector<fs::path>> writeDayArchives(const fs::path& dir, const GeneratedDay& day,
                                                Generation gen) {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -176,7 +177,7 @@ std::string nibbleSwap(std::string_view bytes) {
     return out;
 }
 
-std::vector<DayFile> standardDataFiles(const RaceDay& day, std::uint64_t seed) {
+std::vector<DayFile> standardDataFiles(const GeneratedDay& day, std::uint64_t seed) {
     // One file per flat course; the kind is "SO" for the outer turf course,
     // "S" for other turf courses and "D" for dirt. The first outer course gets
     // only its "S" file, so the lookup's fall-back from "SO" to "S" is used.
@@ -241,7 +242,7 @@ std::vector<DayFile> standardDataFiles(const RaceDay& day, std::uint64_t seed) {
     return files;
 }
 
-Status writeStandardData(const fs::path& dir, const RaceDay& day, std::uint64_t seed) {
+Status writeStandardData(const fs::path& dir, const GeneratedDay& day, std::uint64_t seed) {
     return writeAll(dir, standardDataFiles(day, seed));
 }
 

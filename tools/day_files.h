@@ -6,7 +6,7 @@
 // courses.
 
 #include "data/result.h"
-#include "tools/race_day_generator.h"
+#include "tools/generated_day.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,8 +32,8 @@ std::string vd3OddsLine(std::string_view vd2Line, char jpnFlag);              //
 
 // Race card (cnx_den1, cnx_den2, cnx_uma) and odds files (cnx_ods, and
 // cnx_ods2 for ".vd3") of the day.
-std::vector<DayFile> raceCardFiles(const RaceDay& day, Generation gen);
-std::vector<DayFile> oddsFiles(const RaceDay& day, Generation gen);
+std::vector<DayFile> raceCardFiles(const GeneratedDay& day, Generation gen);
+std::vector<DayFile> oddsFiles(const GeneratedDay& day, Generation gen);
 
 // Archive names the import pairs: "hz" + YYMMDD + ".lzh" with its companion
 // "j" + YYMMDD + ".lzh"; for ".vd3" the six-character prefix "vd3_hz" with the
@@ -42,10 +42,10 @@ std::string raceCardArchiveName(const std::string& date, Generation gen);
 std::string oddsArchiveName(const std::string& date, Generation gen);
 
 // Writes the loose files into `dir` (created when missing).
-Status writeDayFiles(const std::filesystem::path& dir, const RaceDay& day, Generation gen);
+Status writeDayFiles(const std::filesystem::path& dir, const GeneratedDay& day, Generation gen);
 // Writes the race-card archive and its odds companion into `dir`; returns their paths.
-Result<std::vector<std::filesystem::path>> writeDayArchives(const std::filesystem::path& dir,
-                                                            const RaceDay& day, Generation gen);
+Result<std::vector<std::filesystem::path>>
+writeDayArchives(const std::filesystem::path& dir, const GeneratedDay& day, Generation gen);
 
 // Standard data: every byte stored with its two 4-bit halves exchanged.
 std::string nibbleSwap(std::string_view bytes);
@@ -53,7 +53,8 @@ std::string nibbleSwap(std::string_view bytes);
 // One file per flat course of the day (venue code + "S", "SO" or "D" +
 // four-digit distance + ".dat"), already scrambled. Eight lines of 18
 // fields; sample counts lie on both sides of the fallback threshold.
-std::vector<DayFile> standardDataFiles(const RaceDay& day, std::uint64_t seed);
-Status writeStandardData(const std::filesystem::path& dir, const RaceDay& day, std::uint64_t seed);
+std::vector<DayFile> standardDataFiles(const GeneratedDay& day, std::uint64_t seed);
+Status writeStandardData(const std::filesystem::path& dir, const GeneratedDay& day,
+                         std::uint64_t seed);
 
 } // namespace velmar::tools

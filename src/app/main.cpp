@@ -3,15 +3,16 @@
 //   velmar [--home DIR] [ARCHIVE.lzh]
 //
 // The home is --home, else $VELMAR_HOME, else ~/.local/share/velmar (see
-// data/home.h). A second
-// start while Velmar runs brings the running window to the front and ends.
+// data/home.h). A second start while Velmar runs brings the running window to
+// the front and ends.
 
 #include "app/main_window.h"
 #include "app/output_commands.h"
 #include "app/single_instance.h"
 #include "data/home.h"
-#include "views/proxy_dialog.h"
+#include "views/options_dialog.h"
 #include "views/sign_in_dialog.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -83,20 +84,19 @@ int main(int argc, char* argv[]) {
     }
 
     const std::filesystem::path home =
-        velmar::data::resolveHome(parser.value(homeOption).toStdString());
+        velmar::data::resolveHome(velmar::widgets::utf8(parser.value(homeOption)));
     if (const velmar::Status created = velmar::data::createHomeFolders(home); !created) {
-        QMessageBox::critical(
-            nullptr, QStringLiteral("Velmar"),
-            QStringLiteral("フォルダを作成できません: %1\n%2")
-                .arg(QString::fromStdString(velmar::data::gapFolder(home).string()),
-                     QString::fromStdString(created.error().message)));
+        QMessageBox::critical(nullptr, QStringLiteral("Velmar"),
+                              QStringLiteral("フォルダを作成できません: %1\n%2")
+                                  .arg(velmar::widgets::pathText(velmar::data::gapFolder(home)),
+                                       velmar::widgets::qs(created.error().message)));
         return 1;
     }
 
     // The splash: the about box without owner, painted once before the main
     // window is built; it goes when the main window becomes active.
-    QPointer<velmar::views::TfrmAbout> splash =
-        new velmar::views::TfrmAbout(velmar::views::TfrmAbout::Use::Splash);
+    QPointer<velmar::views::AboutBox> splash =
+        new velmar::views::AboutBox(velmar::views::AboutBox::Use::Splash);
     splash->show();
     splash->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -109,18 +109,19 @@ int main(int argc, char* argv[]) {
     }
     options.developerIni = QApplication::applicationFilePath() + QStringLiteral(".ini");
     options.connectHistory = !parser.isSet(noHistoryOption);
-    velmar::app::TfrmQV window(options);
+    velmar::app::MainWindow window(options);
     // Exports, printing, pace map, about box and the progress dialog of day-wide runs.
     new velmar::app::OutputCommands(window);
     if (splash) {
         splash->releaseWhenActive(&window);
         // Where the main window never takes activation (no window manager),
         // the splash still goes once the start-up is done.
-        QObject::connect(&window, &velmar::app::TfrmQV::startupFinished, splash, &QWidget::close);
+        QObject::connect(&window, &velmar::app::MainWindow::startupFinished, splash,
+                         &QWidget::close);
     }
     QObject::connect(&instance, &velmar::app::SingleInstance::activationRequested, &window,
-                     &velmar::app::TfrmQV::bringToFront);
-    QObject::connect(&window, &velmar::app::TfrmQV::activatedBySecondStart,
+                     &velmar::app::MainWindow::bringToFront);
+    QObject::connect(&window, &velmar::app::MainWindow::activatedBySecondStart,
                      [] { testLine("activated by a second start"); });
 
     // Online download: the sign-in dialog after the download notice, and the
@@ -128,12 +129,12 @@ int main(int argc, char* argv[]) {
     velmar::views::OnlineSession online;
     online.home = home;
     online.importArchive = [&window](const std::filesystem::path& archive) {
-        window.importArchive(QString::fromStdString(archive.string()));
+        window.importArchive(velmar::widgets::pathText(archive));
     };
     window.signInHook = [&online, &window] { velmar::views::showSignIn(online, &window); };
     if (QAction* o1 = window.action(QStringLiteral("O1"))) {
         QObject::connect(o1, &QAction::triggered, &window, [&online, &window] {
-            velmar::views::TfrmOption dialog(online.proxy, &window);
+            velmar::views::OptionsDialog dialog(online.proxy, &window);
             dialog.exec();
         });
     }
@@ -143,7 +144,7 @@ int main(int argc, char* argv[]) {
     if (exitAfterFirst) {
         // Ends once the start-up is done: the first race on screen, or the
         // empty window when there is no day.
-        QObject::connect(&window, &velmar::app::TfrmQV::startupFinished, &window, [&] {
+        QObject::connect(&window, &velmar::app::MainWindow::startupFinished, &window, [&] {
             QTimer::singleShot(0, &window, [&] {
                 if (!screenshot.isEmpty()) {
                     window.grab().save(screenshot);

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/toolbar_images.h"
-#include "app/window_settings.h"
+#include "app/window_geometry.h"
 #include "bets/bet_text.h"
 #include "engine/grid_sort.h"
 #include "engine/main_grid.h"
@@ -10,6 +10,8 @@
 #include "history/history_store.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
+#include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -39,16 +41,12 @@ static void initResources() {
 
 namespace velmar::app {
 
+using widgets::qs;
+using widgets::utf8;
+
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-std::string us(const QString& s) {
-    return s.toStdString();
-}
-
-// The maker's pages; any address may stand in for them.
+// The product's web pages: its home, purchase and support, and the CNX data service.
 const char* const kProductUrl = "https://velmar.example.com/";
 const char* const kSupportUrl = "https://velmar.example.com/support/";
 const char* const kDataServiceUrl = "https://cnx.example.com/";
@@ -63,9 +61,9 @@ QSize screenSize() {
 
 } // namespace
 
-TfrmQV::TfrmQV(MainWindowOptions options, QWidget* parent)
+MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
     : QMainWindow(parent), options_(std::move(options)), home_(options_.home) {
-    setObjectName(QStringLiteral("frmQV"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Velmar"));
     initResources();
     beep_ = [] { QApplication::beep(); };
@@ -75,7 +73,7 @@ TfrmQV::TfrmQV(MainWindowOptions options, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* panel = new QWidget(central);
-    panel->setObjectName(QStringLiteral("pnlTop"));
+    panel->setObjectName(QStringLiteral("topPanel"));
     panel->setFixedHeight(kTopPanelHeight);
     panel->setAutoFillBackground(true);
     QPalette pal = panel->palette();
@@ -99,7 +97,7 @@ TfrmQV::TfrmQV(MainWindowOptions options, QWidget* parent)
     setMinimumWidth(kMinWindowWidth);
     setMaximumWidth(kMaxWindowWidth);
 
-    developerMode_ = readDeveloperMode(options_.developerIni);
+    developerMode_ = widgets::readDeveloperMode(options_.developerIni);
     if (developerMode_) {
         action(QStringLiteral("popBar1"))->setVisible(true);
         action(QStringLiteral("popBrimfast"))->setVisible(true);
@@ -108,19 +106,20 @@ TfrmQV::TfrmQV(MainWindowOptions options, QWidget* parent)
     readSettings();
 
     // The two secondary windows live as long as the main window.
-    frmSyosai_ = new views::TfrmSyosai(this);
-    frmKaime_ = new views::TfrmKaime(this);
+    detailWindow_ = new views::DetailWindow(this);
+    betDetailWindow_ = new views::BetDetailWindow(this);
     {
-        auto settings = openSettings();
-        frmSyosai_->move(storedPosition(*settings, QStringLiteral("frmDetail"),
-                                        frmSyosai_->frameGeometry().size(), screenSize()));
-        frmKaime_->move(storedPosition(*settings, QStringLiteral("frmKaime"),
-                                       frmKaime_->frameGeometry().size(), screenSize()));
+        const widgets::Settings settings;
+        detailWindow_->move(placeOrCentred(settings.place(widgets::PlacedWindow::Detail),
+                                           detailWindow_->frameGeometry().size(), screenSize()));
+        betDetailWindow_->move(placeOrCentred(settings.place(widgets::PlacedWindow::BetDetail),
+                                              betDetailWindow_->frameGeometry().size(),
+                                              screenSize()));
     }
-    connect(frmSyosai_, &views::TfrmSyosai::shownChanged, this,
+    connect(detailWindow_, &views::DetailWindow::shownChanged, this,
             [this](bool shown) { detailWindowShown_ = shown; });
-    connect(frmKaime_, &views::TfrmKaime::shownChanged, this,
-            [this](bool shown) { betWindowShown_ = shown; });
+    connect(betDetailWindow_, &views::BetDetailWindow::shownChanged, this,
+            [this](bool shown) { betDetailWindowShown_ = shown; });
 
     // Without its history the program still works; the store says why.
     if (options_.connectHistory) {
@@ -135,12 +134,12 @@ TfrmQV::TfrmQV(MainWindowOptions options, QWidget* parent)
     }
 }
 
-TfrmQV::~TfrmQV() = default;
+MainWindow::~MainWindow() = default;
 
 // ---------------------------------------------------------------- building
 
-QAction* TfrmQV::addCommand(QMenu* menu, const QString& name, const QString& caption,
-                            const QString& shortcut, bool windowWide) {
+QAction* MainWindow::addCommand(QMenu* menu, const QString& name, const QString& caption,
+                                const QString& shortcut, bool windowWide) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     if (!shortcut.isEmpty()) {
@@ -158,19 +157,19 @@ QAction* TfrmQV::addCommand(QMenu* menu, const QString& name, const QString& cap
     return a;
 }
 
-QAction* TfrmQV::action(const QString& name) const {
+QAction* MainWindow::action(const QString& name) const {
     return findChild<QAction*>(name);
 }
-QMenu* TfrmQV::menu(const QString& name) const {
+QMenu* MainWindow::menu(const QString& name) const {
     return findChild<QMenu*>(name);
 }
 
-void TfrmQV::buildActions() {
-    // MainMenu1: hidden menu bar whose items still answer their shortcuts.
+void MainWindow::buildActions() {
+    // The menu bar stays hidden; its items still answer their shortcuts.
     mainMenu_ = menuBar();
-    mainMenu_->setObjectName(QStringLiteral("MainMenu1"));
+    mainMenu_->setObjectName(QStringLiteral("mainMenu"));
     auto* file = mainMenu_->addMenu(QStringLiteral("ファイル(&F)"));
-    file->setObjectName(QStringLiteral("mnuFile"));
+    file->setObjectName(QStringLiteral("fileMenu"));
     auto* d2 = addCommand(file, QStringLiteral("D2"),
                           QStringLiteral("CNXデータをダウンロードして読み込む(&D)..."),
                           QStringLiteral("Ctrl+D"), true);
@@ -178,7 +177,7 @@ void TfrmQV::buildActions() {
         addCommand(file, QStringLiteral("D1"), QStringLiteral("既存のCNXデータを読み込む(&O)..."),
                    QStringLiteral("Ctrl+O"), true);
     auto* race = mainMenu_->addMenu(QStringLiteral("レース(&R)"));
-    race->setObjectName(QStringLiteral("mnuRace"));
+    race->setObjectName(QStringLiteral("raceMenu"));
     auto* s1 = addCommand(race, QStringLiteral("S1"), QStringLiteral("予想レースの選択(&S)..."),
                           QStringLiteral("Ctrl+S"), true);
     auto* p1 = addCommand(race, QStringLiteral("P1"), QStringLiteral("前のレース(&B)"),
@@ -186,7 +185,7 @@ void TfrmQV::buildActions() {
     auto* n5 = addCommand(race, QStringLiteral("N5"), QStringLiteral("次のレース(&N)"),
                           QStringLiteral("Ctrl+N"), true);
     auto* tools = mainMenu_->addMenu(QStringLiteral("ツール(&T)"));
-    tools->setObjectName(QStringLiteral("mnuTools"));
+    tools->setObjectName(QStringLiteral("toolsMenu"));
     addCommand(tools, QStringLiteral("mnuMap"), QStringLiteral("展開マップを表示"),
                QStringLiteral("Ctrl+M"), true);
     auto* n10 = addCommand(tools, QStringLiteral("N10"), QStringLiteral("人気手入力モード切替"),
@@ -213,7 +212,7 @@ void TfrmQV::buildActions() {
         addCommand(tools, QStringLiteral("S2"), QStringLiteral("買い目の詳細ウインドウを表示(&S)"),
                    QStringLiteral("Ctrl+W"), true);
     auto* help = mainMenu_->addMenu(QStringLiteral("ヘルプ(&H)"));
-    help->setObjectName(QStringLiteral("mnuHelpMenu"));
+    help->setObjectName(QStringLiteral("helpMenu"));
     auto* mnuHelp = addCommand(help, QStringLiteral("mnuHelp"), QStringLiteral("ヘルプを表示(&H)"),
                                QStringLiteral("F1"), true);
     mainMenu_->setVisible(false);
@@ -222,14 +221,14 @@ void TfrmQV::buildActions() {
     bulk->setVisible(false);
     html->setVisible(false);
 
-    connect(d2, &QAction::triggered, this, &TfrmQV::downloadCommand);
-    connect(d1, &QAction::triggered, this, &TfrmQV::openArchiveCommand);
-    connect(s1, &QAction::triggered, this, &TfrmQV::selectRace);
-    connect(p1, &QAction::triggered, this, &TfrmQV::previousRace);
-    connect(n5, &QAction::triggered, this, &TfrmQV::nextRace);
-    connect(n10, &QAction::triggered, this, &TfrmQV::toggleUserOddsMode);
-    connect(s2, &QAction::triggered, this, &TfrmQV::showBetDetails);
-    connect(mnuHelp, &QAction::triggered, this, &TfrmQV::showHelp);
+    connect(d2, &QAction::triggered, this, &MainWindow::downloadCommand);
+    connect(d1, &QAction::triggered, this, &MainWindow::openArchiveCommand);
+    connect(s1, &QAction::triggered, this, &MainWindow::selectRace);
+    connect(p1, &QAction::triggered, this, &MainWindow::previousRace);
+    connect(n5, &QAction::triggered, this, &MainWindow::nextRace);
+    connect(n10, &QAction::triggered, this, &MainWindow::toggleUserOddsMode);
+    connect(s2, &QAction::triggered, this, &MainWindow::showBetDetails);
+    connect(mnuHelp, &QAction::triggered, this, &MainWindow::showHelp);
 
     // popMenu: the race list.
     auto* popMenu = new QMenu(this);
@@ -330,7 +329,7 @@ void TfrmQV::buildActions() {
     Q_UNUSED(o1);
 }
 
-void TfrmQV::buildTopPanel(QWidget* panel) {
+void MainWindow::buildTopPanel(QWidget* panel) {
     static const char* const hints[10] = {"CNXデータをダウンロードして読み込む (Ctrl+D)",
                                           "既存のCNXデータを読み込む （Ctrl+O)",
                                           "レースの選択 (Ctrl+S)",
@@ -344,22 +343,22 @@ void TfrmQV::buildTopPanel(QWidget* panel) {
     int x = 4;
     for (int i = 0; i < 10; ++i) {
         auto* b = new QToolButton(panel);
-        b->setObjectName(QStringLiteral("ImgBtn%1").arg(i));
+        b->setObjectName(QStringLiteral("toolButton%1").arg(i));
         b->setToolTip(QString::fromUtf8(hints[i]));
         b->setIcon(toolbarIcon(i));
         b->setIconSize(QSize(36, 30));
         b->setAutoRaise(true);
         b->setGeometry(x, 3, 40, 36);
-        imgBtn_[size_t(i)] = b;
+        toolButtons_[size_t(i)] = b;
         if (i == 5 || i == 6) {
             b->hide();
         } else {
             x += 42;
         }
     }
-    imgBtn_[6]->setCheckable(true);
+    toolButtons_[6]->setCheckable(true);
     auto trigger = [this](int i, const QString& name) {
-        connect(imgBtn_[size_t(i)], &QToolButton::clicked, this, [this, name] {
+        connect(toolButtons_[size_t(i)], &QToolButton::clicked, this, [this, name] {
             if (QAction* a = action(name)) {
                 a->trigger();
             }
@@ -372,14 +371,14 @@ void TfrmQV::buildTopPanel(QWidget* panel) {
     trigger(4, QStringLiteral("N5"));
     trigger(5, QStringLiteral("mnuMap"));
     trigger(6, QStringLiteral("N10"));
-    connect(imgBtn_[7], &QToolButton::clicked, this,
+    connect(toolButtons_[7], &QToolButton::clicked, this,
             [this] { menu(QStringLiteral("popOutput"))->popup(QCursor::pos()); });
-    // ImgBtn8 (gap map) is wired by the gap map window's owner.
-    connect(imgBtn_[9], &QToolButton::clicked, this,
+    // Tool button 8 (gap map) is wired by the gap map window's owner.
+    connect(toolButtons_[9], &QToolButton::clicked, this,
             [this] { menu(QStringLiteral("pop3"))->popup(QCursor::pos()); });
 
     auto* link = new QToolButton(panel);
-    link->setObjectName(QStringLiteral("imgHomePage"));
+    link->setObjectName(QStringLiteral("homePageLink"));
     link->setToolTip(QStringLiteral("Velmarのホームページを表示"));
     link->setIcon(homePageIcon());
     link->setIconSize(QSize(72, 30));
@@ -391,24 +390,24 @@ void TfrmQV::buildTopPanel(QWidget* panel) {
 
     for (int i = 0; i < 4; ++i) {
         auto* img = new QLabel(panel);
-        img->setObjectName(QStringLiteral("imgPatt%1").arg(i));
+        img->setObjectName(QStringLiteral("patternLight%1").arg(i));
         img->setGeometry(x + 96 + i * 50, 10, 48, 22);
         img->setPixmap(patternImage(i, false));
-        imgPatt_[size_t(i)] = img;
+        patternLights_[size_t(i)] = img;
     }
 
-    lblTitle1_ = new QLabel(panel);
-    lblTitle1_->setObjectName(QStringLiteral("lblTitle1"));
-    lblTitle1_->setGeometry(8, 44, 484, 24);
-    QFont titleFont = gridFont(16);
+    title1Label_ = new QLabel(panel);
+    title1Label_->setObjectName(QStringLiteral("title1Label"));
+    title1Label_->setGeometry(8, 44, 484, 24);
+    QFont titleFont = widgets::gridFont(16);
     titleFont.setBold(true);
-    lblTitle1_->setFont(titleFont);
-    lblTitle1_->setStyleSheet(QStringLiteral("color: #5A2D00;"));
-    lblTitle2_ = new QLabel(panel);
-    lblTitle2_->setObjectName(QStringLiteral("lblTitle2"));
-    lblTitle2_->setGeometry(8, 72, 484, 20);
-    lblTitle2_->setFont(gridFont(12));
-    for (QLabel* l : {lblTitle1_, lblTitle2_}) {
+    title1Label_->setFont(titleFont);
+    title1Label_->setStyleSheet(QStringLiteral("color: #5A2D00;"));
+    title2Label_ = new QLabel(panel);
+    title2Label_->setObjectName(QStringLiteral("title2Label"));
+    title2Label_->setGeometry(8, 72, 484, 20);
+    title2Label_->setFont(widgets::gridFont(12));
+    for (QLabel* l : {title1Label_, title2Label_}) {
         l->setTextFormat(Qt::PlainText);
     }
 
@@ -417,39 +416,39 @@ void TfrmQV::buildTopPanel(QWidget* panel) {
     static const int groupX[3] = {497, 631, 765};
     for (int g = 0; g < 4; ++g) {
         auto* frame = new QFrame(panel);
-        frame->setObjectName(QStringLiteral("kai%1").arg(g));
+        frame->setObjectName(QStringLiteral("betFrame%1").arg(g));
         frame->setStyleSheet(QStringLiteral("QFrame { background: #FFFBEF; border: 1px solid "
                                             "#E8C77A; border-radius: 3px; }"));
         if (g < 3) {
             frame->setGeometry(groupX[g] - 3, 42, 134, 55);
         }
         frame->hide();
-        kai_[size_t(g)] = frame;
+        betFrames_[size_t(g)] = frame;
     }
     for (int i = 0; i < 19; ++i) {
         auto* l = new QLabel(panel);
-        l->setObjectName(QStringLiteral("lblKai%1").arg(i));
+        l->setObjectName(QStringLiteral("betLabel%1").arg(i));
         l->setTextFormat(Qt::PlainText);
-        l->setFont(gridFont(11));
+        l->setFont(widgets::gridFont(11));
         const int g = i / 5;
         const int line = i % 5;
         if (g < 3 && line < 3) {
             l->setGeometry(groupX[g], 44 + line * 17, 133, 16);
             if (line == 0) {
-                QFont bold = gridFont(11);
+                QFont bold = widgets::gridFont(11);
                 bold.setBold(true);
                 l->setFont(bold);
                 l->setStyleSheet(QStringLiteral("color: #A03000;"));
             }
         }
         l->hide();
-        lblKai_[size_t(i)] = l;
+        betLabels_[size_t(i)] = l;
     }
 }
 
-void TfrmQV::buildGrid() {
-    grid_ = new MarkupGrid(this);
-    grid_->setObjectName(QStringLiteral("Grid1"));
+void MainWindow::buildGrid() {
+    grid_ = new widgets::MarkupGrid(this);
+    grid_->setObjectName(QStringLiteral("raceGrid"));
     grid_->setColumnCount(engine::kGridColumns);
     const auto& headers = engine::gridHeaders();
     for (int c = 0; c < engine::kGridColumns; ++c) {
@@ -470,7 +469,7 @@ void TfrmQV::buildGrid() {
         return row < 0 ? (Qt::AlignHCenter | Qt::AlignVCenter) : Qt::AlignVCenter;
     };
     grid_->cellStyleHook = [this](int row, int col) {
-        CellStyle style;
+        widgets::CellStyle style;
         if (const engine::GridCell* c = predictedCell(row, col)) {
             style.background = QColor(qs(c->background));
             style.font = QColor(qs(c->fontColor));
@@ -478,7 +477,7 @@ void TfrmQV::buildGrid() {
         return style;
     };
     grid_->cellBorderHook = [this](int row, int col) {
-        CellBorder border;
+        widgets::CellBorder border;
         if (const engine::GridCell* c = predictedCell(row, col); c && c->rightBorderWidth > 0) {
             border.right = true;
             border.width = c->rightBorderWidth;
@@ -496,42 +495,42 @@ void TfrmQV::buildGrid() {
         }
         return items;
     };
-    connect(grid_, &MarkupGrid::headerClicked, this, &TfrmQV::headerClick);
-    connect(grid_, &MarkupGrid::anchorClicked, this,
+    connect(grid_, &widgets::MarkupGrid::headerClicked, this, &MainWindow::headerClick);
+    connect(grid_, &widgets::MarkupGrid::anchorClicked, this,
             [this](int, int, const QString& value) { showDetail(value.toInt(), true); });
-    connect(grid_, &MarkupGrid::comboChanged, this, &TfrmQV::onComboChanged);
-    connect(grid_, &MarkupGrid::contextMenuRequestedAt, this,
+    connect(grid_, &widgets::MarkupGrid::comboChanged, this, &MainWindow::onComboChanged);
+    connect(grid_, &widgets::MarkupGrid::contextMenuRequestedAt, this,
             [this](const QPoint& at) { menu(QStringLiteral("popGrid"))->popup(at); });
     // Hidden until the first prediction.
     grid_->hide();
 }
 
-void TfrmQV::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     auto* bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar"));
-    staCaption_ = new QLabel(QStringLiteral("Velmar"), bar);
-    staCaption_->setObjectName(QStringLiteral("staCaption"));
-    staCaption_->setMinimumWidth(120);
-    staUserOdds_ = new QLabel(bar);
-    staUserOdds_->setObjectName(QStringLiteral("staUserOdds"));
-    staUserOdds_->setMinimumWidth(160);
-    gauData_ = new QProgressBar(bar);
-    gauData_->setObjectName(QStringLiteral("gauData"));
-    gauData_->setRange(0, 100);
-    gauData_->setValue(0);
-    gauData_->setTextVisible(false);
-    gauData_->setFixedWidth(160);
-    gauData_->setFixedHeight(14);
-    bar->addWidget(staCaption_);
-    bar->addWidget(staUserOdds_, 1);
-    bar->addPermanentWidget(gauData_);
+    bar->setObjectName(QStringLiteral("statusBar"));
+    captionStatus_ = new QLabel(QStringLiteral("Velmar"), bar);
+    captionStatus_->setObjectName(QStringLiteral("captionStatus"));
+    captionStatus_->setMinimumWidth(120);
+    sortStatus_ = new QLabel(bar);
+    sortStatus_->setObjectName(QStringLiteral("sortStatus"));
+    sortStatus_->setMinimumWidth(160);
+    progressGauge_ = new QProgressBar(bar);
+    progressGauge_->setObjectName(QStringLiteral("progressGauge"));
+    progressGauge_->setRange(0, 100);
+    progressGauge_->setValue(0);
+    progressGauge_->setTextVisible(false);
+    progressGauge_->setFixedWidth(160);
+    progressGauge_->setFixedHeight(14);
+    bar->addWidget(captionStatus_);
+    bar->addWidget(sortStatus_, 1);
+    bar->addPermanentWidget(progressGauge_);
 }
 
 // ---------------------------------------------------------------- settings
 
-void TfrmQV::readSettings() {
-    auto settings = openSettings();
-    const MainWindowStart start = mainWindowStart(readMainWindow(*settings), screenSize());
+void MainWindow::readSettings() {
+    const widgets::MainWindowState start =
+        mainWindowStart(widgets::Settings().mainWindow(), screenSize());
     resize(start.geometry.size());
     move(start.geometry.topLeft());
     height2_ = start.height2;
@@ -541,18 +540,18 @@ void TfrmQV::readSettings() {
     userOddsMode_ = start.userOddsMode;
 }
 
-void TfrmQV::writeSettings() {
-    auto settings = openSettings();
-    writeMainWindow(*settings, QRect(pos(), size()), height2_, showThreeRaces_, autoResize_,
-                    userOddsMode_);
-    writePosition(*settings, QStringLiteral("frmDetail"), frmSyosai_->pos());
-    writePosition(*settings, QStringLiteral("frmKaime"), frmKaime_->pos());
-    settings->sync();
+void MainWindow::writeSettings() {
+    widgets::Settings settings;
+    settings.setMainWindow(
+        {QRect(pos(), size()), height2_, showThreeRaces_, autoResize_, userOddsMode_});
+    settings.setPlace(widgets::PlacedWindow::Detail, detailWindow_->pos());
+    settings.setPlace(widgets::PlacedWindow::BetDetail, betDetailWindow_->pos());
+    settings.sync();
 }
 
 // ---------------------------------------------------------------- events
 
-void TfrmQV::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (firstShowDone_) {
         return;
@@ -575,7 +574,7 @@ void TfrmQV::showEvent(QShowEvent* event) {
     });
 }
 
-void TfrmQV::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     writeSettings();
     emit aboutToClose();
     if (historyStore_ && historyStore_->connected()) {
@@ -585,27 +584,27 @@ void TfrmQV::closeEvent(QCloseEvent* event) {
             showMessage(qs(closed.error().message));
         }
     }
-    frmSyosai_->hide();
-    frmKaime_->hide();
+    detailWindow_->hide();
+    betDetailWindow_->hide();
     if (help_) {
         help_->close();
     }
     event->accept();
 }
 
-void TfrmQV::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // This window is never rolled up to its caption, so every height counts.
     height2_ = height();
 }
 
-void TfrmQV::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }
 }
 
-void TfrmQV::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     const auto urls = event->mimeData()->urls();
     event->acceptProposedAction();
     if (urls.isEmpty() || !urls.first().isLocalFile()) {
@@ -620,7 +619,7 @@ void TfrmQV::dropEvent(QDropEvent* event) {
     }
 }
 
-void TfrmQV::bringToFront() {
+void MainWindow::bringToFront() {
     if (isMinimized()) {
         showNormal();
     }
@@ -632,13 +631,13 @@ void TfrmQV::bringToFront() {
 
 // ---------------------------------------------------------------- messages
 
-void TfrmQV::beep() {
+void MainWindow::beep() {
     if (beep_) {
         beep_();
     }
 }
 
-void TfrmQV::showMessage(const QString& text) {
+void MainWindow::showMessage(const QString& text) {
     if (messageHook) {
         messageHook(text);
         return;
@@ -648,8 +647,8 @@ void TfrmQV::showMessage(const QString& text) {
     QMessageBox::information(this, QStringLiteral("Velmar"), shown);
 }
 
-bool TfrmQV::confirm(const QString& text, QMessageBox::StandardButtons buttons,
-                     QMessageBox::StandardButton yes) {
+bool MainWindow::confirm(const QString& text, QMessageBox::StandardButtons buttons,
+                         QMessageBox::StandardButton yes) {
     if (confirmHook) {
         return confirmHook(text);
     }
@@ -660,7 +659,7 @@ bool TfrmQV::confirm(const QString& text, QMessageBox::StandardButtons buttons,
 
 // ---------------------------------------------------------------- race day
 
-bool TfrmQV::loadDayFromHome() {
+bool MainWindow::loadDayFromHome() {
     auto loaded = data::loadRaceDay(home_, day_);
     if (!loaded) {
         showMessage(qs(loaded.error().message));
@@ -671,7 +670,7 @@ bool TfrmQV::loadDayFromHome() {
     return loaded->complete;
 }
 
-void TfrmQV::rebuildRaceMenu() {
+void MainWindow::rebuildRaceMenu() {
     QMenu* popMenu = menu(QStringLiteral("popMenu"));
     popMenu->clear();
     for (int i = 0; i < day_.raceCount; ++i) {
@@ -681,7 +680,7 @@ void TfrmQV::rebuildRaceMenu() {
     }
 }
 
-engine::PredictOptions TfrmQV::predictOptions() const {
+engine::PredictOptions MainWindow::predictOptions() const {
     engine::PredictOptions o;
     o.sortCode = sortCode_;
     o.showThreeRaces = showThreeRaces_;
@@ -695,7 +694,7 @@ engine::PredictOptions TfrmQV::predictOptions() const {
     return o;
 }
 
-void TfrmQV::predictRace(int k) {
+void MainWindow::predictRace(int k) {
     auto result = engine::predictRace(day_, k, predictOptions());
     if (!result) {
         // The race shown stays as it was.
@@ -710,14 +709,14 @@ void TfrmQV::predictRace(int k) {
     showPrediction();
     autoResizeWindow();
     refreshBetText();
-    frmSyosai_->setRace(&day_, &*prediction_);
+    detailWindow_->setRace(&day_, &*prediction_);
     if (detailWindowShown_) {
-        frmSyosai_->showDetail(1, false);
+        detailWindow_->showDetail(1, false);
     }
     emit racePredicted(k);
 }
 
-void TfrmQV::fillGrid() {
+void MainWindow::fillGrid() {
     const engine::MainGrid& g = prediction_->grid;
     grid_->beginUpdate();
     grid_->setRowCount(int(g.rows.size()));
@@ -728,13 +727,13 @@ void TfrmQV::fillGrid() {
     }
     grid_->setSortMarker(g.sortMarkerColumn, g.sortAscending);
     grid_->endUpdate();
-    staUserOdds_->setText(qs(g.sortStatusText));
+    sortStatus_->setText(qs(g.sortStatusText));
 }
 
-void TfrmQV::showPrediction() {
+void MainWindow::showPrediction() {
     const engine::Prediction& p = *prediction_;
-    lblTitle1_->setText(qs(p.titleText1));
-    lblTitle2_->setText(qs(p.titleText2));
+    title1Label_->setText(qs(p.titleText1));
+    title2Label_->setText(qs(p.titleText2));
     fillGrid();
     grid_->setCurrentIndex(QModelIndex());
     grid_->scrollToTop();
@@ -744,29 +743,29 @@ void TfrmQV::showPrediction() {
     showBetPanel(p);
 }
 
-void TfrmQV::showPattern(int pattern) {
+void MainWindow::showPattern(int pattern) {
     for (int i = 0; i < 4; ++i) {
-        imgPatt_[size_t(i)]->setPixmap(patternImage(i, pattern == i + 1));
-        imgPatt_[size_t(i)]->setProperty("lit", pattern == i + 1);
+        patternLights_[size_t(i)]->setPixmap(patternImage(i, pattern == i + 1));
+        patternLights_[size_t(i)]->setProperty("lit", pattern == i + 1);
     }
 }
 
-void TfrmQV::showBetPanel(const engine::Prediction& p) {
+void MainWindow::showBetPanel(const engine::Prediction& p) {
     const engine::BetPanel& panel = p.betPanel;
     // Texts are set even for hidden groups: the printed sheet reads them.
     const engine::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
     for (int g = 0; g < 3; ++g) {
-        lblKai_[size_t(g * 5)]->setText(qs(groups[g]->title));
-        lblKai_[size_t(g * 5 + 1)]->setText(qs(groups[g]->line1));
-        lblKai_[size_t(g * 5 + 2)]->setText(qs(groups[g]->line2));
+        betLabels_[size_t(g * 5)]->setText(qs(groups[g]->title));
+        betLabels_[size_t(g * 5 + 1)]->setText(qs(groups[g]->line1));
+        betLabels_[size_t(g * 5 + 2)]->setText(qs(groups[g]->line2));
     }
     // The trio lines move a few pixels in pattern 大穴.
-    lblKai_[6]->move(panel.trioLine1X, lblKai_[6]->y());
-    lblKai_[7]->move(panel.trioLine2X, lblKai_[7]->y());
-    for (QLabel* l : lblKai_) {
+    betLabels_[6]->move(panel.trioLine1X, betLabels_[6]->y());
+    betLabels_[7]->move(panel.trioLine2X, betLabels_[7]->y());
+    for (QLabel* l : betLabels_) {
         l->hide();
     }
-    for (QWidget* k : kai_) {
+    for (QWidget* k : betFrames_) {
         k->hide();
     }
     if (!panel.shown) {
@@ -777,17 +776,17 @@ void TfrmQV::showBetPanel(const engine::Prediction& p) {
             continue;
         }
         for (int line = 0; line < 3; ++line) {
-            lblKai_[size_t(g * 5 + line)]->show();
+            betLabels_[size_t(g * 5 + line)]->show();
         }
-        kai_[size_t(g)]->show();
+        betFrames_[size_t(g)]->show();
     }
 }
 
-int TfrmQV::horseOfRow(int row) const {
-    return engine::horseNumberOfCell(us(grid_->cell(row, 1)));
+int MainWindow::horseOfRow(int row) const {
+    return engine::horseNumberOfCell(utf8(grid_->cell(row, 1)));
 }
 
-const engine::GridCell* TfrmQV::predictedCell(int row, int col) const {
+const engine::GridCell* MainWindow::predictedCell(int row, int col) const {
     if (!prediction_ || row < 0 || row >= int(prediction_->grid.rows.size()) || col < 0 ||
         col >= engine::kGridColumns) {
         return nullptr;
@@ -797,7 +796,7 @@ const engine::GridCell* TfrmQV::predictedCell(int row, int col) const {
 
 // ---------------------------------------------------------------- navigation
 
-void TfrmQV::selectRace() {
+void MainWindow::selectRace() {
     QMenu* popMenu = menu(QStringLiteral("popMenu"));
     if (popMenu->isEmpty()) {
         beep();
@@ -806,7 +805,7 @@ void TfrmQV::selectRace() {
     popMenu->popup(QCursor::pos());
 }
 
-void TfrmQV::previousRace() {
+void MainWindow::previousRace() {
     if (currentRace_ <= 0) {
         beep();
         return;
@@ -814,7 +813,7 @@ void TfrmQV::previousRace() {
     predictRace(currentRace_ - 1);
 }
 
-void TfrmQV::nextRace() {
+void MainWindow::nextRace() {
     if (currentRace_ + 1 < day_.raceCount) {
         predictRace(currentRace_ + 1);
     } else {
@@ -824,7 +823,7 @@ void TfrmQV::nextRace() {
 
 // ---------------------------------------------------------------- grid
 
-void TfrmQV::headerClick(int col) {
+void MainWindow::headerClick(int col) {
     if (!prediction_) {
         return;
     }
@@ -839,16 +838,16 @@ void TfrmQV::headerClick(int col) {
     fillGrid();
 }
 
-void TfrmQV::setShowThreeRaces(bool on) {
+void MainWindow::setShowThreeRaces(bool on) {
     showThreeRaces_ = on;
     autoResizeWindow();
 }
 
-void TfrmQV::setAutoResize(bool on) {
+void MainWindow::setAutoResize(bool on) {
     autoResize_ = on;
 }
 
-void TfrmQV::autoResizeWindow() {
+void MainWindow::autoResizeWindow() {
     if (!prediction_) {
         return; // nothing shown yet: the window keeps its size
     }
@@ -861,17 +860,17 @@ void TfrmQV::autoResizeWindow() {
     resize(std::clamp(size->width, kMinWindowWidth, kMaxWindowWidth), size->height);
 }
 
-void TfrmQV::showDetail(int horse, bool bringForward) {
+void MainWindow::showDetail(int horse, bool bringForward) {
     if (!prediction_) {
         return;
     }
-    frmSyosai_->setRace(&day_, &*prediction_);
-    frmSyosai_->showDetail(horse, bringForward);
+    detailWindow_->setRace(&day_, &*prediction_);
+    detailWindow_->showDetail(horse, bringForward);
 }
 
 // ---------------------------------------------------------------- user odds
 
-void TfrmQV::toggleUserOddsMode() {
+void MainWindow::toggleUserOddsMode() {
     userOddsMode_ = !userOddsMode_;
     applyUserOddsMode();
     if (prediction_) {
@@ -880,18 +879,18 @@ void TfrmQV::toggleUserOddsMode() {
     }
 }
 
-void TfrmQV::applyUserOddsMode() {
+void MainWindow::applyUserOddsMode() {
     grid_->setEditingEnabled(userOddsMode_);
-    imgBtn_[6]->setChecked(userOddsMode_);
+    toolButtons_[6]->setChecked(userOddsMode_);
     action(QStringLiteral("N10"))->setCheckable(true);
     action(QStringLiteral("N10"))->setChecked(userOddsMode_);
 }
 
-void TfrmQV::onComboChanged(int row, int col, int, const QString& text) {
+void MainWindow::onComboChanged(int row, int col, int, const QString& text) {
     if (col != engine::kUserOddsColumn || !prediction_) {
         return;
     }
-    const auto stored = engine::changeUserOdds(*prediction_, day_, size_t(row), us(text), home_);
+    const auto stored = engine::changeUserOdds(*prediction_, day_, size_t(row), utf8(text), home_);
     grid_->setCell(row, col, qs(prediction_->grid.rows[size_t(row)].cells[size_t(col)].text));
     if (!stored) {
         // The runners already hold the new ranks; only the file is missing.
@@ -905,7 +904,7 @@ void TfrmQV::onComboChanged(int row, int col, int, const QString& text) {
     }
 }
 
-void TfrmQV::afterBetsChanged() {
+void MainWindow::afterBetsChanged() {
     const engine::Prediction& p = *prediction_;
     for (size_t r = 0; r < p.grid.rows.size(); ++r) {
         grid_->setCell(int(r), 11, qs(p.grid.rows[r].cells[11].text));
@@ -918,40 +917,37 @@ void TfrmQV::afterBetsChanged() {
 
 // ---------------------------------------------------------------- bet details
 
-void TfrmQV::refreshBetText() {
-    if (!prediction_ || !betWindowShown_) {
+void MainWindow::refreshBetText() {
+    if (!prediction_ || !betDetailWindowShown_) {
         return;
     }
     const bets::BetText text = bets::betText(*prediction_, day_.texts(currentRace_));
-    frmKaime_->setBetText(text.title, text.lines);
+    betDetailWindow_->setBetText(text.title, text.lines);
 }
 
-void TfrmQV::showBetDetails() {
+void MainWindow::showBetDetails() {
     if (!grid_->isVisible() || !prediction_) {
         return;
     }
-    if (!betWindowShown_) {
-        betWindowShown_ = true;
+    if (!betDetailWindowShown_) {
+        betDetailWindowShown_ = true;
         refreshBetText();
     }
-    frmKaime_->show();
-    frmKaime_->raise();
+    betDetailWindow_->show();
+    betDetailWindow_->raise();
 }
 
 // ---------------------------------------------------------------- files
 
-void TfrmQV::openArchiveCommand() {
+void MainWindow::openArchiveCommand() {
     const QString title = QStringLiteral("「出馬表+競走馬」または「予想オッズ」(CNX)データの選択");
     const QString filter =
         QStringLiteral("「出馬表+競走馬」(CNX)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                        "「予想オッズ」(CNX)データ (j*.lzh vd3_jb*.lzh)");
     QString start;
-    {
-        auto settings = openSettings();
-        const QString dir = settings->value(QStringLiteral("Data/Dir")).toString();
-        if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
-            start = dir;
-        }
+    const QString dir = widgets::Settings().dataFolder().value_or(QString());
+    if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
+        start = dir;
     }
     const QString path = openDialogHook ? openDialogHook(title, filter, start)
                                         : QFileDialog::getOpenFileName(this, title, start, filter);
@@ -960,8 +956,8 @@ void TfrmQV::openArchiveCommand() {
     }
 }
 
-QString TfrmQV::askSaveFileName(const QString& title, const QString& filter, const QString& folder,
-                                const QString& defaultName) {
+QString MainWindow::askSaveFileName(const QString& title, const QString& filter,
+                                    const QString& folder, const QString& defaultName) {
     const QString start = folder.isEmpty() ? defaultName : QDir(folder).filePath(defaultName);
     const QString path = saveDialogHook
                              ? saveDialogHook(title, filter, start)
@@ -978,37 +974,37 @@ QString TfrmQV::askSaveFileName(const QString& title, const QString& filter, con
     return path;
 }
 
-TfrmQV::HiddenWindows TfrmQV::hideWindowsForRun() {
+MainWindow::HiddenWindows MainWindow::hideWindowsForRun() {
     HiddenWindows hidden;
     hidden.main = isVisible();
-    hidden.detail = frmSyosai_->isVisible();
-    hidden.bet = frmKaime_->isVisible();
-    hidden.detailEntry = frmSyosai_->cmbBamei()->currentIndex();
-    frmSyosai_->hide();
-    frmKaime_->hide();
+    hidden.detail = detailWindow_->isVisible();
+    hidden.bet = betDetailWindow_->isVisible();
+    hidden.detailEntry = detailWindow_->runnerList()->currentIndex();
+    detailWindow_->hide();
+    betDetailWindow_->hide();
     hide();
     return hidden;
 }
 
-void TfrmQV::restoreWindowsAfterRun(const HiddenWindows& hidden) {
+void MainWindow::restoreWindowsAfterRun(const HiddenWindows& hidden) {
     if (hidden.main) {
         show();
     }
     if (hidden.detail) {
-        frmSyosai_->showDetail(hidden.detailEntry + 1, true);
+        detailWindow_->showDetail(hidden.detailEntry + 1, true);
     }
     if (hidden.bet) {
-        betWindowShown_ = false;
+        betDetailWindowShown_ = false;
         showBetDetails();
     }
 }
 
 // ---------------------------------------------------------------- help, web
 
-void TfrmQV::showHelp() {
+void MainWindow::showHelp() {
     if (!help_) {
         help_ = std::make_unique<QTextBrowser>();
-        help_->setObjectName(QStringLiteral("frmHelp"));
+        help_->setObjectName(QStringLiteral("helpWindow"));
         help_->setWindowTitle(QStringLiteral("Velmar ヘルプ"));
         help_->setOpenExternalLinks(false);
         help_->setSource(QUrl(QStringLiteral("qrc:/help/index.html")));
@@ -1020,7 +1016,7 @@ void TfrmQV::showHelp() {
     help_->activateWindow();
 }
 
-void TfrmQV::openUrl(const QString& url) {
+void MainWindow::openUrl(const QString& url) {
     if (urlHook) {
         urlHook(url);
         return;

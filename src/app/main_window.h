@@ -1,12 +1,12 @@
 #pragma once
-// TfrmQV: the main window. It owns the state of the running program (the race
+// MainWindow: the main window. It owns the state of the running program (the race
 // day, the prediction shown, the display settings) and turns menu, toolbar and
 // grid actions into calls of the core; everything it shows comes from the core.
 
-#include "app/markup_grid.h"
 #include "bets/day_export.h"
 #include "data/race_day.h"
 #include "engine/prediction.h"
+#include "widgets/markup_grid.h"
 
 #include <QAction>
 #include <QLabel>
@@ -29,8 +29,8 @@ class HistoryStore;
 }
 
 namespace velmar::views {
-class TfrmSyosai;
-class TfrmKaime;
+class DetailWindow;
+class BetDetailWindow;
 } // namespace velmar::views
 
 namespace velmar::app {
@@ -45,11 +45,11 @@ struct MainWindowOptions {
 // Injectable signal for "the system beep" (tests count it).
 using BeepHook = std::function<void()>;
 
-class TfrmQV : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit TfrmQV(MainWindowOptions options, QWidget* parent = nullptr);
-    ~TfrmQV() override;
+    explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // --- state read by the other windows and commands ---
     const std::filesystem::path& home() const { return home_; }
@@ -66,19 +66,19 @@ class TfrmQV : public QMainWindow {
     bool historyConnected() const { return static_cast<bool>(history_); }
     history::HistoryStore* historyStore() const { return historyStore_.get(); }
     bool detailWindowShown() const { return detailWindowShown_; }
-    bool betWindowShown() const { return betWindowShown_; }
+    bool betDetailWindowShown() const { return betDetailWindowShown_; }
     int height2() const { return height2_; }
-    MarkupGrid* grid() const { return grid_; }
-    QLabel* titleLabel(int i) const { return i == 0 ? lblTitle1_ : lblTitle2_; }
-    QLabel* betLabel(int i) const { return lblKai_.at(size_t(i)); }
-    QProgressBar* gauge() const { return gauData_; }
-    QLabel* sortStatus() const { return staUserOdds_; }
-    views::TfrmSyosai* detailWindow() const { return frmSyosai_; }
-    views::TfrmKaime* betWindow() const { return frmKaime_; }
-    // An action, menu or toolbar button by its component name (D1, popPrint, ImgBtn7 ...).
+    widgets::MarkupGrid* grid() const { return grid_; }
+    QLabel* titleLabel(int i) const { return i == 0 ? title1Label_ : title2Label_; }
+    QLabel* betLabel(int i) const { return betLabels_.at(size_t(i)); }
+    QProgressBar* gauge() const { return progressGauge_; }
+    QLabel* sortStatus() const { return sortStatus_; }
+    views::DetailWindow* detailWindow() const { return detailWindow_; }
+    views::BetDetailWindow* betDetailWindow() const { return betDetailWindow_; }
+    // An action or a popup menu by its object name (D1, popPrint, popGrid ...).
     QAction* action(const QString& name) const;
     QMenu* menu(const QString& name) const;
-    QToolButton* toolButton(int i) const { return imgBtn_.at(size_t(i)); }
+    QToolButton* toolButton(int i) const { return toolButtons_.at(size_t(i)); }
 
     // The one save dialog of the exports: asks for a file (title, Qt filter,
     // proposed name in `folder`) and, when it exists, asks
@@ -108,9 +108,9 @@ class TfrmQV : public QMainWindow {
     void predictRace(int k);
     void importArchive(const QString& path);
     bool loadDayFromHome(); // loadRaceDay over the home; true when a day was loaded
-    void selectRace();      // S1 / ImgBtn2
-    void previousRace();    // P1 / ImgBtn3
-    void nextRace();        // N5 / ImgBtn4
+    void selectRace();      // S1, tool button 2
+    void previousRace();    // P1, tool button 3
+    void nextRace();        // N5, tool button 4
     void openArchiveCommand();
     void downloadCommand();
     void showBetDetails(); // S2
@@ -205,7 +205,7 @@ class TfrmQV : public QMainWindow {
     bool userOddsMode_ = false;
     bool developerMode_ = false;
     bool detailWindowShown_ = false;
-    bool betWindowShown_ = false;
+    bool betDetailWindowShown_ = false;
     int height2_ = 700;
     bool firstShowDone_ = false;
     bool htmlMode_ = false;
@@ -216,19 +216,19 @@ class TfrmQV : public QMainWindow {
     engine::HistorySupplier history_;
     BeepHook beep_;
 
-    MarkupGrid* grid_ = nullptr;
-    QLabel* lblTitle1_ = nullptr;
-    QLabel* lblTitle2_ = nullptr;
-    std::array<QLabel*, 4> imgPatt_{};
-    std::array<QLabel*, 19> lblKai_{};
-    std::array<QWidget*, 4> kai_{};
-    std::array<QToolButton*, 10> imgBtn_{};
-    QProgressBar* gauData_ = nullptr;
-    QLabel* staCaption_ = nullptr;
-    QLabel* staUserOdds_ = nullptr;
+    widgets::MarkupGrid* grid_ = nullptr;
+    QLabel* title1Label_ = nullptr;
+    QLabel* title2Label_ = nullptr;
+    std::array<QLabel*, 4> patternLights_{};
+    std::array<QLabel*, 19> betLabels_{};
+    std::array<QWidget*, 4> betFrames_{};
+    std::array<QToolButton*, 10> toolButtons_{};
+    QProgressBar* progressGauge_ = nullptr;
+    QLabel* captionStatus_ = nullptr;
+    QLabel* sortStatus_ = nullptr;
     QMenuBar* mainMenu_ = nullptr;
-    views::TfrmSyosai* frmSyosai_ = nullptr;
-    views::TfrmKaime* frmKaime_ = nullptr;
+    views::DetailWindow* detailWindow_ = nullptr;
+    views::BetDetailWindow* betDetailWindow_ = nullptr;
 };
 
 } // namespace velmar::app

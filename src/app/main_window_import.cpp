@@ -3,18 +3,15 @@
 #include "bets/gap_data.h"
 #include "data/import.h"
 #include "history/history_store.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 
 namespace velmar::app {
 
-namespace {
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-} // namespace
+using widgets::qs;
 
-bets::DayRunCallbacks TfrmQV::beginDayRun() {
+bets::DayRunCallbacks MainWindow::beginDayRun() {
     hiddenForRun_ = hideWindowsForRun();
     progressShown_ = true;
     if (dayRunUi.begin) {
@@ -24,27 +21,26 @@ bets::DayRunCallbacks TfrmQV::beginDayRun() {
     bets::DayRunCallbacks callbacks;
     callbacks.processEvents = [] { QApplication::processEvents(); };
     callbacks.abortRequested = [] { return false; };
-    callbacks.progress = [this](int percent) { gauData_->setValue(percent); };
+    callbacks.progress = [this](int percent) { progressGauge_->setValue(percent); };
     return callbacks;
 }
 
-void TfrmQV::endDayRun() {
+void MainWindow::endDayRun() {
     if (dayRunUi.end) {
         dayRunUi.end();
     }
-    gauData_->setValue(0);
+    progressGauge_->setValue(0);
     progressShown_ = false;
     restoreWindowsAfterRun(hiddenForRun_);
 }
 
-void TfrmQV::importArchive(const QString& path) {
+void MainWindow::importArchive(const QString& path) {
     const auto progress = [this](int percent) {
-        gauData_->setValue(percent);
+        progressGauge_->setValue(percent);
         // The gauge repaints while the archive is extracted.
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
-    auto imported =
-        data::importArchive(home_, std::filesystem::path(path.toStdString()), day_, progress);
+    auto imported = data::importArchive(home_, widgets::pathOf(path), day_, progress);
     Status gapData = okStatus();
     if (imported) {
         // The day's gap data, behind the progress dialog, when they are missing.
@@ -62,7 +58,7 @@ void TfrmQV::importArchive(const QString& path) {
             gapData = ensured.error();
         }
     }
-    gauData_->setValue(0);
+    progressGauge_->setValue(0);
     const Error* failure = !imported ? &imported.error() : (!gapData ? &gapData.error() : nullptr);
     if (failure) {
         // The day shown stays as it was.
@@ -87,7 +83,7 @@ void TfrmQV::importArchive(const QString& path) {
     emit dayImported();
 }
 
-void TfrmQV::downloadCommand() {
+void MainWindow::downloadCommand() {
     const QString notice = QStringLiteral(
         "【ご注意】\r\n\r\n自動ダウンロード機能は定額パック(Aコース、Bコース、Cコース)に\r\n"
         "対応しておりませんので、定額パックをご契約の方は、ブラウザを\r\n"

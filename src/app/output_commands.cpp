@@ -7,6 +7,7 @@
 #include "views/detail_window.h"
 #include "views/pace_map_window.h"
 #include "views/progress_dialog.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,14 +20,12 @@
 
 namespace velmar::app {
 
+using widgets::pathOf;
+using widgets::pathText;
+using widgets::qs;
+
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-std::filesystem::path pathOf(const QString& s) {
-    return std::filesystem::path(s.toStdString());
-}
 // "Name(*.ext)|*.ext" as the dialog's filter text.
 QString dialogFilter(const char* filter) {
     return QString::fromUtf8(filter).section(QLatin1Char('|'), 0, 0);
@@ -61,9 +60,9 @@ NewsletterLists newsletterLists(const data::RaceDay& day) {
     return lists;
 }
 
-OutputCommands::OutputCommands(TfrmQV& window) : QObject(&window), window_(window) {
+OutputCommands::OutputCommands(MainWindow& window) : QObject(&window), window_(window) {
     setObjectName(QStringLiteral("outputCommands"));
-    lastFolder_ = QString::fromStdString(window.home().string());
+    lastFolder_ = pathText(window.home());
     auto hook = [this](const QString& name, void (OutputCommands::*command)()) {
         if (QAction* a = window_.action(name)) {
             connect(a, &QAction::triggered, this, command);
@@ -88,7 +87,7 @@ OutputCommands::OutputCommands(TfrmQV& window) : QObject(&window), window_(windo
     };
 
     // Every prediction redraws an open pace map.
-    connect(&window_, &TfrmQV::racePredicted, this, [this](int) {
+    connect(&window_, &MainWindow::racePredicted, this, [this](int) {
         if (paceMap_) {
             paceMap_->setRace(window_.prediction());
             paceMap_->redraw();
@@ -114,7 +113,7 @@ void OutputCommands::openProgress() {
         gapMap_->hide();
     }
     if (!progress_) {
-        progress_ = new views::TfrmProgress(nullptr);
+        progress_ = new views::ProgressDialog(nullptr);
         progress_->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     progress_->resetAbort();
@@ -350,7 +349,7 @@ void OutputCommands::paceMapCommand() {
         paceMap_->activateWindow();
         return;
     }
-    paceMap_ = new views::TfrmGraph(window_.frameGeometry(), &window_);
+    paceMap_ = new views::PaceMapWindow(window_.frameGeometry(), &window_);
     paceMap_->setRace(window_.prediction());
     paceMap_->redraw();
     paceMap_->show();
@@ -399,15 +398,15 @@ void OutputCommands::gapMapCommand() {
 
 void OutputCommands::showGapMap(const std::filesystem::path& file) {
     if (!gapMap_) {
-        gapMap_ = new views::TfrmGAP(&window_);
+        gapMap_ = new views::GapMapWindow(&window_);
         gapMap_->askSaveFile = [this](const QString& title, const QString& filter,
                                       const QString& name) {
             return askFile(title, filter, name, QStringLiteral(".kmi"));
         };
         gapMap_->showMessage = [this](const QString& text) { window_.showMessage(text); };
-        connect(gapMap_, &views::TfrmGAP::raceRequested, this,
+        connect(gapMap_, &views::GapMapWindow::raceRequested, this,
                 [this](int race) { window_.predictRace(race); });
-        connect(gapMap_, &views::TfrmGAP::horseRequested, this, [this](int race, int horse) {
+        connect(gapMap_, &views::GapMapWindow::horseRequested, this, [this](int race, int horse) {
             window_.predictRace(race);
             window_.showDetail(horse, true);
         });
@@ -423,7 +422,7 @@ void OutputCommands::showGapMap(const std::filesystem::path& file) {
 // ---------------------------------------------------------------- about
 
 void OutputCommands::aboutCommand() {
-    auto* about = new views::TfrmAbout(views::TfrmAbout::Use::About, &window_);
+    auto* about = new views::AboutBox(views::AboutBox::Use::About, &window_);
     if (aboutHook) {
         aboutHook(about);
         return;

@@ -25,7 +25,7 @@ class OutputCommands : public QObject {
     Q_OBJECT
   public:
     // Connects the commands to the window's actions; owned by the window.
-    explicit OutputCommands(TfrmQV& window);
+    explicit OutputCommands(MainWindow& window);
 
     void betFileCommand();    // mnuVantage / popVantage
     void indexFileCommand();  // mnuGaibuShisu / popGaibuShisu
@@ -35,11 +35,11 @@ class OutputCommands : public QObject {
     void newsletterCommand(); // mnuHtml / popHtml
     void paceMapCommand();    // mnuMap
     void aboutCommand();      // popVersion
-    void gapMapCommand();     // ImgBtn8: the day's gap horses, created first when missing
+    void gapMapCommand();     // tool button 8: the day's gap horses, created first when missing
 
-    views::TfrmGraph* paceMap() const { return paceMap_; }
-    views::TfrmProgress* progressDialog() const { return progress_; }
-    views::TfrmGAP* gapMap() const { return gapMap_; }
+    views::PaceMapWindow* paceMap() const { return paceMap_; }
+    views::ProgressDialog* progressDialog() const { return progress_; }
+    views::GapMapWindow* gapMap() const { return gapMap_; }
 
     // The printer of a print; null when none can be had. Default: the print
     // dialog on the platform's default printer (a file there prints a PDF).
@@ -47,13 +47,13 @@ class OutputCommands : public QObject {
     // The folder chooser of the newsletter command (empty: cancelled).
     std::function<QString(const QString& caption)> folderHook;
     // Runs the about box instead of its modal loop (tests drive it).
-    std::function<void(views::TfrmAbout*)> aboutHook;
+    std::function<void(views::AboutBox*)> aboutHook;
 
     // A day-wide run as the user sees it: the windows hidden, the progress
     // dialog shown, then the dialog closed, the remembered race predicted
     // again and the windows shown as before.
     struct RunState {
-        TfrmQV::HiddenWindows hidden;
+        MainWindow::HiddenWindows hidden;
         int rememberedRace = -1;
         bool paceMapOpen = false;
         bool gapMapOpen = false;
@@ -64,7 +64,7 @@ class OutputCommands : public QObject {
 
   signals:
     // A progress dialog was opened for a run (tests press its abort button).
-    void progressOpened(views::TfrmProgress* dialog);
+    void progressOpened(views::ProgressDialog* dialog);
 
   private:
     void dayExport(bets::DayExportKind kind, const QString& title, const QString& filter,
@@ -76,10 +76,10 @@ class OutputCommands : public QObject {
     void printToPrinter(QPrinter& printer);
     void showGapMap(const std::filesystem::path& file);
 
-    TfrmQV& window_;
-    QPointer<views::TfrmProgress> progress_;
-    QPointer<views::TfrmGraph> paceMap_;
-    QPointer<views::TfrmGAP> gapMap_;
+    MainWindow& window_;
+    QPointer<views::ProgressDialog> progress_;
+    QPointer<views::PaceMapWindow> paceMap_;
+    QPointer<views::GapMapWindow> gapMap_;
     QString lastFolder_;
 };
 

@@ -2,11 +2,14 @@
 
 #include "data/text.h"
 #include "engine/bet_suggestions.h"
+#include "widgets/qt_text.h"
 
 #include <QHeaderView>
 #include <QPainter>
 
 namespace velmar::app {
+
+using widgets::qs;
 
 namespace {
 
@@ -18,10 +21,6 @@ std::string padTo32(const std::string& s) {
 std::string shifted(std::string s) {
     s = data::replaceAll(s, " 軸　⇒", "　軸⇒");
     return data::replaceAll(s, " 1着　⇒", "　 1着⇒");
-}
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
 } // namespace
@@ -65,7 +64,7 @@ std::vector<std::string> printTitleLines(const engine::Prediction& p) {
 }
 
 bool printRaceSheet(QPrinter& printer, const std::vector<std::string>& titleLines,
-                    const MarkupGrid& grid) {
+                    const widgets::MarkupGrid& grid) {
     QPainter painter;
     if (!painter.begin(&printer)) {
         return false;
@@ -88,7 +87,7 @@ bool printRaceSheet(QPrinter& printer, const std::vector<std::string>& titleLine
     const double pageWidth = page.width() / scale;
     const double pageHeight = page.height() / scale;
 
-    const QFont titleFont = gridFont(12);
+    const QFont titleFont = widgets::gridFont(12);
     painter.setFont(titleFont);
     const int lineHeight = QFontMetrics(titleFont).height() + 2;
     double y = 0;

@@ -2,8 +2,8 @@
 // The printed race sheet: the title block above the main grid and the grid
 // itself painted cell by cell on the printer (real text, not a picture).
 
-#include "app/markup_grid.h"
 #include "engine/prediction.h"
+#include "widgets/markup_grid.h"
 
 #include <QPrinter>
 
@@ -22,6 +22,6 @@ std::vector<std::string> printTitleLines(const engine::Prediction& prediction);
 // page, columns shrunk to the page width when wider. False when the printer
 // could not be started.
 bool printRaceSheet(QPrinter& printer, const std::vector<std::string>& titleLines,
-                    const MarkupGrid& grid);
+                    const widgets::MarkupGrid& grid);
 
 } // namespace velmar::app

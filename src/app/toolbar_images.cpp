@@ -1,6 +1,6 @@
 #include "app/toolbar_images.h"
 
-#include "app/markup_grid.h"
+#include "widgets/markup_grid.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -80,7 +80,7 @@ QIcon toolbarIcon(int button) {
         break;
     }
     default: { // help
-        QFont f = gridFont(18);
+        QFont f = widgets::gridFont(18);
         f.setBold(true);
         p.setFont(f);
         p.setPen(ink);
@@ -126,7 +126,7 @@ QPixmap patternImage(int pattern, bool lit) {
     } else {
         roundedFace(p, QRectF(1, 1, 46, 20), QColor(0xF0, 0xF0, 0xF0), QColor(0xC8, 0xC8, 0xC8));
     }
-    QFont f = gridFont(13);
+    QFont f = widgets::gridFont(13);
     f.setBold(lit);
     p.setFont(f);
     p.setPen(lit ? QColor(Qt::white) : QColor(0xA0, 0xA0, 0xA0));

@@ -7,7 +7,7 @@
 
 namespace velmar::app {
 
-QIcon toolbarIcon(int button); // ImgBtn0 .. ImgBtn9
+QIcon toolbarIcon(int button); // tool buttons 0 .. 9, left to right
 QIcon homePageIcon();
 // Pattern 0 本命, 1 順当, 2 波乱, 3 大穴.
 QPixmap patternImage(int pattern, bool lit);

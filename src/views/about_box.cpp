@@ -81,9 +81,9 @@ QRegion regionOfPicture(const QImage& image, QRgb transparent) {
     return region;
 }
 
-TfrmAbout::TfrmAbout(Use use, QWidget* owner)
+AboutBox::AboutBox(Use use, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), use_(use), picture_(aboutPicture()) {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("バージョン情報"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(picture_.size());
@@ -96,10 +96,10 @@ TfrmAbout::TfrmAbout(Use use, QWidget* owner)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setInterval(1);
-    connect(Timer1_, &QTimer::timeout, this, &TfrmAbout::fadeStep);
+    fadeTimer_ = new QTimer(this);
+    fadeTimer_->setObjectName(QStringLiteral("fadeTimer"));
+    fadeTimer_->setInterval(1);
+    connect(fadeTimer_, &QTimer::timeout, this, &AboutBox::fadeStep);
     if (use_ == Use::About) {
         alpha_ = 0;
         setWindowOpacity(0.0);
@@ -107,9 +107,9 @@ TfrmAbout::TfrmAbout(Use use, QWidget* owner)
     }
 }
 
-void TfrmAbout::exec() {
-    QPointer<TfrmAbout> self(this);
-    Timer1_->start();
+void AboutBox::exec() {
+    QPointer<AboutBox> self(this);
+    fadeTimer_->start();
     show();
     activateWindow();
     QEventLoop loop;
@@ -119,21 +119,21 @@ void TfrmAbout::exec() {
     }
 }
 
-void TfrmAbout::fadeStep() {
+void AboutBox::fadeStep() {
     if (alpha_ + 20 < 255) {
         alpha_ += 20;
     } else {
         alpha_ = 255;
-        Timer1_->stop();
+        fadeTimer_->stop();
     }
     setWindowOpacity(alpha_ / 255.0);
 }
 
-void TfrmAbout::releaseWhenActive(QWidget* mainWindow) {
+void AboutBox::releaseWhenActive(QWidget* mainWindow) {
     mainWindow->installEventFilter(this);
 }
 
-void TfrmAbout::paintEvent(QPaintEvent*) {
+void AboutBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.drawImage(0, 0, picture_);
     p.setPen(kTextColor);
@@ -144,7 +144,7 @@ void TfrmAbout::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, 110, width(), 18), Qt::AlignCenter, QString::fromUtf8(kAboutVersion));
 }
 
-void TfrmAbout::mousePressEvent(QMouseEvent* event) {
+void AboutBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         release();
         return;
@@ -152,14 +152,14 @@ void TfrmAbout::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-void TfrmAbout::changeEvent(QEvent* event) {
+void AboutBox::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()) {
         release();
     }
     QWidget::changeEvent(event);
 }
 
-bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
+bool AboutBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate && watched != this) {
         watched->removeEventFilter(this);
         release();
@@ -167,12 +167,12 @@ bool TfrmAbout::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmAbout::release() {
+void AboutBox::release() {
     if (released_) {
         return;
     }
     released_ = true;
-    Timer1_->stop();
+    fadeTimer_->stop();
     close(); // WA_DeleteOnClose frees it
 }
 

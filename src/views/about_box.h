@@ -1,6 +1,6 @@
 #pragma once
-// TfrmAbout: the about box, also the start-up splash. A borderless window
-// shaped like its picture (the picture's bottom-left colour is transparent),
+// The about box, also the start-up splash. A borderless window shaped like
+// its picture (the picture's bottom-left colour is transparent),
 // with a notice line and the version on it. From the menu it fades in; a
 // click closes it, and it goes away as soon as it loses activation.
 
@@ -22,17 +22,17 @@ QImage aboutPicture();
 // each row; an empty region when every pixel is transparent.
 QRegion regionOfPicture(const QImage& image, QRgb transparent);
 
-class TfrmAbout : public QWidget {
+class AboutBox : public QWidget {
     Q_OBJECT
   public:
     enum class Use { Splash, About };
-    explicit TfrmAbout(Use use, QWidget* owner = nullptr);
+    explicit AboutBox(Use use, QWidget* owner = nullptr);
 
     // The about use: shows modally, fading in; returns when it is gone.
     void exec();
     // One step of the fade (what every timer tick does).
     void fadeStep();
-    QTimer* timer() const { return Timer1_; }
+    QTimer* timer() const { return fadeTimer_; }
     // Opacity on the 0..255 scale of the fade (windowOpacity = alpha / 255).
     int alpha() const { return alpha_; }
     const QRegion& shape() const { return shape_; }
@@ -52,7 +52,7 @@ class TfrmAbout : public QWidget {
     Use use_;
     QImage picture_;
     QRegion shape_;
-    QTimer* Timer1_;
+    QTimer* fadeTimer_;
     bool released_ = false;
     int alpha_ = 255;
 };

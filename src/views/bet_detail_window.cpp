@@ -3,6 +3,7 @@
 #include "bets/bet_text.h"
 #include "data/atomic_writer.h"
 #include "data/sjis.h"
+#include "widgets/qt_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,19 +17,17 @@
 
 namespace velmar::views {
 
-namespace {
-QString fromUtf8(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-} // namespace
+using widgets::pathOf;
+using widgets::qs;
+using widgets::utf8;
 
-TfrmKaime::TfrmKaime(QWidget* parent)
+BetDetailWindow::BetDetailWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      memo_(new QPlainTextEdit(this)), spSkinStatusPanel1_(new QLabel(this)) {
-    setObjectName(QStringLiteral("frmKaime"));
+      memo_(new QPlainTextEdit(this)), statusLabel_(new QLabel(this)) {
+    setObjectName(QStringLiteral("betDetailWindow"));
     setWindowTitle(QStringLiteral("買い目の詳細"));
 
-    memo_->setObjectName(QStringLiteral("Memo1"));
+    memo_->setObjectName(QStringLiteral("memo"));
     memo_->setReadOnly(true);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont font(QStringLiteral("IPAGothic"));
@@ -39,79 +38,79 @@ TfrmKaime::TfrmKaime(QWidget* parent)
 
     auto* fileMenu = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
     auto* save = fileMenu->addAction(QStringLiteral("テキストファイルとして保存(&S)..."));
-    save->setObjectName(QStringLiteral("mnuSave"));
+    save->setObjectName(QStringLiteral("saveAction"));
     save->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     fileMenu->addSeparator();
     auto* close = fileMenu->addAction(QStringLiteral("買い目の詳細を閉じる(&X)"));
-    close->setObjectName(QStringLiteral("mnuClose"));
+    close->setObjectName(QStringLiteral("closeAction"));
     close->setShortcut(QKeySequence(QStringLiteral("Ctrl+F4")));
     auto* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     auto* copy = editMenu->addAction(QStringLiteral("選択範囲をコピー(&C)"));
-    copy->setObjectName(QStringLiteral("mnuCopy"));
+    copy->setObjectName(QStringLiteral("copyAction"));
     copy->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     auto* selectAll = editMenu->addAction(QStringLiteral("すべて選択(&A)"));
-    selectAll->setObjectName(QStringLiteral("mnuSelectAll"));
+    selectAll->setObjectName(QStringLiteral("selectAllAction"));
     selectAll->setShortcut(QKeySequence(QStringLiteral("Ctrl+A")));
-    connect(save, &QAction::triggered, this, &TfrmKaime::saveCommand);
+    connect(save, &QAction::triggered, this, &BetDetailWindow::saveCommand);
     connect(close, &QAction::triggered, this, &QWidget::hide);
-    connect(copy, &QAction::triggered, this, &TfrmKaime::copySelection);
+    connect(copy, &QAction::triggered, this, &BetDetailWindow::copySelection);
     connect(selectAll, &QAction::triggered, memo_, &QPlainTextEdit::selectAll);
 
     auto* tools = addToolBar(QStringLiteral("tool"));
     tools->setMovable(false);
-    auto* btnSave = tools->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                     QStringLiteral("保存"));
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setToolTip(QStringLiteral("保存"));
-    auto* btnEdit = tools->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                                     QStringLiteral("選択範囲をコピー"));
-    btnEdit->setObjectName(QStringLiteral("btnEdit"));
-    btnEdit->setToolTip(QStringLiteral("選択範囲をコピー"));
-    connect(btnSave, &QAction::triggered, this, &TfrmKaime::saveCommand);
-    connect(btnEdit, &QAction::triggered, this, &TfrmKaime::copySelection);
+    auto* saveButton = tools->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                        QStringLiteral("保存"));
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setToolTip(QStringLiteral("保存"));
+    auto* copyButton = tools->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                        QStringLiteral("選択範囲をコピー"));
+    copyButton->setObjectName(QStringLiteral("copyButton"));
+    copyButton->setToolTip(QStringLiteral("選択範囲をコピー"));
+    connect(saveButton, &QAction::triggered, this, &BetDetailWindow::saveCommand);
+    connect(copyButton, &QAction::triggered, this, &BetDetailWindow::copySelection);
 
-    spSkinStatusPanel1_->setObjectName(QStringLiteral("spSkinStatusPanel1"));
-    statusBar()->addWidget(spSkinStatusPanel1_, 1);
+    statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+    statusBar()->addWidget(statusLabel_, 1);
     statusBar()->setSizeGripEnabled(false);
 
     setFixedSize(392, 443);
 }
 
-void TfrmKaime::setBetText(const std::string& title, const std::vector<std::string>& lines) {
-    spSkinStatusPanel1_->setText(fromUtf8(title));
+void BetDetailWindow::setBetText(const std::string& title, const std::vector<std::string>& lines) {
+    statusLabel_->setText(qs(title));
     QStringList list;
     for (const auto& line : lines) {
-        list << fromUtf8(line);
+        list << qs(line);
     }
     memo_->setPlainText(list.join(QLatin1Char('\n')));
 }
 
-QString TfrmKaime::statusText() const {
-    return spSkinStatusPanel1_->text();
+QString BetDetailWindow::statusText() const {
+    return statusLabel_->text();
 }
 
-QStringList TfrmKaime::memoLines() const {
+QStringList BetDetailWindow::memoLines() const {
     const QString text = memo_->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-QString TfrmKaime::saveTo(const QString& path) const {
+QString BetDetailWindow::saveTo(const QString& path) const {
     std::vector<std::string> lines;
     for (const auto& line : memoLines()) {
-        lines.push_back(line.toStdString());
+        lines.push_back(utf8(line));
     }
     const std::string bytes = data::sjisLines(lines);
-    const auto written = data::writeFileAtomic(std::filesystem::path(path.toStdString()), bytes);
+    const auto written = data::writeFileAtomic(pathOf(path), bytes);
     if (!written) {
-        return QString::fromStdString(written.error().message);
+        return qs(written.error().message);
     }
     return {};
 }
 
-void TfrmKaime::saveCommand() {
+void BetDetailWindow::saveCommand() {
     const QString title = QStringLiteral("買い目をテキストファイルとして保存");
     const QString filter = QStringLiteral("テキストファイル(*.txt)");
-    const QString name = QString::fromStdString(bets::betTextFileName(statusText().toStdString()));
+    const QString name = qs(bets::betTextFileName(utf8(statusText())));
     const QString path = saveDialogHook ? saveDialogHook(title, filter, name)
                                         : QFileDialog::getSaveFileName(this, title, name, filter);
     if (path.isEmpty()) {
@@ -123,16 +122,16 @@ void TfrmKaime::saveCommand() {
     }
 }
 
-void TfrmKaime::copySelection() {
+void BetDetailWindow::copySelection() {
     memo_->copy();
 }
 
-void TfrmKaime::showEvent(QShowEvent* event) {
+void BetDetailWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     emit shownChanged(true);
 }
 
-void TfrmKaime::hideEvent(QHideEvent* event) {
+void BetDetailWindow::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
     emit shownChanged(false);
 }

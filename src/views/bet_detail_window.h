@@ -1,7 +1,7 @@
 #pragma once
-// TfrmKaime: the bet-detail window, "買い目の詳細". A read-only memo with every
-// ticket of the race shown, the race title in its status panel, and commands
-// to save the text (CP932, CR LF) or copy the selection.
+// The bet-detail window, "買い目の詳細": every ticket of the race shown as
+// read-only text, the race title in its status bar, and commands to save the
+// text (CP932, CR LF) or copy the selection.
 
 #include <QLabel>
 #include <QMainWindow>
@@ -13,23 +13,23 @@
 
 namespace velmar::views {
 
-class TfrmKaime : public QMainWindow {
+class BetDetailWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit TfrmKaime(QWidget* parent = nullptr);
+    explicit BetDetailWindow(QWidget* parent = nullptr);
 
-    // Status panel title and memo lines (UTF-8 texts from the core).
+    // Status bar title and text lines (UTF-8 texts from the core).
     void setBetText(const std::string& title, const std::vector<std::string>& lines);
     QString statusText() const;
     QStringList memoLines() const;
     QPlainTextEdit* memo() const { return memo_; }
 
     // The save command: asks for the file (default name from the status
-    // text) and writes the memo. Replaceable dialog for tests.
+    // text) and writes the text. Replaceable dialog for tests.
     void saveCommand();
     std::function<QString(const QString& title, const QString& filter, const QString& name)>
         saveDialogHook;
-    // Writes the memo lines as CP932 text with CR LF line ends, replacing the
+    // Writes the text lines as CP932 text with CR LF line ends, replacing the
     // file in one piece. Returns an empty text or the error to show.
     QString saveTo(const QString& path) const;
     void copySelection();
@@ -43,7 +43,7 @@ class TfrmKaime : public QMainWindow {
 
   private:
     QPlainTextEdit* memo_;
-    QLabel* spSkinStatusPanel1_;
+    QLabel* statusLabel_;
 };
 
 } // namespace velmar::views

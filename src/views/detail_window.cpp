@@ -1,4 +1,5 @@
 #include "views/detail_window.h"
+#include "widgets/qt_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,11 +9,9 @@
 
 namespace velmar::views {
 
-namespace {
+using widgets::qs;
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
+namespace {
 
 // The panel behind the labels: a dark band for the runner list, a light field
 // for the captions.
@@ -34,10 +33,13 @@ class DetailPanel : public QWidget {
 };
 
 const char* const kRecordNames[26] = {
-    "lbl1",     "lbl2",     "lbl3",     "lbl4",     "lbl5",     "lbl6",     "lbl7",
-    "lbl8",     "lbl9",     "lbl10",    "lbl1000",  "lbl1200",  "lbl1400",  "lbl1600",
-    "lbl1800",  "lbl2000",  "lbl2200",  "lbl2400",  "lbl1000d", "lbl1200d", "lbl1400d",
-    "lbl1600d", "lbl1800d", "lbl2000d", "lbl2200d", "lbl2400d"};
+    "recordAll",          "recordTurf",         "recordDirt",         "recordTurfHeavy",
+    "recordDirtHeavy",    "recordTurfRight",    "recordTurfLeft",     "recordDirtRight",
+    "recordDirtLeft",     "recordStraight",     "recordTurfUpTo1000", "recordTurfUpTo1200",
+    "recordTurfUpTo1400", "recordTurfUpTo1600", "recordTurfUpTo1800", "recordTurfUpTo2000",
+    "recordTurfUpTo2200", "recordTurfOver2200", "recordDirtUpTo1000", "recordDirtUpTo1200",
+    "recordDirtUpTo1400", "recordDirtUpTo1600", "recordDirtUpTo1800", "recordDirtUpTo2000",
+    "recordDirtUpTo2200", "recordDirtOver2200"};
 const char* const kRecordCaptions[26] = {
     "全成績",       "全芝",         "全ダート",  "芝重",      "ダート重",  "芝右回り",  "芝左回り",
     "ダート右回り", "ダート左回り", "直線成績",  "芝～1000m", "芝～1200m", "芝～1400m", "芝～1600m",
@@ -48,18 +50,24 @@ struct InfoField {
     const char* name;
     const char* caption;
 };
-const InfoField kInfoFields[11] = {
-    {"lblSanti", "産地"},      {"lblSeisansya", "生産者"},  {"lblBanusi", "馬主"},
-    {"lblChokyosi", "調教師"}, {"lblSouSyokin", "総賞金"},  {"lblHonSyokin", "本賞金"},
-    {"lblTiti", "父"},         {"lblHaha", "母"},           {"lblHahaTiti", "母父"},
-    {"lblHahaHaha", "母母"},   {"lblKyakusitu", "連対脚質"}};
+const InfoField kInfoFields[11] = {{"birthplace", "産地"},
+                                   {"breeder", "生産者"},
+                                   {"owner", "馬主"},
+                                   {"trainer", "調教師"},
+                                   {"totalPrize", "総賞金"},
+                                   {"mainPrize", "本賞金"},
+                                   {"sire", "父"},
+                                   {"dam", "母"},
+                                   {"damSire", "母父"},
+                                   {"damDam", "母母"},
+                                   {"runningStyles", "連対脚質"}};
 
 } // namespace
 
-TfrmSyosai::TfrmSyosai(QWidget* parent)
+DetailWindow::DetailWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      cmbBamei_(nullptr), grid2_(nullptr) {
-    setObjectName(QStringLiteral("frmSyosai"));
+      runnerList_(nullptr), pastRaceGrid_(nullptr) {
+    setObjectName(QStringLiteral("detailWindow"));
     setWindowTitle(QStringLiteral("詳細情報"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -69,19 +77,19 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
     panel->setFixedSize(600, 330);
     layout->addWidget(panel);
 
-    cmbBamei_ = new QComboBox(panel);
-    cmbBamei_->setObjectName(QStringLiteral("cmbBamei"));
-    cmbBamei_->setGeometry(8, 7, 230, 24);
-    cmbBamei_->setFont(app::gridFont(13));
-    connect(cmbBamei_, &QComboBox::currentIndexChanged, this, [this](int i) {
+    runnerList_ = new QComboBox(panel);
+    runnerList_->setObjectName(QStringLiteral("runnerList"));
+    runnerList_->setGeometry(8, 7, 230, 24);
+    runnerList_->setFont(widgets::gridFont(13));
+    connect(runnerList_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i >= 0) {
             fillDetail(i);
         }
     });
 
-    auto* seinen = addLabel(panel, QStringLiteral("lblSeinen"), QRect(248, 10, 150, 18), true);
-    auto* umakigou = addLabel(panel, QStringLiteral("lblUmakigou"), QRect(404, 10, 190, 18), true);
-    for (QLabel* white : {seinen, umakigou}) {
+    auto* sexAge = addLabel(panel, QStringLiteral("sexAge"), QRect(248, 10, 150, 18), true);
+    auto* horseMark = addLabel(panel, QStringLiteral("horseMark"), QRect(404, 10, 190, 18), true);
+    for (QLabel* white : {sexAge, horseMark}) {
         white->setStyleSheet(QStringLiteral("color: white;"));
     }
 
@@ -90,7 +98,7 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
         const int y = 48 + i * 25;
         auto* caption = new QLabel(QString::fromUtf8(kInfoFields[i].caption), panel);
         caption->setGeometry(10, y, 56, 18);
-        caption->setFont(app::gridFont(12));
+        caption->setFont(widgets::gridFont(12));
         caption->setStyleSheet(QStringLiteral("color: #6B3A00;"));
         addLabel(panel, QString::fromLatin1(kInfoFields[i].name), QRect(68, y, 190, 18), true);
     }
@@ -107,34 +115,35 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
         }
         auto* caption = new QLabel(QString::fromUtf8(kRecordCaptions[i]), panel);
         caption->setGeometry(x, y, 80, 18);
-        caption->setFont(app::gridFont(12));
+        caption->setFont(widgets::gridFont(12));
         caption->setStyleSheet(QStringLiteral("color: #6B3A00;"));
         auto* value =
             addLabel(panel, QString::fromLatin1(kRecordNames[i]), QRect(x + 82, y, 80, 18), true);
         value->setText(QStringLiteral("  0  0  0  0"));
     }
 
-    grid2_ = new app::MarkupGrid(this);
-    grid2_->setObjectName(QStringLiteral("Grid2"));
-    grid2_->setColumnCount(16);
-    grid2_->setRowCount(5);
+    pastRaceGrid_ = new widgets::MarkupGrid(this);
+    pastRaceGrid_->setObjectName(QStringLiteral("pastRaceGrid"));
+    pastRaceGrid_->setColumnCount(16);
+    pastRaceGrid_->setRowCount(5);
     static const char* const headers[16] = {
         "開催日", "レース", "条件",     "距離",     "タイム", "頭数",   "人気",   "着順",
         "騎手",   "斤量",   "ペース/F", "通過順位", "体重　", "馬番　", "着差　", "1（2）着馬"};
     for (int c = 0; c < 16; ++c) {
-        grid2_->setHeaderText(c, QString::fromUtf8(headers[c]));
+        pastRaceGrid_->setHeaderText(c, QString::fromUtf8(headers[c]));
     }
-    grid2_->setRowHeaders({QStringLiteral("5走前"), QStringLiteral("4走前"),
-                           QStringLiteral("3走前"), QStringLiteral("2走前"),
-                           QStringLiteral("1走前")},
-                          41);
-    grid2_->setColumnWidths({80, 84, 56, 68, 43, 36, 34, 34, 46, 36, 64, 80, 34, 34, 34, 112});
-    grid2_->setDataRowHeight(18);
-    grid2_->setHeaderHeight(18);
-    grid2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    grid2_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    grid2_->alignmentHook = [](int row, int col) -> Qt::Alignment {
+    pastRaceGrid_->setRowHeaders({QStringLiteral("5走前"), QStringLiteral("4走前"),
+                                  QStringLiteral("3走前"), QStringLiteral("2走前"),
+                                  QStringLiteral("1走前")},
+                                 41);
+    pastRaceGrid_->setColumnWidths(
+        {80, 84, 56, 68, 43, 36, 34, 34, 46, 36, 64, 80, 34, 34, 34, 112});
+    pastRaceGrid_->setDataRowHeight(18);
+    pastRaceGrid_->setHeaderHeight(18);
+    pastRaceGrid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pastRaceGrid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pastRaceGrid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    pastRaceGrid_->alignmentHook = [](int row, int col) -> Qt::Alignment {
         if (row < 0) {
             return Qt::AlignHCenter | Qt::AlignVCenter;
         }
@@ -142,20 +151,21 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
         const bool right = (c >= 5 && c <= 8) || (c >= 10 && c <= 15);
         return (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     };
-    grid2_->cellStyleHook = [this](int row, int) {
-        app::CellStyle style;
+    pastRaceGrid_->cellStyleHook = [this](int row, int) {
+        widgets::CellStyle style;
         if (row >= 0 && row < 5) {
-            if (rowColors_[size_t(row)] == PastRowColor::OtherVenue) {
+            if (rowColors_[size_t(row)] == engine::PastRowColor::OtherVenue) {
                 style.font = QColor(128, 0, 0);
-            } else if (rowColors_[size_t(row)] == PastRowColor::NoTime) {
+            } else if (rowColors_[size_t(row)] == engine::PastRowColor::NoTime) {
                 style.font = QColor(128, 128, 128);
             }
         }
         return style;
     };
-    const int gridHeight = 18 + 5 * 18 + grid2_->horizontalScrollBar()->sizeHint().height() + 4;
-    grid2_->setFixedHeight(gridHeight);
-    layout->addWidget(grid2_);
+    const int gridHeight =
+        18 + 5 * 18 + pastRaceGrid_->horizontalScrollBar()->sizeHint().height() + 4;
+    pastRaceGrid_->setFixedHeight(gridHeight);
+    layout->addWidget(pastRaceGrid_);
     setFixedSize(600, 330 + gridHeight);
 
     // Without caption buttons, Esc hides the window.
@@ -163,37 +173,38 @@ TfrmSyosai::TfrmSyosai(QWidget* parent)
     connect(hideKey, &QShortcut::activated, this, &QWidget::hide);
 }
 
-QLabel* TfrmSyosai::addLabel(QWidget* parent, const QString& name, const QRect& rect, bool) {
+QLabel* DetailWindow::addLabel(QWidget* parent, const QString& name, const QRect& rect, bool) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(rect);
-    label->setFont(app::gridFont(12));
+    label->setFont(widgets::gridFont(12));
     label->setTextFormat(Qt::PlainText);
     return label;
 }
 
-QLabel* TfrmSyosai::label(const QString& name) const {
+QLabel* DetailWindow::label(const QString& name) const {
     return findChild<QLabel*>(name);
 }
 
-void TfrmSyosai::setRace(const data::RaceDay* day, const engine::Prediction* prediction) {
+void DetailWindow::setRace(const data::RaceDay* day, const engine::Prediction* prediction) {
     day_ = day;
     prediction_ = prediction;
 }
 
-void TfrmSyosai::showDetail(int horse, bool bringForward) {
+void DetailWindow::showDetail(int horse, bool bringForward) {
     {
-        const QSignalBlocker block(cmbBamei_);
-        cmbBamei_->clear();
+        const QSignalBlocker block(runnerList_);
+        runnerList_->clear();
         if (prediction_) {
             for (size_t i = 0; i < prediction_->runners.size(); ++i) {
-                cmbBamei_->addItem(qs(runnerEntry(int(i) + 1, prediction_->runners[i].horseName)));
+                runnerList_->addItem(
+                    qs(engine::runnerEntry(int(i) + 1, prediction_->runners[i].horseName)));
             }
         }
-        cmbBamei_->setCurrentIndex(horse - 1 < cmbBamei_->count() ? horse - 1 : -1);
+        runnerList_->setCurrentIndex(horse - 1 < runnerList_->count() ? horse - 1 : -1);
     }
-    if (cmbBamei_->currentIndex() >= 0) {
-        fillDetail(cmbBamei_->currentIndex());
+    if (runnerList_->currentIndex() >= 0) {
+        fillDetail(runnerList_->currentIndex());
     }
     if (bringForward) {
         show();
@@ -202,27 +213,33 @@ void TfrmSyosai::showDetail(int horse, bool bringForward) {
     }
 }
 
-void TfrmSyosai::fillDetail(int index) {
-    grid2_->beginUpdate();
-    grid2_->clearCells();
-    rowColors_.fill(PastRowColor::Normal);
+void DetailWindow::fillDetail(int index) {
+    pastRaceGrid_->beginUpdate();
+    pastRaceGrid_->clearCells();
+    rowColors_.fill(engine::PastRowColor::Normal);
     if (!day_ || !prediction_ || index < 0 || index >= int(prediction_->runners.size())) {
-        grid2_->endUpdate();
+        pastRaceGrid_->endUpdate();
         return;
     }
     const data::HorseLine horse{day_->horseLine(prediction_->firstRunner + index)};
     const std::string hint = size_t(index) < prediction_->runnerHintText.size()
                                  ? prediction_->runnerHintText[size_t(index)]
                                  : std::string();
-    const DetailTexts t = detailTexts(horse, hint);
+    const engine::DetailTexts t = engine::detailTexts(horse, hint);
     const std::pair<const char*, const std::string*> fields[] = {
-        {"lblSeinen", &t.seinen},       {"lblUmakigou", &t.umakigou},
-        {"lblSanti", &t.santi},         {"lblSeisansya", &t.seisansya},
-        {"lblBanusi", &t.banusi},       {"lblChokyosi", &t.chokyosi},
-        {"lblSouSyokin", &t.souSyokin}, {"lblHonSyokin", &t.honSyokin},
-        {"lblTiti", &t.titi},           {"lblHaha", &t.haha},
-        {"lblHahaTiti", &t.hahaTiti},   {"lblHahaHaha", &t.hahaHaha},
-        {"lblKyakusitu", &t.kyakusitu}};
+        {"sexAge", &t.sexAge},
+        {"horseMark", &t.horseMark},
+        {"birthplace", &t.birthplace},
+        {"breeder", &t.breeder},
+        {"owner", &t.owner},
+        {"trainer", &t.trainer},
+        {"totalPrize", &t.totalPrize},
+        {"mainPrize", &t.mainPrize},
+        {"sire", &t.sire},
+        {"dam", &t.dam},
+        {"damSire", &t.damSire},
+        {"damDam", &t.damDam},
+        {"runningStyles", &t.runningStyles}};
     for (const auto& [name, text] : fields) {
         if (QLabel* l = label(QString::fromLatin1(name))) {
             l->setText(qs(*text));
@@ -234,36 +251,36 @@ void TfrmSyosai::fillDetail(int index) {
         }
     }
     for (int r = 0; r < 5; ++r) {
-        const DetailPastRow& row = t.rows[size_t(r)];
+        const engine::DetailPastRow& row = t.rows[size_t(r)];
         if (!row.used) {
             continue;
         }
         rowColors_[size_t(r)] = row.color;
         for (int c = 0; c < 16; ++c) {
-            grid2_->setCell(r, c, qs(row.cells[size_t(c)]));
+            pastRaceGrid_->setCell(r, c, qs(row.cells[size_t(c)]));
         }
     }
-    grid2_->endUpdate();
-    grid2_->scrollToTop();
-    grid2_->horizontalScrollBar()->setValue(0);
+    pastRaceGrid_->endUpdate();
+    pastRaceGrid_->scrollToTop();
+    pastRaceGrid_->horizontalScrollBar()->setValue(0);
 }
 
-void TfrmSyosai::showEvent(QShowEvent* event) {
+void DetailWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     emit shownChanged(true);
 }
 
-void TfrmSyosai::hideEvent(QHideEvent* event) {
+void DetailWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     emit shownChanged(false);
 }
 
 // The window can be dragged by its panel.
-void TfrmSyosai::mousePressEvent(QMouseEvent* event) {
+void DetailWindow::mousePressEvent(QMouseEvent* event) {
     dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
-void TfrmSyosai::mouseMoveEvent(QMouseEvent* event) {
+void DetailWindow::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) {
         move(event->globalPosition().toPoint() - dragOffset_);
     }

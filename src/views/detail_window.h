@@ -1,12 +1,12 @@
 #pragma once
-// TfrmSyosai: the detail window, "詳細情報": one runner of the race shown in
+// The detail window, "詳細情報": one runner of the race shown in
 // full (profile, connections, prize money, pedigree, records, last five
 // races). It reads the race day and the prediction and changes nothing.
 
-#include "app/markup_grid.h"
 #include "data/race_day.h"
+#include "engine/detail_texts.h"
 #include "engine/prediction.h"
-#include "views/detail_texts.h"
+#include "widgets/markup_grid.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,10 +16,10 @@
 
 namespace velmar::views {
 
-class TfrmSyosai : public QWidget {
+class DetailWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit TfrmSyosai(QWidget* parent = nullptr);
+    explicit DetailWindow(QWidget* parent = nullptr);
 
     // The race the window reads from; both must outlive the next call.
     void setRace(const data::RaceDay* day, const engine::Prediction* prediction);
@@ -28,8 +28,8 @@ class TfrmSyosai : public QWidget {
     void showDetail(int horse, bool bringForward);
     void fillDetail(int index);
 
-    QComboBox* cmbBamei() const { return cmbBamei_; }
-    app::MarkupGrid* grid() const { return grid2_; }
+    QComboBox* runnerList() const { return runnerList_; }
+    widgets::MarkupGrid* grid() const { return pastRaceGrid_; }
     QLabel* label(const QString& name) const;
 
   signals:
@@ -46,9 +46,9 @@ class TfrmSyosai : public QWidget {
 
     const data::RaceDay* day_ = nullptr;
     const engine::Prediction* prediction_ = nullptr;
-    QComboBox* cmbBamei_;
-    app::MarkupGrid* grid2_;
-    std::array<PastRowColor, 5> rowColors_{};
+    QComboBox* runnerList_;
+    widgets::MarkupGrid* pastRaceGrid_;
+    std::array<engine::PastRowColor, 5> rowColors_{};
     QPoint dragOffset_;
 };
 

@@ -1,5 +1,9 @@
 #include "views/download_dialog.h"
 
+#include "views/dialog_buttons.h"
+#include "widgets/qt_text.h"
+#include "widgets/settings.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -9,7 +13,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -18,6 +21,11 @@
 #include <cmath>
 
 namespace velmar::views {
+
+using widgets::pathOf;
+using widgets::pathText;
+using widgets::qs;
+using widgets::utf8;
 
 namespace fs = std::filesystem;
 
@@ -36,75 +44,65 @@ void letEventsRun() {
 
 } // namespace
 
-TfrmDownload::TfrmDownload(const OnlineSession& session, QWidget* parent)
+DownloadDialog::DownloadDialog(const OnlineSession& session, QWidget* parent)
     : QDialog(parent), session_(session) {
-    setObjectName(QStringLiteral("frmDownload"));
+    setObjectName(QStringLiteral("downloadDialog"));
     setWindowTitle(QStringLiteral("CNXデータのダウンロード"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto* layout = new QVBoxLayout(this);
-    lblMember_ = new QLabel(this);
-    lblMember_->setObjectName(QStringLiteral("lblMember"));
-    lblList_ = new QLabel(this);
-    lblList_->setObjectName(QStringLiteral("lblList"));
-    layout->addWidget(lblMember_);
-    layout->addWidget(lblList_);
+    memberLabel_ = new QLabel(this);
+    memberLabel_->setObjectName(QStringLiteral("memberLabel"));
+    listLabel_ = new QLabel(this);
+    listLabel_->setObjectName(QStringLiteral("listLabel"));
+    layout->addWidget(memberLabel_);
+    layout->addWidget(listLabel_);
 
-    sListView1_ = new QTreeWidget(this);
-    sListView1_->setObjectName(QStringLiteral("sListView1"));
-    sListView1_->setRootIsDecorated(false);
-    sListView1_->setSortingEnabled(false);
-    sListView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sListView1_->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("種別"),
-                                  QStringLiteral("価格(税込)"), QStringLiteral("パス")});
-    sListView1_->header()->setSectionsClickable(false);
-    sListView1_->setColumnWidth(0, 160);
-    sListView1_->setColumnWidth(1, 200);
-    sListView1_->setColumnWidth(2, 90);
-    sListView1_->setColumnHidden(3, true); // the address: never seen
-    sListView1_->setMinimumSize(500, 220);
-    layout->addWidget(sListView1_);
+    offerList_ = new QTreeWidget(this);
+    offerList_->setObjectName(QStringLiteral("offerList"));
+    offerList_->setRootIsDecorated(false);
+    offerList_->setSortingEnabled(false);
+    offerList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    offerList_->setHeaderLabels({QStringLiteral("ファイル名"), QStringLiteral("種別"),
+                                 QStringLiteral("価格(税込)"), QStringLiteral("パス")});
+    offerList_->header()->setSectionsClickable(false);
+    offerList_->setColumnWidth(0, 160);
+    offerList_->setColumnWidth(1, 200);
+    offerList_->setColumnWidth(2, 90);
+    offerList_->setColumnHidden(3, true); // the address: never seen
+    offerList_->setMinimumSize(500, 220);
+    layout->addWidget(offerList_);
 
     auto* dirRow = new QHBoxLayout;
     dirRow->addWidget(new QLabel(QStringLiteral("保存先："), this));
-    txtDir_ = new QLineEdit(this);
-    txtDir_->setObjectName(QStringLiteral("txtDir"));
-    btnDir_ = new QToolButton(this);
-    btnDir_->setObjectName(QStringLiteral("btnDir"));
-    btnDir_->setText(QStringLiteral("..."));
-    btnDir_->setToolTip(QStringLiteral("保存先のフォルダを指定"));
-    dirRow->addWidget(txtDir_, 1);
-    dirRow->addWidget(btnDir_);
+    folderEdit_ = new QLineEdit(this);
+    folderEdit_->setObjectName(QStringLiteral("folderEdit"));
+    folderButton_ = new QToolButton(this);
+    folderButton_->setObjectName(QStringLiteral("folderButton"));
+    folderButton_->setText(QStringLiteral("..."));
+    folderButton_->setToolTip(QStringLiteral("保存先のフォルダを指定"));
+    dirRow->addWidget(folderEdit_, 1);
+    dirRow->addWidget(folderButton_);
     layout->addLayout(dirRow);
 
-    lblDownFile_ = new QLabel(this);
-    lblDownFile_->setObjectName(QStringLiteral("lblDownFile"));
-    Gauge1_ = new QProgressBar(this);
-    Gauge1_->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1_->setRange(0, 100);
-    Gauge1_->setValue(0);
-    Gauge1_->setVisible(false);
-    layout->addWidget(lblDownFile_);
-    layout->addWidget(Gauge1_);
+    fileLabel_ = new QLabel(this);
+    fileLabel_->setObjectName(QStringLiteral("fileLabel"));
+    gauge_ = new QProgressBar(this);
+    gauge_->setObjectName(QStringLiteral("gauge"));
+    gauge_->setRange(0, 100);
+    gauge_->setValue(0);
+    gauge_->setVisible(false);
+    layout->addWidget(fileLabel_);
+    layout->addWidget(gauge_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK_ = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setEnabled(false);
-    btnCancel_ = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = addOkCancelButtons(this, layout);
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
+    okButton_->setEnabled(false);
 
-    // The data folder: Data/Dir, by default the home's "CNX".
-    auto settings = onlineSettings();
-    txtDir_->setText(
-        settings
-            ->value(QStringLiteral("Data/Dir"),
-                    QString::fromStdString(data::downloadFolder(session_.home).string()))
-            .toString());
+    // The data folder of the last download, by default the home's download folder.
+    folderEdit_->setText(
+        widgets::Settings().dataFolder().value_or(pathText(data::downloadFolder(session_.home))));
 
     online::DownloadCallbacks cb;
     cb.ask = [this](const std::string& q) { return session_.confirm(this, qs(q)); };
@@ -114,19 +112,19 @@ TfrmDownload::TfrmDownload(const OnlineSession& session, QWidget* parent)
     cb.workBegin = [this](int64_t total) { total_ = total; };
     cb.work = [this](int64_t count) {
         if (total_ > 0)
-            Gauge1_->setValue(int(std::lround(double(count) / double(total_) * 100.0)));
+            gauge_->setValue(int(std::lround(double(count) / double(total_) * 100.0)));
     };
-    cb.workEnd = [this] { Gauge1_->setValue(0); };
+    cb.workEnd = [this] { gauge_->setValue(0); };
     cb.fileStarted = [this](const std::string& text) {
-        Gauge1_->setVisible(true);
-        lblDownFile_->setText(qs(text));
-        sListView1_->repaint();
+        gauge_->setVisible(true);
+        fileLabel_->setText(qs(text));
+        offerList_->repaint();
         letEventsRun();
     };
     cb.busy = [this](bool on) {
         running_ = on;
-        btnOK_->setEnabled(!on);
-        btnCancel_->setEnabled(!on);
+        okButton_->setEnabled(!on);
+        cancelButton_->setEnabled(!on);
     };
     cb.importArchive = [this](const fs::path& archive) {
         hide();
@@ -136,36 +134,36 @@ TfrmDownload::TfrmDownload(const OnlineSession& session, QWidget* parent)
     download_ = std::make_unique<online::CnxDownload>(session_.home, onlineSettingsOf(session_),
                                                       std::move(cb));
 
-    connect(sListView1_, &QTreeWidget::itemChanged, this, [this] { updateOK(); });
-    connect(sListView1_, &QTreeWidget::itemClicked, this, [this] { updateOK(); });
-    connect(txtDir_, &QLineEdit::textChanged, this, [this] { updateOK(); });
-    connect(btnDir_, &QToolButton::clicked, this, &TfrmDownload::btnDirClick);
-    connect(btnOK_, &QPushButton::clicked, this, &TfrmDownload::btnOKClick);
-    connect(btnCancel_, &QPushButton::clicked, this, &TfrmDownload::reject);
+    connect(offerList_, &QTreeWidget::itemChanged, this, [this] { updateOK(); });
+    connect(offerList_, &QTreeWidget::itemClicked, this, [this] { updateOK(); });
+    connect(folderEdit_, &QLineEdit::textChanged, this, [this] { updateOK(); });
+    connect(folderButton_, &QToolButton::clicked, this, &DownloadDialog::chooseFolder);
+    connect(okButton_, &QPushButton::clicked, this, &DownloadDialog::downloadChecked);
+    connect(cancelButton_, &QPushButton::clicked, this, &DownloadDialog::reject);
 }
 
-TfrmDownload::~TfrmDownload() = default;
+DownloadDialog::~DownloadDialog() = default;
 
-bool TfrmDownload::prepareDownload(const QString& provider, const QString& userId,
-                                   const QString& password) {
-    download_->setDataFolder(fs::path(utf8(txtDir_->text())));
+bool DownloadDialog::prepare(const QString& provider, const QString& userId,
+                             const QString& password) {
+    download_->setDataFolder(pathOf(folderEdit_->text()));
     if (const Status prepared =
             download_->prepareDownload(utf8(provider), utf8(userId), utf8(password));
         !prepared) {
         session_.message(this, qs(prepared.error().message));
         return false;
     }
-    lblMember_->setText(qs(download_->statusLine()));
-    lblList_->setText(qs(download_->listCaption()));
+    memberLabel_->setText(qs(download_->statusLine()));
+    listLabel_->setText(qs(download_->listCaption()));
     fillList();
     return true;
 }
 
-void TfrmDownload::fillList() {
-    QSignalBlocker block(sListView1_);
-    sListView1_->clear();
+void DownloadDialog::fillList() {
+    QSignalBlocker block(offerList_);
+    offerList_->clear();
     for (const online::OfferItem& item : download_->items()) {
-        auto* row = new QTreeWidgetItem(sListView1_);
+        auto* row = new QTreeWidgetItem(offerList_);
         row->setText(0, qs(item.entry.fileName));
         row->setText(1, qs(item.entry.kind));
         row->setText(2, qs(item.entry.price + "円"));
@@ -176,32 +174,31 @@ void TfrmDownload::fillList() {
     }
 }
 
-void TfrmDownload::syncChecks() {
-    for (int i = 0; i < sListView1_->topLevelItemCount(); ++i)
-        download_->setChecked(size_t(i),
-                              sListView1_->topLevelItem(i)->checkState(0) == Qt::Checked);
+void DownloadDialog::syncChecks() {
+    for (int i = 0; i < offerList_->topLevelItemCount(); ++i)
+        download_->setChecked(size_t(i), offerList_->topLevelItem(i)->checkState(0) == Qt::Checked);
 }
 
-void TfrmDownload::updateOK() {
+void DownloadDialog::updateOK() {
     if (running_)
         return;
     syncChecks();
-    btnOK_->setEnabled(download_->okEnabled(utf8(txtDir_->text())));
+    okButton_->setEnabled(download_->okEnabled(utf8(folderEdit_->text())));
 }
 
-void TfrmDownload::btnDirClick() {
+void DownloadDialog::chooseFolder() {
     const QString caption = QStringLiteral("CNXデータの保存先フォルダを指定してください");
     QString chosen = session_.folderHook
-                         ? session_.folderHook(caption, txtDir_->text())
-                         : QFileDialog::getExistingDirectory(this, caption, txtDir_->text());
+                         ? session_.folderHook(caption, folderEdit_->text())
+                         : QFileDialog::getExistingDirectory(this, caption, folderEdit_->text());
     if (!chosen.isEmpty())
-        txtDir_->setText(chosen);
+        folderEdit_->setText(chosen);
 }
 
-void TfrmDownload::btnOKClick() {
+void DownloadDialog::downloadChecked() {
     syncChecks();
-    const auto outcome = download_->downloadChecked(fs::path(utf8(txtDir_->text())));
-    Gauge1_->setValue(0);
+    const auto outcome = download_->downloadChecked(pathOf(folderEdit_->text()));
+    gauge_->setValue(0);
     if (outcome && *outcome == online::DownloadOutcome::Completed) {
         accept();
         return;
@@ -213,15 +210,14 @@ void TfrmDownload::btnOKClick() {
     updateOK();
 }
 
-void TfrmDownload::reject() {
+void DownloadDialog::reject() {
     if (running_)
         return; // no closing while the transfer runs
     QDialog::reject();
 }
 
-void TfrmDownload::done(int result) {
-    auto settings = onlineSettings();
-    settings->setValue(QStringLiteral("Data/Dir"), txtDir_->text());
+void DownloadDialog::done(int result) {
+    widgets::Settings().setDataFolder(folderEdit_->text());
     download_->close();
     QDialog::done(result);
 }

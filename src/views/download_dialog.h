@@ -1,5 +1,5 @@
 #pragma once
-// TfrmDownload: the offered CNX archives with their prices; the user ticks,
+// The download dialog: the offered CNX archives with their prices; the user ticks,
 // chooses the folder and confirms, and the download sequence of the core runs
 // with this window showing its progress.
 
@@ -19,28 +19,28 @@ class QTreeWidget;
 
 namespace velmar::views {
 
-class TfrmDownload : public QDialog {
+class DownloadDialog : public QDialog {
     Q_OBJECT
   public:
-    TfrmDownload(const OnlineSession& session, QWidget* parent = nullptr);
-    ~TfrmDownload() override;
+    DownloadDialog(const OnlineSession& session, QWidget* parent = nullptr);
+    ~DownloadDialog() override;
 
     // Catalogue, sign-in check and list; false after telling the user why.
-    bool prepareDownload(const QString& provider, const QString& userId, const QString& password);
+    bool prepare(const QString& provider, const QString& userId, const QString& password);
 
-    QLabel* lblMember() const { return lblMember_; }
-    QLabel* lblList() const { return lblList_; }
-    QLabel* lblDownFile() const { return lblDownFile_; }
-    QTreeWidget* sListView1() const { return sListView1_; }
-    QLineEdit* txtDir() const { return txtDir_; }
-    QToolButton* btnDir() const { return btnDir_; }
-    QProgressBar* Gauge1() const { return Gauge1_; }
-    QPushButton* btnOK() const { return btnOK_; }
-    QPushButton* btnCancel() const { return btnCancel_; }
+    QLabel* memberLabel() const { return memberLabel_; }
+    QLabel* listLabel() const { return listLabel_; }
+    QLabel* fileLabel() const { return fileLabel_; }
+    QTreeWidget* offerList() const { return offerList_; }
+    QLineEdit* folderEdit() const { return folderEdit_; }
+    QToolButton* folderButton() const { return folderButton_; }
+    QProgressBar* gauge() const { return gauge_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
     online::CnxDownload& core() { return *download_; }
 
-    void btnOKClick();
-    void btnDirClick();
+    void downloadChecked();
+    void chooseFolder();
 
   public slots:
     void done(int result) override;
@@ -55,15 +55,15 @@ class TfrmDownload : public QDialog {
     std::unique_ptr<online::CnxDownload> download_;
     int64_t total_ = 0;
     bool running_ = false;
-    QLabel* lblMember_;
-    QLabel* lblList_;
-    QLabel* lblDownFile_;
-    QTreeWidget* sListView1_;
-    QLineEdit* txtDir_;
-    QToolButton* btnDir_;
-    QProgressBar* Gauge1_;
-    QPushButton* btnOK_;
-    QPushButton* btnCancel_;
+    QLabel* memberLabel_;
+    QLabel* listLabel_;
+    QLabel* fileLabel_;
+    QTreeWidget* offerList_;
+    QLineEdit* folderEdit_;
+    QToolButton* folderButton_;
+    QProgressBar* gauge_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
 };
 
 } // namespace velmar::views

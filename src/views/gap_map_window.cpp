@@ -1,25 +1,20 @@
 #include "views/gap_map_window.h"
 
 #include "bets/day_export.h"
+#include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace velmar::views {
 
+using widgets::qs;
+
 namespace {
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-QSettings settings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
-}
 
 // A cell that holds text, a single space included.
 bool hasText(const QString& cell) {
@@ -28,52 +23,52 @@ bool hasText(const QString& cell) {
 
 } // namespace
 
-TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("frmGAP"));
+GapMapWindow::GapMapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("gapMapWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(bets::kGapMapDefaultCaption));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("Panel1"));
+    top->setObjectName(QStringLiteral("buttonPanel"));
     top->setFixedHeight(40);
-    ImgBtn1_ = new QToolButton(top);
-    ImgBtn1_->setObjectName(QStringLiteral("ImgBtn1"));
-    ImgBtn1_->setToolTip(QString::fromUtf8(bets::kGapMapButtonHint));
-    ImgBtn1_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    ImgBtn1_->setIconSize(QSize(28, 28));
-    ImgBtn1_->setAutoRaise(true);
-    ImgBtn1_->setGeometry(4, 2, 36, 36);
+    bulkBetButton_ = new QToolButton(top);
+    bulkBetButton_->setObjectName(QStringLiteral("bulkBetButton"));
+    bulkBetButton_->setToolTip(QString::fromUtf8(bets::kGapMapButtonHint));
+    bulkBetButton_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    bulkBetButton_->setIconSize(QSize(28, 28));
+    bulkBetButton_->setAutoRaise(true);
+    bulkBetButton_->setGeometry(4, 2, 36, 36);
     layout->addWidget(top);
 
-    Grid1_ = new app::MarkupGrid(this);
-    Grid1_->setObjectName(QStringLiteral("Grid1"));
-    Grid1_->setColumnCount(3);
+    grid_ = new widgets::MarkupGrid(this);
+    grid_->setObjectName(QStringLiteral("gapGrid"));
+    grid_->setColumnCount(3);
     for (int c = 0; c < 3; ++c) {
-        Grid1_->setHeaderText(c, QString::fromUtf8(bets::kGapMapHeaders[size_t(c)]));
+        grid_->setHeaderText(c, QString::fromUtf8(bets::kGapMapHeaders[size_t(c)]));
     }
-    Grid1_->setColumnWidths({bets::kGapMapColumnWidths.begin(), bets::kGapMapColumnWidths.end()});
-    Grid1_->setDataRowHeight(bets::kGapMapRowHeight);
-    Grid1_->setHeaderHeight(bets::kGapMapRowHeight);
-    layout->addWidget(Grid1_, 1);
+    grid_->setColumnWidths({bets::kGapMapColumnWidths.begin(), bets::kGapMapColumnWidths.end()});
+    grid_->setDataRowHeight(bets::kGapMapRowHeight);
+    grid_->setHeaderHeight(bets::kGapMapRowHeight);
+    layout->addWidget(grid_, 1);
 
     // Text cells black on white; the header and the venue column centred;
     // a silver line above every venue but the first.
-    Grid1_->cellStyleHook = [this](int row, int col) {
-        if (hasText(Grid1_->cell(row, col))) {
-            return app::CellStyle{Qt::white, Qt::black};
+    grid_->cellStyleHook = [this](int row, int col) {
+        if (hasText(grid_->cell(row, col))) {
+            return widgets::CellStyle{Qt::white, Qt::black};
         }
-        return app::CellStyle{};
+        return widgets::CellStyle{};
     };
-    Grid1_->alignmentHook = [](int row, int col) -> Qt::Alignment {
+    grid_->alignmentHook = [](int row, int col) -> Qt::Alignment {
         if (row < 0 || col == 0) {
             return Qt::AlignHCenter | Qt::AlignVCenter;
         }
         return Qt::AlignLeft | Qt::AlignVCenter;
     };
-    Grid1_->cellBorderHook = [this](int row, int) {
-        app::CellBorder border;
-        const QString venue = Grid1_->cell(row, 0);
+    grid_->cellBorderHook = [this](int row, int) {
+        widgets::CellBorder border;
+        const QString venue = grid_->cell(row, 0);
         if (row > 0 && hasText(venue) && venue != QStringLiteral(" ")) {
             border.top = true;
             border.width = 2;
@@ -81,22 +76,19 @@ TfrmGAP::TfrmGAP(QWidget* parent) : QWidget(parent, Qt::Window) {
         }
         return border;
     };
-    connect(Grid1_, &app::MarkupGrid::anchorClicked, this, &TfrmGAP::onAnchor);
-    connect(ImgBtn1_, &QToolButton::clicked, this, &TfrmGAP::bulkBetFileCommand);
+    connect(grid_, &widgets::MarkupGrid::anchorClicked, this, &GapMapWindow::onAnchor);
+    connect(bulkBetButton_, &QToolButton::clicked, this, &GapMapWindow::bulkBetFileCommand);
 
     resize(bets::kGapMapWidth, 115);
-    QSettings s = settings();
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    const int top0 =
-        s.value(QStringLiteral("frmGap/Top"), (screen.height() - height()) / 2).toInt();
-    const int left0 =
-        s.value(QStringLiteral("frmGap/Left"), (screen.width() - width()) / 2).toInt();
-    move(left0, top0);
+    const widgets::StoredPlace place = widgets::Settings().place(widgets::PlacedWindow::GapMap);
+    move(place.left.value_or((screen.width() - width()) / 2),
+         place.top.value_or((screen.height() - height()) / 2));
 }
 
-bool TfrmGAP::loadGapMap(const std::filesystem::path& file, const data::RaceDay& day) {
+bool GapMapWindow::loadGapMap(const std::filesystem::path& file, const data::RaceDay& day) {
     auto loaded = bets::loadGapMap(file, day);
     if (!loaded) {
         if (showMessage) {
@@ -106,19 +98,19 @@ bool TfrmGAP::loadGapMap(const std::filesystem::path& file, const data::RaceDay&
     }
     map_ = std::move(*loaded);
     setWindowTitle(qs(map_.caption));
-    Grid1_->beginUpdate();
-    Grid1_->setRowCount(int(map_.rows.size()));
+    grid_->beginUpdate();
+    grid_->setRowCount(int(map_.rows.size()));
     for (int r = 0; r < int(map_.rows.size()); ++r) {
         for (int c = 0; c < 3; ++c) {
-            Grid1_->setCell(r, c, qs(map_.rows[size_t(r)][size_t(c)]));
+            grid_->setCell(r, c, qs(map_.rows[size_t(r)][size_t(c)]));
         }
     }
-    Grid1_->endUpdate();
+    grid_->endUpdate();
     resize(bets::kGapMapWidth, map_.windowHeight);
     return true;
 }
 
-void TfrmGAP::onAnchor(int, int col, const QString& value) {
+void GapMapWindow::onAnchor(int, int col, const QString& value) {
     if (col == 1) {
         emit raceRequested(value.toInt());
     } else if (col == 2) {
@@ -129,7 +121,7 @@ void TfrmGAP::onAnchor(int, int col, const QString& value) {
     }
 }
 
-void TfrmGAP::bulkBetFileCommand() {
+void GapMapWindow::bulkBetFileCommand() {
     if (!askSaveFile || map_.date.empty()) {
         return;
     }
@@ -140,17 +132,14 @@ void TfrmGAP::bulkBetFileCommand() {
         return;
     }
     const bets::GapBetLines bet = bets::gapBetLines(map_);
-    const Status written =
-        bets::writeLinesFile(std::filesystem::path(path.toStdString()), bet.lines);
+    const Status written = bets::writeLinesFile(widgets::pathOf(path), bet.lines);
     if (!written && showMessage) {
         showMessage(qs(written.error().message));
     }
 }
 
-void TfrmGAP::closeEvent(QCloseEvent* event) {
-    QSettings s = settings();
-    s.setValue(QStringLiteral("frmGap/Top"), y());
-    s.setValue(QStringLiteral("frmGap/Left"), x());
+void GapMapWindow::closeEvent(QCloseEvent* event) {
+    widgets::Settings().setPlace(widgets::PlacedWindow::GapMap, pos());
     QWidget::closeEvent(event);
 }
 

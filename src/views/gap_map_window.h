@@ -1,11 +1,11 @@
 #pragma once
-// TfrmGAP: the gap horse map, "単勝ＧＡＰホースMAP". The day's gap file as a
+// The gap horse map, "単勝ＧＡＰホースMAP". The day's gap file as a
 // grid of venues, race links and horse links, and one button that writes win
 // and place tickets on every listed horse into a Vantage bet file.
 
-#include "app/markup_grid.h"
 #include "bets/gap_map.h"
 #include "data/race_day.h"
+#include "widgets/markup_grid.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -15,20 +15,20 @@
 
 namespace velmar::views {
 
-class TfrmGAP : public QWidget {
+class GapMapWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit TfrmGAP(QWidget* parent = nullptr);
+    explicit GapMapWindow(QWidget* parent = nullptr);
 
     // Fills the map from a gap file of the loaded day; false (and the message
     // shown) when the file cannot be read.
     bool loadGapMap(const std::filesystem::path& file, const data::RaceDay& day);
 
-    app::MarkupGrid* grid() const { return Grid1_; }
-    QToolButton* imgBtn1() const { return ImgBtn1_; }
+    widgets::MarkupGrid* grid() const { return grid_; }
+    QToolButton* bulkBetButton() const { return bulkBetButton_; }
     const bets::GapMap& map() const { return map_; }
 
-    // The bulk win/place bet file (ImgBtn1).
+    // The bulk win/place bet file (bulkBetButton).
     void bulkBetFileCommand();
 
     // The main window's save dialog with its overwrite question (empty: cancelled).
@@ -46,8 +46,8 @@ class TfrmGAP : public QWidget {
   private:
     void onAnchor(int row, int col, const QString& value);
 
-    app::MarkupGrid* Grid1_;
-    QToolButton* ImgBtn1_;
+    widgets::MarkupGrid* grid_;
+    QToolButton* bulkBetButton_;
     bets::GapMap map_;
 };
 

@@ -8,17 +8,14 @@
 #include <QString>
 
 #include <chrono>
-
 #include <filesystem>
 #include <functional>
-#include <memory>
 
-class QSettings;
 class QWidget;
 
 namespace velmar::views {
 
-class TfrmDownload;
+class DownloadDialog;
 
 struct OnlineSession {
     std::filesystem::path home;
@@ -31,7 +28,7 @@ struct OnlineSession {
     std::function<bool(const QString& text)> confirmHook;
     std::function<QString(const QString& caption, const QString& start)> folderHook;
     // Shows the prepared download window modally (tests drive it instead).
-    std::function<void(TfrmDownload& window)> showDownloadHook;
+    std::function<void(DownloadDialog& window)> showDownloadHook;
     // Pause between download attempts (tests shorten it).
     std::function<void(std::chrono::milliseconds)> waitHook;
 
@@ -39,14 +36,8 @@ struct OnlineSession {
     bool confirm(QWidget* parent, const QString& text) const;
 };
 
-// The settings "Software\qv" (an INI file on Linux).
-std::unique_ptr<QSettings> onlineSettings();
-
-// The catalogue address and the CA file from section Data (keys CatalogueURL,
-// CAFile), with the proxy of the session.
+// The catalogue address and the CA file from the settings, with the proxy of
+// the session.
 online::OnlineSettings onlineSettingsOf(const OnlineSession& session);
-
-QString qs(const std::string& utf8);
-std::string utf8(const QString& text);
 
 } // namespace velmar::views

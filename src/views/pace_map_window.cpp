@@ -2,12 +2,13 @@
 
 #include "data/sjis.h"
 #include "data/text.h"
+#include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -15,14 +16,12 @@
 
 namespace velmar::views {
 
+using widgets::qs;
+
 namespace {
 
 constexpr int kChartSize = 550;
 constexpr double kAxisMax = 11.0;
-
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
 
 std::vector<QColor> colorsOf(std::initializer_list<unsigned> rgb) {
     std::vector<QColor> out;
@@ -30,10 +29,6 @@ std::vector<QColor> colorsOf(std::initializer_list<unsigned> rgb) {
         out.emplace_back(QRgb(v));
     }
     return out;
-}
-
-QSettings settings() {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
 }
 
 } // namespace
@@ -121,7 +116,7 @@ PaceMapContent paceMapContent(const engine::Prediction& p, bool pattern) {
     const int n = int(p.runners.size());
     const std::vector<QColor> colors = paceMapColors(n);
     for (int i = 0; i < n && i < 18; ++i) {
-        const engine::RunnerRecord& b = p.runners[size_t(i)];
+        const auto& b = p.runners[size_t(i)];
         const int horse = i + 1;
         if (b.returnPoints != 0 || b.winPoints != 0) {
             const auto [x, y] = nudgePoint(b.returnPoints, b.winPoints, pattern, c.occupied);
@@ -141,7 +136,7 @@ PaceMapContent paceMapContent(const engine::Prediction& p, bool pattern) {
 // ---------------------------------------------------------------- chart
 
 PaceChart::PaceChart(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Chart1"));
+    setObjectName(QStringLiteral("chart"));
     setFixedSize(kChartSize, kChartSize);
 }
 
@@ -191,10 +186,10 @@ void PaceChart::mousePressEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------- window
 
-TfrmGraph::TfrmGraph(const QRect& mainGeometry, QWidget* parent)
+PaceMapWindow::PaceMapWindow(const QRect& mainGeometry, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmGraph"));
+    setObjectName(QStringLiteral("paceMapWindow"));
     setWindowTitle(QStringLiteral("展開マップ"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -202,94 +197,89 @@ TfrmGraph::TfrmGraph(const QRect& mainGeometry, QWidget* parent)
     chart_ = new PaceChart(this);
     layout->addWidget(chart_);
     panel_ = new QWidget(this);
-    panel_->setObjectName(QStringLiteral("Panel1"));
+    panel_->setObjectName(QStringLiteral("legendPanel"));
     panel_->setFixedWidth(220);
     auto* side = new QVBoxLayout(panel_);
     side->setSpacing(2);
     for (int i = 0; i < 18; ++i) {
         auto* row = new QHBoxLayout;
         auto* swatch = new QLabel(QStringLiteral("■"), panel_);
-        swatch->setObjectName(QStringLiteral("lblIro%1").arg(i));
+        swatch->setObjectName(QStringLiteral("swatch%1").arg(i));
         auto* name = new QLabel(panel_);
-        name->setObjectName(QStringLiteral("lblBamei%1").arg(i));
+        name->setObjectName(QStringLiteral("nameLabel%1").arg(i));
         row->addWidget(swatch);
         row->addWidget(name, 1);
         side->addLayout(row);
-        lblIro_[size_t(i)] = swatch;
-        lblBamei_[size_t(i)] = name;
+        swatches_[size_t(i)] = swatch;
+        nameLabels_[size_t(i)] = name;
         swatch->hide();
         name->hide();
     }
     side->addStretch(1);
     auto* note = new QLabel(QStringLiteral("※右クリックでも切り替え可"), panel_);
-    note->setObjectName(QStringLiteral("Label1"));
+    note->setObjectName(QStringLiteral("rightClickNote"));
     side->addWidget(note);
-    radPattern_ = new QCheckBox(QStringLiteral("展開パターンで表示(&P)"), panel_);
-    radPattern_->setObjectName(QStringLiteral("radPattern"));
-    side->addWidget(radPattern_);
-    btnPrint_ = new QPushButton(QStringLiteral("印刷(&P)"), panel_);
-    btnPrint_->setObjectName(QStringLiteral("btnPrint"));
-    btnClose_ = new QPushButton(QStringLiteral("閉じる(&C)"), panel_);
-    btnClose_->setObjectName(QStringLiteral("btnClose"));
-    btnClose_->setDefault(true);
-    side->addWidget(btnPrint_);
-    side->addWidget(btnClose_);
+    patternSwitch_ = new QCheckBox(QStringLiteral("展開パターンで表示(&P)"), panel_);
+    patternSwitch_->setObjectName(QStringLiteral("patternSwitch"));
+    side->addWidget(patternSwitch_);
+    printButton_ = new QPushButton(QStringLiteral("印刷(&P)"), panel_);
+    printButton_->setObjectName(QStringLiteral("printButton"));
+    closeButton_ = new QPushButton(QStringLiteral("閉じる(&C)"), panel_);
+    closeButton_->setObjectName(QStringLiteral("closeButton"));
+    closeButton_->setDefault(true);
+    side->addWidget(printButton_);
+    side->addWidget(closeButton_);
     layout->addWidget(panel_);
     setFixedSize(sizeHint());
 
-    connect(radPattern_, &QCheckBox::clicked, this, [this] { redraw(); });
-    connect(chart_, &PaceChart::rightPressed, this, &TfrmGraph::togglePattern);
+    connect(patternSwitch_, &QCheckBox::clicked, this, [this] { redraw(); });
+    connect(chart_, &PaceChart::rightPressed, this, &PaceMapWindow::togglePattern);
     panel_->installEventFilter(this);
-    radPattern_->installEventFilter(this);
-    connect(btnPrint_, &QPushButton::clicked, this, &TfrmGraph::printCommand);
-    connect(btnClose_, &QPushButton::clicked, this, &TfrmGraph::close);
+    patternSwitch_->installEventFilter(this);
+    connect(printButton_, &QPushButton::clicked, this, &PaceMapWindow::printCommand);
+    connect(closeButton_, &QPushButton::clicked, this, &PaceMapWindow::close);
 
-    QSettings s = settings();
-    s.beginGroup(QStringLiteral("frmGraph"));
-    const int top = s.value(QStringLiteral("Top"),
-                            mainGeometry.top() + mainGeometry.height() / 2 - height() / 2)
-                        .toInt();
-    const int left = s.value(QStringLiteral("Left"),
-                             mainGeometry.left() + mainGeometry.width() / 2 - width() / 2)
-                         .toInt();
-    radPattern_->setChecked(s.value(QStringLiteral("ShowPattern"), false).toBool());
-    s.endGroup();
-    move(left, top);
+    const widgets::Settings settings;
+    const widgets::StoredPlace place = settings.place(widgets::PlacedWindow::PaceMap);
+    patternSwitch_->setChecked(settings.paceMapShowsPattern());
+    // Centred on the main window unless stored.
+    move(place.left.value_or(mainGeometry.left() + mainGeometry.width() / 2 - width() / 2),
+         place.top.value_or(mainGeometry.top() + mainGeometry.height() / 2 - height() / 2));
 }
 
-void TfrmGraph::setRace(const engine::Prediction* prediction) {
+void PaceMapWindow::setRace(const engine::Prediction* prediction) {
     prediction_ = prediction;
 }
 
-void TfrmGraph::redraw() {
+void PaceMapWindow::redraw() {
     for (int i = 0; i < 18; ++i) {
-        lblIro_[size_t(i)]->hide();
-        lblBamei_[size_t(i)]->hide();
+        swatches_[size_t(i)]->hide();
+        nameLabels_[size_t(i)]->hide();
     }
     occupied_.clear();
     if (!prediction_) {
-        chart_->setPoints({}, radPattern_->isChecked());
+        chart_->setPoints({}, patternSwitch_->isChecked());
         return;
     }
-    PaceMapContent c = paceMapContent(*prediction_, radPattern_->isChecked());
+    PaceMapContent c = paceMapContent(*prediction_, patternSwitch_->isChecked());
     for (size_t i = 0; i < c.legendNames.size(); ++i) {
-        QPalette pal = lblIro_[i]->palette();
+        QPalette pal = swatches_[i]->palette();
         pal.setColor(QPalette::WindowText, c.swatchColors[i]);
-        lblIro_[i]->setPalette(pal);
-        lblIro_[i]->show();
-        lblBamei_[i]->setText(c.legendNames[i]);
-        lblBamei_[i]->show();
+        swatches_[i]->setPalette(pal);
+        swatches_[i]->show();
+        nameLabels_[i]->setText(c.legendNames[i]);
+        nameLabels_[i]->show();
     }
     occupied_ = std::move(c.occupied);
-    chart_->setPoints(std::move(c.points), radPattern_->isChecked());
+    chart_->setPoints(std::move(c.points), patternSwitch_->isChecked());
 }
 
-void TfrmGraph::togglePattern() {
-    radPattern_->setChecked(!radPattern_->isChecked());
+void PaceMapWindow::togglePattern() {
+    patternSwitch_->setChecked(!patternSwitch_->isChecked());
     redraw();
 }
 
-void TfrmGraph::mousePressEvent(QMouseEvent* event) {
+void PaceMapWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && panel_->geometry().contains(event->pos())) {
         togglePattern();
         return;
@@ -297,8 +287,8 @@ void TfrmGraph::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
 }
 
-bool TfrmGraph::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == panel_ || watched == radPattern_) &&
+bool PaceMapWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == panel_ || watched == patternSwitch_) &&
         event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         togglePattern();
@@ -307,17 +297,14 @@ bool TfrmGraph::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmGraph::closeEvent(QCloseEvent* event) {
-    QSettings s = settings();
-    s.beginGroup(QStringLiteral("frmGraph"));
-    s.setValue(QStringLiteral("Top"), y());
-    s.setValue(QStringLiteral("Left"), x());
-    s.setValue(QStringLiteral("ShowPattern"), radPattern_->isChecked());
-    s.endGroup();
+void PaceMapWindow::closeEvent(QCloseEvent* event) {
+    widgets::Settings settings;
+    settings.setPlace(widgets::PlacedWindow::PaceMap, pos());
+    settings.setPaceMapShowsPattern(patternSwitch_->isChecked());
     QDialog::closeEvent(event);
 }
 
-void TfrmGraph::printCommand() {
+void PaceMapWindow::printCommand() {
     std::unique_ptr<QPrinter> printer;
     if (printerHook) {
         printer = printerHook();
@@ -329,7 +316,7 @@ void TfrmGraph::printCommand() {
     }
 }
 
-void TfrmGraph::printTo(QPrinter& printer) const {
+void PaceMapWindow::printTo(QPrinter& printer) const {
     QPainter painter;
     if (!painter.begin(&printer)) {
         return; // printing errors are ignored without a message
@@ -355,15 +342,15 @@ void TfrmGraph::printTo(QPrinter& printer) const {
     }
     chart_->paintChart(&painter, QRectF(QPointF(mm(15), mm(38)), QPointF(mm(155), mm(178))));
     for (int i = 0; i < 18; ++i) {
-        if (!lblBamei_[size_t(i)]->isVisibleTo(const_cast<TfrmGraph*>(this))) {
+        if (!nameLabels_[size_t(i)]->isVisibleTo(const_cast<PaceMapWindow*>(this))) {
             continue;
         }
         painter.setPen(QColor(0xCC, 0xCC, 0xCC));
         text(mm(15.3), mm(183.3 + 5 * i), QStringLiteral("■"));
-        painter.setPen(lblIro_[size_t(i)]->palette().color(QPalette::WindowText));
+        painter.setPen(swatches_[size_t(i)]->palette().color(QPalette::WindowText));
         text(mm(15), mm(183 + 5 * i), QStringLiteral("■"));
         painter.setPen(Qt::black);
-        text(mm(19), mm(183 + 5 * i), lblBamei_[size_t(i)]->text());
+        text(mm(19), mm(183 + 5 * i), nameLabels_[size_t(i)]->text());
     }
     painter.end();
 }

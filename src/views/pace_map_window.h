@@ -1,5 +1,5 @@
 #pragma once
-// TfrmGraph: the pace map, "展開マップ". The runners of the race shown as
+// The pace map, "展開マップ". The runners of the race shown as
 // coloured points on a square chart (placed by returnPoints across and
 // winPoints up), a legend of swatches and names beside it, and a one-page
 // print. It reads the prediction it is given at every redraw and keeps no race
@@ -47,7 +47,7 @@ struct PaceMapContent {
     std::vector<PacePoint> points;
     std::vector<QColor> swatchColors;  // one per runner
     std::vector<QString> legendNames;  // " 5 name"
-    std::vector<std::string> occupied; // SL
+    std::vector<std::string> occupied; // the places taken, as "x,y" texts
 };
 PaceMapContent paceMapContent(const engine::Prediction& prediction, bool pattern);
 
@@ -72,11 +72,11 @@ class PaceChart : public QWidget {
     bool showLabels_ = false;
 };
 
-class TfrmGraph : public QDialog {
+class PaceMapWindow : public QDialog {
     Q_OBJECT
   public:
     // `mainGeometry`: the main window's frame, for the default position.
-    explicit TfrmGraph(const QRect& mainGeometry, QWidget* parent = nullptr);
+    explicit PaceMapWindow(const QRect& mainGeometry, QWidget* parent = nullptr);
 
     // The race the window reads; must outlive the next redraw.
     void setRace(const engine::Prediction* prediction);
@@ -84,15 +84,15 @@ class TfrmGraph : public QDialog {
     // Prints the titles, the chart and the legend on one page.
     void printTo(QPrinter& printer) const;
 
-    QCheckBox* radPattern() const { return radPattern_; }
+    QCheckBox* patternSwitch() const { return patternSwitch_; }
     PaceChart* chart() const { return chart_; }
-    QLabel* swatch(int i) const { return lblIro_.at(size_t(i)); }
-    QLabel* nameLabel(int i) const { return lblBamei_.at(size_t(i)); }
-    QPushButton* btnPrint() const { return btnPrint_; }
-    QPushButton* btnClose() const { return btnClose_; }
+    QLabel* swatch(int i) const { return swatches_.at(size_t(i)); }
+    QLabel* nameLabel(int i) const { return nameLabels_.at(size_t(i)); }
+    QPushButton* printButton() const { return printButton_; }
+    QPushButton* closeButton() const { return closeButton_; }
     const std::vector<std::string>& occupied() const { return occupied_; }
 
-    // The printer of btnPrint (tests give a PDF printer); null: nothing printed.
+    // The printer of printButton (tests give a PDF printer); null: nothing printed.
     std::function<std::unique_ptr<QPrinter>()> printerHook;
 
   protected:
@@ -107,11 +107,11 @@ class TfrmGraph : public QDialog {
     const engine::Prediction* prediction_ = nullptr;
     PaceChart* chart_;
     QWidget* panel_;
-    std::array<QLabel*, 18> lblIro_{};
-    std::array<QLabel*, 18> lblBamei_{};
-    QCheckBox* radPattern_;
-    QPushButton* btnPrint_;
-    QPushButton* btnClose_;
+    std::array<QLabel*, 18> swatches_{};
+    std::array<QLabel*, 18> nameLabels_{};
+    QCheckBox* patternSwitch_;
+    QPushButton* printButton_;
+    QPushButton* closeButton_;
     std::vector<std::string> occupied_;
 };
 

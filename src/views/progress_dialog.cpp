@@ -8,29 +8,29 @@
 namespace velmar::views {
 
 namespace {
-TfrmProgress* currentDialog = nullptr;
+ProgressDialog* currentDialog = nullptr;
 }
 
-TfrmProgress::TfrmProgress(QWidget* parent)
+ProgressDialog::ProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frmProgress"));
+    setObjectName(QStringLiteral("progressDialog"));
     setWindowTitle(QStringLiteral("Velmar"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(QStringLiteral("処理中です。しばらくお待ちください..."), this);
-    text->setObjectName(QStringLiteral("Label1"));
+    text->setObjectName(QStringLiteral("waitText"));
     layout->addWidget(text);
-    Gauge1_ = new QProgressBar(this);
-    Gauge1_->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1_->setRange(0, 100);
-    Gauge1_->setValue(0);
-    Gauge1_->setTextVisible(false);
-    layout->addWidget(Gauge1_);
-    btnAbort_ = new QPushButton(QStringLiteral("中止する(&A)"), this);
-    btnAbort_->setObjectName(QStringLiteral("btnAbort"));
-    layout->addWidget(btnAbort_, 0, Qt::AlignHCenter);
-    connect(btnAbort_, &QPushButton::clicked, this, [this] {
+    gauge_ = new QProgressBar(this);
+    gauge_->setObjectName(QStringLiteral("gauge"));
+    gauge_->setRange(0, 100);
+    gauge_->setValue(0);
+    gauge_->setTextVisible(false);
+    layout->addWidget(gauge_);
+    abortButton_ = new QPushButton(QStringLiteral("中止する(&A)"), this);
+    abortButton_->setObjectName(QStringLiteral("abortButton"));
+    layout->addWidget(abortButton_, 0, Qt::AlignHCenter);
+    connect(abortButton_, &QPushButton::clicked, this, [this] {
         abortRequested_ = true;
         emit abortPressed();
     });
@@ -41,7 +41,7 @@ TfrmProgress::TfrmProgress(QWidget* parent)
     currentDialog = this;
 }
 
-TfrmProgress::~TfrmProgress() {
+ProgressDialog::~ProgressDialog() {
     if (currentDialog == this) {
         currentDialog = nullptr;
     }
@@ -50,22 +50,22 @@ TfrmProgress::~TfrmProgress() {
     }
 }
 
-TfrmProgress* TfrmProgress::current() {
+ProgressDialog* ProgressDialog::current() {
     return currentDialog;
 }
 
-void TfrmProgress::setPosition(int percent) {
-    Gauge1_->setValue(std::clamp(percent, 0, 100));
+void ProgressDialog::setPosition(int percent) {
+    gauge_->setValue(std::clamp(percent, 0, 100));
 }
 
-void TfrmProgress::closeEvent(QCloseEvent* event) {
+void ProgressDialog::closeEvent(QCloseEvent* event) {
     if (progressShownChanged) {
         progressShownChanged(false);
     }
     QDialog::closeEvent(event);
 }
 
-void TfrmProgress::reject() {
+void ProgressDialog::reject() {
     // Only the abort button stops a run.
 }
 

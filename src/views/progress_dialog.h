@@ -1,5 +1,5 @@
 #pragma once
-// TfrmProgress: the small window shown while a run walks through every race
+// The progress dialog: the small window shown while a run walks through every race
 // of the day. Its abort button only raises a flag; the run reads the flag
 // between two races, so the race being worked on is always finished.
 
@@ -12,17 +12,17 @@
 
 namespace velmar::views {
 
-class TfrmProgress : public QDialog {
+class ProgressDialog : public QDialog {
     Q_OBJECT
   public:
-    explicit TfrmProgress(QWidget* parent = nullptr);
-    ~TfrmProgress() override;
+    explicit ProgressDialog(QWidget* parent = nullptr);
+    ~ProgressDialog() override;
 
     // The one dialog that exists, or none.
-    static TfrmProgress* current();
+    static ProgressDialog* current();
 
-    QProgressBar* gauge() const { return Gauge1_; }
-    QPushButton* btnAbort() const { return btnAbort_; }
+    QProgressBar* gauge() const { return gauge_; }
+    QPushButton* abortButton() const { return abortButton_; }
     bool abortRequested() const { return abortRequested_; }
     void resetAbort() { abortRequested_ = false; }
     void setPosition(int percent);
@@ -40,8 +40,8 @@ class TfrmProgress : public QDialog {
     void reject() override; // Esc does not close a running run
 
   private:
-    QProgressBar* Gauge1_;
-    QPushButton* btnAbort_;
+    QProgressBar* gauge_;
+    QPushButton* abortButton_;
     bool abortRequested_ = false;
 };
 

@@ -1,8 +1,11 @@
 #include "views/sign_in_dialog.h"
 
 #include "online/password_cipher.h"
+#include "views/dialog_buttons.h"
 #include "views/download_dialog.h"
-#include "views/proxy_dialog.h"
+#include "views/options_dialog.h"
+#include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,37 +15,39 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace velmar::views {
 
-TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
+using widgets::qs;
+using widgets::utf8;
+
+SignInDialog::SignInDialog(OnlineSession& session, QWidget* parent)
     : QDialog(parent), session_(session) {
-    setObjectName(QStringLiteral("frmNinsyo"));
+    setObjectName(QStringLiteral("signInDialog"));
     setWindowTitle(QStringLiteral("ユーザー認証"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    cmbProvider_ = new QComboBox(this);
-    cmbProvider_->setObjectName(QStringLiteral("cmbProvider"));
-    cmbProvider_->addItems({QStringLiteral("BIGLOBE"), QStringLiteral("@nifty")});
-    txtID_ = new QLineEdit(this);
-    txtID_->setObjectName(QStringLiteral("txtID"));
-    txtPass_ = new QLineEdit(this);
-    txtPass_->setObjectName(QStringLiteral("txtPass"));
-    txtPass_->setEchoMode(QLineEdit::Password);
-    form->addRow(QString(), cmbProvider_);
-    form->addRow(QStringLiteral("ID："), txtID_);
-    form->addRow(QStringLiteral("PASS："), txtPass_);
+    providerList_ = new QComboBox(this);
+    providerList_->setObjectName(QStringLiteral("providerList"));
+    providerList_->addItems({QStringLiteral("BIGLOBE"), QStringLiteral("@nifty")});
+    userIdEdit_ = new QLineEdit(this);
+    userIdEdit_->setObjectName(QStringLiteral("userIdEdit"));
+    passwordEdit_ = new QLineEdit(this);
+    passwordEdit_->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    form->addRow(QString(), providerList_);
+    form->addRow(QStringLiteral("ID："), userIdEdit_);
+    form->addRow(QStringLiteral("PASS："), passwordEdit_);
     layout->addLayout(form);
 
-    lblMes_ = new QLabel(QStringLiteral("認証中です。しばらくお待ちください..."), this);
-    lblMes_->setObjectName(QStringLiteral("lblMes"));
-    lblMes_->setStyleSheet(QStringLiteral("color: red;"));
-    lblMes_->setVisible(false);
-    layout->addWidget(lblMes_);
+    waitMessage_ = new QLabel(QStringLiteral("認証中です。しばらくお待ちください..."), this);
+    waitMessage_->setObjectName(QStringLiteral("waitMessage"));
+    waitMessage_->setStyleSheet(QStringLiteral("color: red;"));
+    waitMessage_->setVisible(false);
+    layout->addWidget(waitMessage_);
 
     auto* hint = new QLabel(
         QStringLiteral("セキュリティソフトをお使いの方でうまくダウンロードができない場合は"
@@ -51,16 +56,10 @@ TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
     hint->setWordWrap(true);
     layout->addWidget(hint);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK_ = new QPushButton(QStringLiteral("&OK"), this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setDefault(true);
-    btnCancel_ = new QPushButton(QStringLiteral("キャンセル(&C)"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(btnCancel_);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = addOkCancelButtons(this, layout);
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
+    okButton_->setDefault(true);
 
     auto* panel = new QFrame(this);
     panel->setFrameShape(QFrame::StyledPanel);
@@ -71,72 +70,66 @@ TfrmNinsyo::TfrmNinsyo(OnlineSession& session, QWidget* parent)
                                   "必要はありません)"),
                    panel);
     proxyText->setWordWrap(true);
-    btnProxy_ = new QPushButton(QStringLiteral("プロキシサーバーの設定"), panel);
-    btnProxy_->setObjectName(QStringLiteral("btnProxy"));
+    proxyButton_ = new QPushButton(QStringLiteral("プロキシサーバーの設定"), panel);
+    proxyButton_->setObjectName(QStringLiteral("proxyButton"));
     panelLayout->addWidget(proxyText);
-    panelLayout->addWidget(btnProxy_);
+    panelLayout->addWidget(proxyButton_);
     layout->addWidget(panel);
 
-    // Stored sign-in data (Data/Provider, UserID, Password).
-    auto settings = onlineSettings();
-    settings->beginGroup(QStringLiteral("Data"));
-    cmbProvider_->setCurrentIndex(settings->value(QStringLiteral("Provider"), -1).toInt());
-    txtID_->setText(settings->value(QStringLiteral("UserID")).toString());
-    const QString stored = settings->value(QStringLiteral("Password")).toString();
-    settings->endGroup();
-    if (!stored.isEmpty()) {
-        auto plain = online::decryptPassword(utf8(stored));
+    // The sign-in of the last try.
+    const widgets::StoredSignIn stored = widgets::Settings().signIn();
+    providerList_->setCurrentIndex(stored.provider);
+    userIdEdit_->setText(stored.userId);
+    if (!stored.password.isEmpty()) {
+        auto plain = online::decryptPassword(utf8(stored.password));
         if (plain)
-            txtPass_->setText(qs(*plain));
+            passwordEdit_->setText(qs(*plain));
         else
             session_.message(this, qs(plain.error().message));
     }
 
-    connect(cmbProvider_, &QComboBox::currentIndexChanged, this, [this] { updateOK(); });
-    connect(txtID_, &QLineEdit::textChanged, this, [this] { updateOK(); });
-    connect(txtPass_, &QLineEdit::textChanged, this, [this] { updateOK(); });
-    connect(btnOK_, &QPushButton::clicked, this, &TfrmNinsyo::btnOKClick);
-    connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnProxy_, &QPushButton::clicked, this, &TfrmNinsyo::btnProxyClick);
+    connect(providerList_, &QComboBox::currentIndexChanged, this, [this] { updateOK(); });
+    connect(userIdEdit_, &QLineEdit::textChanged, this, [this] { updateOK(); });
+    connect(passwordEdit_, &QLineEdit::textChanged, this, [this] { updateOK(); });
+    connect(okButton_, &QPushButton::clicked, this, &SignInDialog::signIn);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(proxyButton_, &QPushButton::clicked, this, &SignInDialog::editProxy);
     updateOK();
     setFixedSize(sizeHint());
 }
 
-void TfrmNinsyo::updateOK() {
-    btnOK_->setEnabled(!cmbProvider_->currentText().isEmpty() && !txtID_->text().isEmpty() &&
-                       !txtPass_->text().isEmpty());
+void SignInDialog::updateOK() {
+    okButton_->setEnabled(!providerList_->currentText().isEmpty() &&
+                          !userIdEdit_->text().isEmpty() && !passwordEdit_->text().isEmpty());
 }
 
-void TfrmNinsyo::btnProxyClick() {
-    TfrmOption dialog(session_.proxy, this);
+void SignInDialog::editProxy() {
+    OptionsDialog dialog(session_.proxy, this);
     dialog.exec();
 }
 
-void TfrmNinsyo::btnOKClick() {
-    lblMes_->setVisible(true);
+void SignInDialog::signIn() {
+    waitMessage_->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     repaint();
     QApplication::processEvents();
 
     // The credentials are stored before they are checked.
     {
-        auto settings = onlineSettings();
-        settings->beginGroup(QStringLiteral("Data"));
-        settings->setValue(QStringLiteral("Provider"), cmbProvider_->currentIndex());
-        settings->setValue(QStringLiteral("UserID"), txtID_->text());
-        // Never stored in plain text: without the cipher nothing is stored.
-        const auto enciphered = online::encryptPassword(utf8(txtPass_->text()));
-        settings->setValue(QStringLiteral("Password"), enciphered ? qs(*enciphered) : QString());
-        settings->endGroup();
-        settings->sync();
+        widgets::Settings settings;
+        // Never stored in plain text: without the cipher no password is stored.
+        const auto enciphered = online::encryptPassword(utf8(passwordEdit_->text()));
+        settings.setSignIn({providerList_->currentIndex(), userIdEdit_->text(),
+                            enciphered ? qs(*enciphered) : QString()});
+        settings.sync();
     }
 
-    TfrmDownload download(session_, parentWidget());
+    DownloadDialog download(session_, parentWidget());
     bool prepared =
-        download.prepareDownload(cmbProvider_->currentText(), txtID_->text(), txtPass_->text());
+        download.prepare(providerList_->currentText(), userIdEdit_->text(), passwordEdit_->text());
     QApplication::restoreOverrideCursor();
     if (!prepared) {
-        lblMes_->setVisible(false);
+        waitMessage_->setVisible(false);
         return; // stays open for another try
     }
     hide();
@@ -148,7 +141,7 @@ void TfrmNinsyo::btnOKClick() {
 }
 
 void showSignIn(OnlineSession& session, QWidget* parent) {
-    TfrmNinsyo dialog(session, parent);
+    SignInDialog dialog(session, parent);
     dialog.exec();
 }
 

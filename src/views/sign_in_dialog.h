@@ -1,5 +1,5 @@
 #pragma once
-// TfrmNinsyo: provider, ID and password; stores them (the password
+// The sign-in dialog: provider, ID and password; stores them (the password
 // enciphered), signs in and opens the download window.
 
 #include "views/online_session.h"
@@ -13,33 +13,33 @@ class QPushButton;
 
 namespace velmar::views {
 
-class TfrmNinsyo : public QDialog {
+class SignInDialog : public QDialog {
     Q_OBJECT
   public:
-    TfrmNinsyo(OnlineSession& session, QWidget* parent = nullptr);
+    SignInDialog(OnlineSession& session, QWidget* parent = nullptr);
 
-    QComboBox* cmbProvider() const { return cmbProvider_; }
-    QLineEdit* txtID() const { return txtID_; }
-    QLineEdit* txtPass() const { return txtPass_; }
-    QLabel* lblMes() const { return lblMes_; }
-    QPushButton* btnOK() const { return btnOK_; }
-    QPushButton* btnCancel() const { return btnCancel_; }
-    QPushButton* btnProxy() const { return btnProxy_; }
+    QComboBox* providerList() const { return providerList_; }
+    QLineEdit* userIdEdit() const { return userIdEdit_; }
+    QLineEdit* passwordEdit() const { return passwordEdit_; }
+    QLabel* waitMessage() const { return waitMessage_; }
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* proxyButton() const { return proxyButton_; }
 
-    void btnOKClick();
-    void btnProxyClick();
+    void signIn();
+    void editProxy();
 
   private:
     void updateOK();
 
     OnlineSession& session_;
-    QComboBox* cmbProvider_;
-    QLineEdit* txtID_;
-    QLineEdit* txtPass_;
-    QLabel* lblMes_;
-    QPushButton* btnOK_;
-    QPushButton* btnCancel_;
-    QPushButton* btnProxy_;
+    QComboBox* providerList_;
+    QLineEdit* userIdEdit_;
+    QLineEdit* passwordEdit_;
+    QLabel* waitMessage_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QPushButton* proxyButton_;
 };
 
 // The download command after its notice: the sign-in dialog, modal.

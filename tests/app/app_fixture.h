@@ -4,8 +4,9 @@
 // messages and questions are recorded instead of shown.
 
 #include "app/main_window.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
+#include "widgets/qt_text.h"
 
 #include <QDir>
 #include <QSettings>
@@ -18,9 +19,9 @@
 
 namespace velmar::apptest {
 
-inline std::filesystem::path pathOf(const QString& s) {
-    return std::filesystem::path(s.toStdString());
-}
+using widgets::pathOf;
+using widgets::pathText;
+using widgets::qs;
 
 // A generated day written into `home` (race card, odds and standard data).
 inline void writeDay(const std::filesystem::path& home, const std::string& date, int races,
@@ -30,7 +31,7 @@ inline void writeDay(const std::filesystem::path& home, const std::string& date,
     options.races = races;
     options.runners = runners;
     options.seed = seed;
-    const tools::RaceDay day = tools::generateRaceDay(options);
+    const tools::GeneratedDay day = tools::generateRaceDay(options);
     QVERIFY(tools::writeDayFiles(home, day, tools::Generation::Vd2).ok());
     QVERIFY(tools::writeStandardData(home / "Data", day, seed).ok());
 }
@@ -43,7 +44,7 @@ inline std::filesystem::path writeArchives(const std::filesystem::path& dir,
     options.date = date;
     options.races = races;
     options.seed = seed;
-    const tools::RaceDay day = tools::generateRaceDay(options);
+    const tools::GeneratedDay day = tools::generateRaceDay(options);
     auto written = tools::writeDayArchives(dir, day, tools::Generation::Vd2);
     if (!written || written->empty()) {
         return {};
@@ -60,15 +61,15 @@ struct Recorder {
     bool answer = false;
 };
 
-inline std::unique_ptr<app::TfrmQV> makeWindow(const std::filesystem::path& home, Recorder& rec,
-                                               const QString& developerIni = QString(),
-                                               const QString& archive = QString()) {
+inline std::unique_ptr<app::MainWindow> makeWindow(const std::filesystem::path& home, Recorder& rec,
+                                                   const QString& developerIni = QString(),
+                                                   const QString& archive = QString()) {
     app::MainWindowOptions options;
     options.home = home;
     options.archive = archive;
     options.developerIni = developerIni;
     options.connectHistory = false;
-    auto window = std::make_unique<app::TfrmQV>(options);
+    auto window = std::make_unique<app::MainWindow>(options);
     window->setBeepHook([&rec] { ++rec.beeps; });
     window->messageHook = [&rec](const QString& text) { rec.messages << text; };
     window->confirmHook = [&rec](const QString& text) {

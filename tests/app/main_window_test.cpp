@@ -4,15 +4,15 @@
 
 #include "app_fixture.h"
 
-#include "app/window_settings.h"
+#include "app/window_geometry.h"
 #include "bets/bet_text.h"
 #include "data/horse_line.h"
 #include "data/import.h"
 #include "data/sjis.h"
+#include "engine/detail_texts.h"
 #include "engine/main_grid.h"
 #include "engine/user_odds.h"
 #include "views/bet_detail_window.h"
-#include "views/detail_texts.h"
 #include "views/detail_window.h"
 
 #include <QDropEvent>
@@ -32,10 +32,6 @@ using namespace velmar::apptest;
 
 namespace {
 
-QString qs(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 std::string fileBytes(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -46,7 +42,7 @@ QSize screenSize() {
 }
 
 // Horse numbers of the grid rows, top to bottom.
-QList<int> gridHorses(app::TfrmQV& w) {
+QList<int> gridHorses(app::MainWindow& w) {
     QList<int> horses;
     for (int r = 0; r < w.grid()->rowCount(); ++r) {
         horses << engine::horseNumberOfCell(w.grid()->cell(r, 1).toStdString());
@@ -54,18 +50,19 @@ QList<int> gridHorses(app::TfrmQV& w) {
     return horses;
 }
 
-void clickHeader(app::TfrmQV& w, int col) {
+void clickHeader(app::MainWindow& w, int col) {
     QHeaderView* header = w.grid()->horizontalHeader();
     const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
 // Centre of the horse-name anchor in a row, in grid viewport coordinates.
-QPoint anchorPoint(app::TfrmQV& w, int row) {
-    app::MarkupGrid* g = w.grid();
+QPoint anchorPoint(app::MainWindow& w, int row) {
+    widgets::MarkupGrid* g = w.grid();
     const QRect cell = g->cellRect(row, 2);
-    const auto runs = app::layoutMarkup(g->cellMarkup(row, 2), QRectF(cell).adjusted(2, 0, -2, 0),
-                                        g->font(), g->cellAlignment(row, 2));
+    const auto runs =
+        widgets::layoutMarkup(g->cellMarkup(row, 2), QRectF(cell).adjusted(2, 0, -2, 0), g->font(),
+                              g->cellAlignment(row, 2));
     for (const auto& r : runs) {
         if (!r.href.isEmpty()) {
             return r.rect.center().toPoint();
@@ -162,7 +159,7 @@ void MainWindowTest::startRules() {
     QFETCH(QSize, screen);
     QFETCH(QRect, geometry);
     QFETCH(int, height2);
-    app::StoredMainWindow s;
+    widgets::StoredMainWindow s;
     auto opt = [&stored](const char* key) -> std::optional<int> {
         return stored.contains(key) ? std::optional<int>(stored[key].toInt()) : std::nullopt;
     };
@@ -171,7 +168,7 @@ void MainWindowTest::startRules() {
     s.height2 = opt("height2");
     s.top = opt("top");
     s.left = opt("left");
-    const app::MainWindowStart start = app::mainWindowStart(s, screen);
+    const widgets::MainWindowState start = app::mainWindowStart(s, screen);
     QCOMPARE(start.geometry, geometry);
     QCOMPARE(start.height2, height2);
     QCOMPARE(start.autoResize, true);
@@ -203,12 +200,12 @@ void MainWindowTest::startsFromStoredSettings() {
     QFETCH(bool, centred);
     QFETCH(QList<bool>, flags);
     {
-        auto settings = app::openSettings();
-        settings->beginGroup("frmMain");
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "qv");
+        settings.beginGroup("frmMain");
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            settings->setValue(it.key(), it.value());
+            settings.setValue(it.key(), it.value());
         }
-        settings->endGroup();
+        settings.endGroup();
     }
     auto w = makeWindow(home_, rec_);
     QCOMPARE(w->size(), size);
@@ -237,7 +234,7 @@ void MainWindowTest::writesSettingsAtClose() {
     w->resize(900, 555);
     w->move(33, 44);
     w->detailWindow()->move(111, 122);
-    w->betWindow()->move(211, 222);
+    w->betDetailWindow()->move(211, 222);
     w->close();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "qv");
     QCOMPARE(settings.value("frmMain/Width").toInt(), 900);
@@ -259,7 +256,7 @@ void MainWindowTest::writesSettingsAtClose() {
     QCOMPARE(again->showThreeRaces(), true);
     QCOMPARE(again->autoResize(), false);
     QCOMPARE(again->detailWindow()->pos(), QPoint(111, 122));
-    QCOMPARE(again->betWindow()->pos(), QPoint(211, 222));
+    QCOMPARE(again->betDetailWindow()->pos(), QPoint(211, 222));
 }
 
 void MainWindowTest::developerSwitch_data() {
@@ -344,7 +341,7 @@ void MainWindowTest::commandsCaptionsAndShortcuts() {
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(w->toolButton(i)->toolTip(), QString::fromUtf8(hints[i]));
-        QCOMPARE(w->toolButton(i)->objectName(), QStringLiteral("ImgBtn%1").arg(i));
+        QCOMPARE(w->toolButton(i)->objectName(), QStringLiteral("toolButton%1").arg(i));
         QCOMPARE(w->toolButton(i)->isVisible(), i != 5 && i != 6);
     }
     // The hidden menu bar's shortcuts still reach their commands.
@@ -380,14 +377,14 @@ void MainWindowTest::emptyProgramCommands() {
     w->showDetail(1, true);
     QCOMPARE(rec_.beeps, 3);
     QVERIFY(rec_.messages.isEmpty());
-    QVERIFY(!w->betWindow()->isVisible());
+    QVERIFY(!w->betDetailWindow()->isVisible());
     QVERIFY(!w->detailWindow()->isVisible());
     QVERIFY(w->prediction() == nullptr);
     w->action("mnuHelp")->trigger();
     QTRY_VERIFY(QApplication::topLevelWidgets().size() > 0);
     bool helpShown = false;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        helpShown |= top->objectName() == "frmHelp" && top->isVisible();
+        helpShown |= top->objectName() == "helpWindow" && top->isVisible();
     }
     QVERIFY(helpShown);
 }
@@ -395,7 +392,7 @@ void MainWindowTest::emptyProgramCommands() {
 void MainWindowTest::navigationAndBeeps() {
     writeDay(home_, "20261213", 3);
     auto w = makeWindow(home_, rec_);
-    QSignalSpy predicted(w.get(), &app::TfrmQV::racePredicted);
+    QSignalSpy predicted(w.get(), &app::MainWindow::racePredicted);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     QVERIFY(w->grid()->isVisible());
@@ -527,7 +524,7 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     auto w = makeWindow(home_, rec_);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
-    QSignalSpy stored(w.get(), &app::TfrmQV::userOddsStored);
+    QSignalSpy stored(w.get(), &app::MainWindow::userOddsStored);
     w->action("N10")->trigger();
     QVERIFY(w->userOddsMode());
     QVERIFY(w->grid()->editingEnabled());
@@ -589,36 +586,36 @@ void MainWindowTest::anchorOpensDetailWindow() {
     QVERIFY(!at.isNull());
     QVERIFY(!w->detailWindow()->isVisible());
     QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, at);
-    views::TfrmSyosai* d = w->detailWindow();
+    views::DetailWindow* d = w->detailWindow();
     QTRY_VERIFY(d->isVisible());
     QVERIFY(w->detailWindowShown());
-    QCOMPARE(d->cmbBamei()->count(), 10);
-    QCOMPARE(d->cmbBamei()->currentIndex(), horse - 1);
+    QCOMPARE(d->runnerList()->count(), 10);
+    QCOMPARE(d->runnerList()->currentIndex(), horse - 1);
     const engine::Prediction& p = *w->prediction();
-    QCOMPARE(d->cmbBamei()->currentText(),
-             qs(views::runnerEntry(horse, p.runners[size_t(horse - 1)].horseName)));
+    QCOMPARE(d->runnerList()->currentText(),
+             qs(engine::runnerEntry(horse, p.runners[size_t(horse - 1)].horseName)));
     const data::HorseLine line{w->raceDay().horseLine(p.firstRunner + horse - 1)};
-    const views::DetailTexts t = views::detailTexts(line, p.runnerHintText[size_t(horse - 1)]);
-    QCOMPARE(d->label("lblTiti")->text(), qs(t.titi));
-    QCOMPARE(d->label("lblSouSyokin")->text(), qs(t.souSyokin));
-    QCOMPARE(d->label("lbl1")->text(), qs(t.records[0]));
+    const engine::DetailTexts t = engine::detailTexts(line, p.runnerHintText[size_t(horse - 1)]);
+    QCOMPARE(d->label("sire")->text(), qs(t.sire));
+    QCOMPARE(d->label("totalPrize")->text(), qs(t.totalPrize));
+    QCOMPARE(d->label("recordAll")->text(), qs(t.records[0]));
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 16; ++c) {
             QCOMPARE(d->grid()->cell(r, c), qs(t.rows[size_t(r)].cells[size_t(c)]));
         }
     }
     // Choosing another runner in the list fills it.
-    d->cmbBamei()->setCurrentIndex(0);
+    d->runnerList()->setCurrentIndex(0);
     const data::HorseLine first{w->raceDay().horseLine(p.firstRunner)};
-    QCOMPARE(d->label("lblHaha")->text(), qs(first.damNameText()));
+    QCOMPARE(d->label("dam")->text(), qs(first.damNameText()));
 
     // The next race refreshes the shown window with horse 1 of that race.
-    d->cmbBamei()->setCurrentIndex(5);
+    d->runnerList()->setCurrentIndex(5);
     w->action("N5")->trigger();
-    QCOMPARE(d->cmbBamei()->currentIndex(), 0);
-    QCOMPARE(d->cmbBamei()->count(), int(w->prediction()->runners.size()));
+    QCOMPARE(d->runnerList()->currentIndex(), 0);
+    QCOMPARE(d->runnerList()->count(), int(w->prediction()->runners.size()));
     const data::HorseLine next{w->raceDay().horseLine(w->prediction()->firstRunner)};
-    QCOMPARE(d->label("lblTiti")->text(), qs(next.sireNameText()));
+    QCOMPARE(d->label("sire")->text(), qs(next.sireNameText()));
     d->hide();
     QVERIFY(!w->detailWindowShown());
 }
@@ -639,8 +636,9 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
         }
         // The pattern indicator lights the race's pattern only when it has bets.
         for (int i = 0; i < 4; ++i) {
-            const bool lit =
-                w->findChild<QLabel*>(QStringLiteral("imgPatt%1").arg(i))->property("lit").toBool();
+            const bool lit = w->findChild<QLabel*>(QStringLiteral("patternLight%1").arg(i))
+                                 ->property("lit")
+                                 .toBool();
             QCOMPARE(lit, !p.patternText.empty() && p.racePattern == i + 1);
         }
         dark += p.patternText.empty() && p.racePattern != 0;
@@ -649,11 +647,11 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     qInfo("races with a pattern but no bets: %d", dark);
     w->predictRace(withBets);
     QVERIFY(withBets >= 0);
-    QVERIFY(!w->betWindow()->isVisible());
+    QVERIFY(!w->betDetailWindow()->isVisible());
     w->action("S2")->trigger();
-    views::TfrmKaime* b = w->betWindow();
+    views::BetDetailWindow* b = w->betDetailWindow();
     QVERIFY(b->isVisible());
-    QVERIFY(w->betWindowShown());
+    QVERIFY(w->betDetailWindowShown());
     QCOMPARE(b->windowTitle(), QStringLiteral("買い目の詳細"));
     QCOMPARE(b->size(), QSize(392, 443));
     auto expected = bets::betText(*w->prediction(), w->raceDay().texts(withBets));
@@ -671,9 +669,9 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
         proposed = name;
         Q_UNUSED(title);
         Q_UNUSED(filter);
-        return QString::fromStdString(target.string());
+        return pathText(target);
     };
-    b->findChild<QAction*>("mnuSave")->trigger();
+    b->findChild<QAction*>("saveAction")->trigger();
     QCOMPARE(proposed, qs(bets::betTextFileName(expected.title)));
     QCOMPARE(fileBytes(target), data::sjisLines(expected.lines));
 
@@ -682,9 +680,9 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     expected = bets::betText(*w->prediction(), w->raceDay().texts(w->currentRace()));
     QCOMPARE(b->statusText(), qs(expected.title));
     QCOMPARE(b->memoLines().size(), int(expected.lines.size()));
-    b->findChild<QAction*>("mnuClose")->trigger();
+    b->findChild<QAction*>("closeAction")->trigger();
     QVERIFY(!b->isVisible());
-    QVERIFY(!w->betWindowShown());
+    QVERIFY(!w->betDetailWindowShown());
 }
 
 void MainWindowTest::importRoads() {
@@ -700,8 +698,8 @@ void MainWindowTest::importRoads() {
     }
 
     // The command-line archive is imported when the window is first shown.
-    auto w = makeWindow(home_, rec_, QString(), QString::fromStdString(day1.string()));
-    QSignalSpy imported(w.get(), &app::TfrmQV::dayImported);
+    auto w = makeWindow(home_, rec_, QString(), pathText(day1));
+    QSignalSpy imported(w.get(), &app::MainWindow::dayImported);
     w->show();
     QTRY_COMPARE(imported.count(), 1);
     QTRY_COMPARE(w->currentRace(), 0);
@@ -717,7 +715,7 @@ void MainWindowTest::importRoads() {
     { std::ofstream(junk, std::ios::binary) << "not an archive"; }
     w->openDialogHook = [&](const QString& t, const QString& f, const QString&) {
         rec_.questions << t << f;
-        return QString::fromStdString(junk.string());
+        return pathText(junk);
     };
     w->action("D1")->trigger();
     QCOMPARE(rec_.questions.value(0),
@@ -734,17 +732,16 @@ void MainWindowTest::importRoads() {
     rec_.messages.clear();
     const auto upper = home_ / "hz261214.LZH";
     std::filesystem::copy_file(junk, upper);
-    sendDrop(w.get(), {QUrl::fromLocalFile(QString::fromStdString(upper.string())),
-                       QUrl::fromLocalFile(QString::fromStdString(junk.string()))});
+    sendDrop(w.get(), {QUrl::fromLocalFile(pathText(upper)), QUrl::fromLocalFile(pathText(junk))});
     QVERIFY(rec_.messages.isEmpty());
-    sendDrop(w.get(), {QUrl::fromLocalFile(QString::fromStdString(junk.string()))});
+    sendDrop(w.get(), {QUrl::fromLocalFile(pathText(junk))});
     QCOMPARE(rec_.messages.size(), 1);
 
     // Another day through the open command replaces the day shown.
     rec_.messages.clear();
     const auto day2 = writeArchives(pathOf(archives.path()), "20261220", 3, 21);
     w->openDialogHook = [&](const QString&, const QString&, const QString&) {
-        return QString::fromStdString(day2.string());
+        return pathText(day2);
     };
     w->action("D1")->trigger();
     QCOMPARE(imported.count(), 2);
@@ -754,10 +751,8 @@ void MainWindowTest::importRoads() {
 
     // The folder of Data/Dir starts the open dialog when it exists.
     QString start;
-    {
-        auto settings = app::openSettings();
-        settings->setValue("Data/Dir", archives.path());
-    }
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "qv")
+        .setValue("Data/Dir", archives.path());
     w->openDialogHook = [&](const QString&, const QString&, const QString& s) {
         start = s;
         return QString();
@@ -785,7 +780,7 @@ void MainWindowTest::downloadNoticeAndSaveQuestion() {
     const auto existing = home_ / "out.kmi";
     std::ofstream(existing) << "x";
     w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return QString::fromStdString(existing.string());
+        return pathText(existing);
     };
     rec_.questions.clear();
     rec_.answer = false;
@@ -793,12 +788,10 @@ void MainWindowTest::downloadNoticeAndSaveQuestion() {
     QCOMPARE(rec_.questions, QStringList{QStringLiteral(
                                  "同名のファイルが存在します。上書きしてもよろしいですか？")});
     rec_.answer = true;
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"),
-             QString::fromStdString(existing.string()));
+    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), pathText(existing));
     std::filesystem::remove(existing);
     rec_.questions.clear();
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"),
-             QString::fromStdString(existing.string()));
+    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), pathText(existing));
     QVERIFY(rec_.questions.isEmpty());
 }
 

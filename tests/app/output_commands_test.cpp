@@ -50,10 +50,6 @@ std::vector<std::string> crlfLines(const std::string& bytes) {
     return lines;
 }
 
-QString qs(const std::string& s) {
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 } // namespace
 
 class OutputCommandsTest : public QObject {
@@ -120,17 +116,18 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     // The abort button is pressed once the third race is done; the run
     // stops before the fourth.
     bool mainHiddenDuringRun = false;
-    connect(commands, &app::OutputCommands::progressOpened, this, [&](views::TfrmProgress* dialog) {
-        mainHiddenDuringRun = !w->isVisible() && !w->detailWindow()->isVisible() &&
-                              !commands->paceMap()->isVisible() && w->progressShown();
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("Velmar"));
-        QCOMPARE(dialog->btnAbort()->text(), QStringLiteral("中止する(&A)"));
-        connect(dialog->gauge(), &QProgressBar::valueChanged, dialog, [dialog](int v) {
-            if (v == 50) {
-                QTest::mouseClick(dialog->btnAbort(), Qt::LeftButton);
-            }
-        });
-    });
+    connect(commands, &app::OutputCommands::progressOpened, this,
+            [&](views::ProgressDialog* dialog) {
+                mainHiddenDuringRun = !w->isVisible() && !w->detailWindow()->isVisible() &&
+                                      !commands->paceMap()->isVisible() && w->progressShown();
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Velmar"));
+                QCOMPARE(dialog->abortButton()->text(), QStringLiteral("中止する(&A)"));
+                connect(dialog->gauge(), &QProgressBar::valueChanged, dialog, [dialog](int v) {
+                    if (v == 50) {
+                        QTest::mouseClick(dialog->abortButton(), Qt::LeftButton);
+                    }
+                });
+            });
     w->action("popGaibuShisu")->trigger();
 
     QCOMPARE(offeredName, QStringLiteral("qv261213.idx"));
@@ -152,10 +149,10 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     QCOMPARE(w->currentRace(), 4);
     QVERIFY(w->isVisible());
     QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->cmbBamei()->currentIndex(), 4);
+    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 4);
     QVERIFY(commands->paceMap()->isVisible());
     QVERIFY(!w->progressShown());
-    QVERIFY(views::TfrmProgress::current() == nullptr);
+    QVERIFY(views::ProgressDialog::current() == nullptr);
 }
 
 void OutputCommandsTest::overwriteCancelLeavesTheFile() {
@@ -173,7 +170,7 @@ void OutputCommandsTest::overwriteCancelLeavesTheFile() {
         const std::filesystem::path target = home_ / c.file;
         writeBytes(target, "earlier content\r\n");
         w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-            return qs(target.string());
+            return pathText(target);
         };
         QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
         rec_.questions.clear();
@@ -212,7 +209,7 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     const std::filesystem::path target = home_ / "day.csv";
     writeBytes(target, "earlier content\r\n");
     w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return qs(target.string());
+        return pathText(target);
     };
     rec_.answer = true;
     rec_.messages.clear();
@@ -226,7 +223,7 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     QCOMPARE(w->currentRace(), 1);
     QVERIFY(w->isVisible());
     QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->cmbBamei()->currentIndex(), 2);
+    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 2);
     QVERIFY(!w->progressShown());
     QVERIFY(commands->progressDialog() == nullptr);
 }
@@ -397,7 +394,7 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     w->action("mnuMap")->trigger();
-    views::TfrmGraph* map = commands->paceMap();
+    views::PaceMapWindow* map = commands->paceMap();
     QVERIFY(map);
     QCOMPARE(map->windowTitle(), QStringLiteral("展開マップ"));
     const engine::Prediction& p = *w->prediction();
@@ -410,9 +407,9 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     w->predictRace(1);
     QCOMPARE(map->nameLabel(0)->text(), qs(" 1 " + w->prediction()->runners[0].horseName));
     // A right click on the chart toggles the pattern display; closing stores it.
-    QVERIFY(!map->radPattern()->isChecked());
+    QVERIFY(!map->patternSwitch()->isChecked());
     QTest::mouseClick(map->chart(), Qt::RightButton);
-    QVERIFY(map->radPattern()->isChecked());
+    QVERIFY(map->patternSwitch()->isChecked());
     map->close();
     QTRY_VERIFY(commands->paceMap() == nullptr);
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
@@ -420,8 +417,8 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
 }
 
 void OutputCommandsTest::aboutBoxShapeAndFade() {
-    auto* about = new views::TfrmAbout(views::TfrmAbout::Use::About);
-    QPointer<views::TfrmAbout> guard(about);
+    auto* about = new views::AboutBox(views::AboutBox::Use::About);
+    QPointer<views::AboutBox> guard(about);
     QCOMPARE(about->size(), QSize(410, 180));
     // Shaped: the corners are cut off, the middle is inside.
     QVERIFY(about->shape().contains(QPoint(205, 90)));
@@ -479,7 +476,7 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     QCOMPARE(opened.count(), 1);
     QVERIFY(std::filesystem::exists(gapFile));
     QCOMPARE(w->currentRace(), 2);
-    views::TfrmGAP* map = commands->gapMap();
+    views::GapMapWindow* map = commands->gapMap();
     QVERIFY(map && map->isVisible());
     QCOMPARE(map->windowTitle(), QStringLiteral("2026年12月13日の単勝GAPホースMAP"));
     const std::vector<std::string> lines = crlfLines(fileBytes(gapFile));
@@ -498,7 +495,7 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     emit map->grid()->anchorClicked(0, 2, QStringLiteral("5,3"));
     QCOMPARE(w->currentRace(), 5);
     QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->cmbBamei()->currentIndex(), 2);
+    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 2);
     // Drawing: text cells black on white, a silver line above each later venue.
     QCOMPARE(map->grid()->cellStyle(0, 0).background, QColor(Qt::white));
     for (int r = 1; r < map->grid()->rowCount(); ++r) {
@@ -511,9 +508,9 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     // The bulk win/place file: two lines per listed horse.
     const std::filesystem::path kmi = home_ / "gap.kmi";
     w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return qs(kmi.string());
+        return pathText(kmi);
     };
-    map->imgBtn1()->click();
+    map->bulkBetButton()->click();
     const std::vector<std::string> bets = crlfLines(fileBytes(kmi));
     QCOMPARE(bets.size(), 2 * lines.size());
     for (size_t i = 0; i + 1 < bets.size(); i += 2) {
@@ -546,7 +543,7 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
                 QFileInfo(start).fileName() != QStringLiteral("qv261213.kmi")) {
                 return QString();
             }
-            return qs(target.string());
+            return pathText(target);
         };
         w->action("popBrimfast")->trigger();
         QCOMPARE(asked, developer ? 1 : 0);
@@ -585,9 +582,9 @@ void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     QCOMPARE(opened.count(), 1);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
     QCOMPARE(w->currentRace(), 3);
-    QCOMPARE(int(w->prediction()->html.rows.size()), 10); // grdHtml of the race shown
+    QCOMPARE(int(w->prediction()->html.rows.size()), 10); // the newsletter rows of the race shown
     QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->cmbBamei()->currentIndex(), 1);
+    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 1);
     // The mode ends with the command.
     w->predictRace(3);
     QVERIFY(w->prediction()->html.rows.empty());
@@ -612,7 +609,7 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     w->action("mnuMap")->trigger();
-    views::TfrmGraph* map = commands->paceMap();
+    views::PaceMapWindow* map = commands->paceMap();
     const QString pdf = QDir(homeDir_->path()).filePath("map.pdf");
     map->printerHook = [&pdf] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -620,7 +617,7 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
         printer->setOutputFileName(pdf);
         return printer;
     };
-    map->btnPrint()->click();
+    map->printButton()->click();
     QProcess p;
     p.start(pdftotext, {pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
@@ -630,7 +627,7 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     const QString all = squeezed(text);
     const engine::Prediction& pred = *w->prediction();
     QVERIFY(all.contains(squeezed(qs(pred.titleText1))));
-    for (const engine::RunnerRecord& b : pred.runners) {
+    for (const auto& b : pred.runners) {
         QVERIFY2(all.contains(squeezed(qs(b.horseName))), b.horseName.c_str());
     }
 }
@@ -642,8 +639,8 @@ void OutputCommandsTest::aboutBoxGoesWhenInactive() {
     writeDay(home_, "20261213", 1, 8);
     auto w = makeWindow(home_, rec_);
     auto* commands = new app::OutputCommands(*w);
-    QPointer<views::TfrmAbout> shown;
-    commands->aboutHook = [&](views::TfrmAbout* about) { shown = about; };
+    QPointer<views::AboutBox> shown;
+    commands->aboutHook = [&](views::AboutBox* about) { shown = about; };
     w->action("popVersion")->trigger();
     QVERIFY(shown);
     QCOMPARE(shown->parentWidget(), w.get());
@@ -656,7 +653,7 @@ void OutputCommandsTest::aboutBoxGoesWhenInactive() {
     QTRY_VERIFY(shown.isNull());
 
     // The splash goes once the main window is active.
-    QPointer<views::TfrmAbout> splash = new views::TfrmAbout(views::TfrmAbout::Use::Splash);
+    QPointer<views::AboutBox> splash = new views::AboutBox(views::AboutBox::Use::Splash);
     QCOMPARE(splash->alpha(), 255);
     splash->show();
     splash->releaseWhenActive(&other);

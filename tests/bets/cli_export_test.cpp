@@ -6,8 +6,8 @@
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ class CliExport : public ::testing::Test {
         tools::GenOptions gen;
         gen.races = 24;
         gen.seed = 5;
-        const tools::RaceDay model = tools::generateRaceDay(gen);
+        const tools::GeneratedDay model = tools::generateRaceDay(gen);
         ASSERT_TRUE(tools::writeDayFiles(home_, model, tools::Generation::Vd2).ok());
         ASSERT_TRUE(tools::writeStandardData(home_ / "Data", model, 5).ok());
         auto loaded = data::loadRaceDay(home_);

@@ -10,8 +10,8 @@
 #include "engine/history_line.h"
 #include "history/history_fixture.h"
 #include "history/history_store.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -100,7 +100,7 @@ class CliHistory : public ::testing::Test {
     }
 
     TempHome home{"velmar-cli-history"};
-    tools::RaceDay model;
+    tools::GeneratedDay model;
     data::RaceDay day;
 };
 

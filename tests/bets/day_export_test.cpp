@@ -8,8 +8,8 @@
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "data/text.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ class DayExportTest : public ::testing::Test {
         gen.races = races;
         gen.runners = runners;
         gen.seed = seed;
-        const tools::RaceDay model = tools::generateRaceDay(gen);
+        const tools::GeneratedDay model = tools::generateRaceDay(gen);
         EXPECT_TRUE(tools::writeDayFiles(home_, model, tools::Generation::Vd2).ok());
         EXPECT_TRUE(tools::writeStandardData(home_ / "Data", model, seed).ok());
         auto loaded = data::loadRaceDay(home_);

@@ -11,8 +11,8 @@
 #include "engine/prediction.h"
 #include "history/history_fixture.h"
 #include "history/history_store.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -144,7 +144,7 @@ class GeneratedDay : public ::testing::Test {
     }
 
     TempHome home{"velmar-gap"};
-    tools::RaceDay model;
+    tools::GeneratedDay model;
     data::RaceDay day;
     engine::PredictOptions options;
     fs::path gapFile;

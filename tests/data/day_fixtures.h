@@ -35,7 +35,7 @@ class LineBuilder {
 };
 
 // Fields of a race line; the defaults describe the 51st Arima Kinen.
-struct RaceSpec {
+struct RaceLineFields {
     std::string venue = "05";
     std::string meetingNo = "05";
     std::string meetingDay = "08";
@@ -62,7 +62,7 @@ struct RaceSpec {
     std::string jpn = " ";
 };
 
-inline std::string raceLine(const RaceSpec& r) {
+inline std::string raceLine(const RaceLineFields& r) {
     return LineBuilder(777)
         .put(1, r.venue)
         .put(3, "2006")

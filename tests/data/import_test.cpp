@@ -6,9 +6,10 @@
 #include "data/archive.h"
 #include "data/import.h"
 #include "data/race_day.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
+#include "tools/day_lines.h"
 #include "tools/lzh_writer.h"
-#include "tools/race_day_generator.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,8 @@ std::vector<LzhEntry> entriesOf(const std::vector<velmar::tools::DayFile>& files
     return entries;
 }
 
-velmar::tools::RaceDay generatedDay(const std::string& date, std::uint64_t seed, int races = 12) {
+velmar::tools::GeneratedDay generatedDay(const std::string& date, std::uint64_t seed,
+                                         int races = 12) {
     velmar::tools::GenOptions o;
     o.date = date;
     o.seed = seed;
@@ -69,7 +71,7 @@ DayLines linesOf(const RaceDay& d) {
 }
 
 // The ".vd2" lines the generator meant, to compare the imported day with.
-DayLines expectedLines(const velmar::tools::RaceDay& day) {
+DayLines expectedLines(const velmar::tools::GeneratedDay& day) {
     DayLines l;
     for (const auto& race : day.races) {
         l.races.push_back(velmar::tools::raceLine(race));
@@ -109,7 +111,7 @@ class Import : public ::testing::Test {
         return p;
     }
     // The race-card archive and its odds companion as the service names them.
-    fs::path packDay(const velmar::tools::RaceDay& day, Generation gen, bool withOdds = true) {
+    fs::path packDay(const velmar::tools::GeneratedDay& day, Generation gen, bool withOdds = true) {
         if (withOdds)
             pack(velmar::tools::oddsArchiveName(day.date, gen),
                  entriesOf(velmar::tools::oddsFiles(day, gen)));

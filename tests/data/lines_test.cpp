@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <type_traits>
 
 using namespace velmar::data;
 using velmar::testing::LineBuilder;
@@ -294,4 +296,285 @@ TEST(HorseLineView, ShortLineReadsAsEmpty) {
     HorseLine none{};
     EXPECT_EQ(none.horseCodeValue(), 0);
     EXPECT_FALSE(none.past(1).inUse());
+}
+
+// Every fixed-column field read at its full width, with a non-blank byte right
+// before and right after it: a field cut one column early or late, or one byte
+// too wide or too narrow, reads something else.
+namespace {
+
+template <class View> struct Field {
+    const char* name;
+    int col, width;   // byte columns (within the block for past races)
+    std::string fill; // UTF-8; exactly `width` bytes in CP932
+    std::function<std::string(const View&)> read;
+    std::string want = {}; // empty: the fill itself
+};
+
+// An accessor of a view as text: raw fields decoded, numbers in decimal.
+template <class View, class T> std::function<std::string(const View&)> get(T (View::*f)() const) {
+    return [f](const View& v) -> std::string {
+        const T value = (v.*f)();
+        if constexpr (std::is_same_v<T, std::string_view>)
+            return sjisToUtf8(value);
+        else if constexpr (std::is_same_v<T, std::string>)
+            return value;
+        else
+            return std::to_string(value);
+    };
+}
+
+// "1234567890123..." cut to n digits: no leading zero, every width a new value.
+std::string digits(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += static_cast<char>('0' + (i + 1) % 10);
+    return s;
+}
+
+// Full-width characters filling n bytes.
+std::string kana(int n) {
+    static const char* const chars[] = {"ア", "イ", "ウ", "エ", "オ", "カ", "キ", "ク", "ケ",
+                                        "コ", "サ", "シ", "ス", "セ", "ソ", "タ", "チ", "ツ",
+                                        "テ", "ト", "ナ", "ニ", "ヌ", "ネ", "ノ"};
+    std::string s;
+    for (int i = 0; i < n / 2; ++i)
+        s += chars[i % 25];
+    return s;
+}
+
+template <class View>
+void expectFieldsRead(const std::vector<Field<View>>& fields, int lineWidth, int base,
+                      const std::function<View(std::string_view)>& viewOf,
+                      const std::string& where) {
+    for (const Field<View>& f : fields) {
+        const std::string bytes = utf8ToSjis(f.fill);
+        ASSERT_EQ(bytes.size(), static_cast<size_t>(f.width)) << where << f.name;
+        std::string line(static_cast<size_t>(lineWidth), ' ');
+        const size_t at = static_cast<size_t>(base + f.col - 1);
+        if (at > 0)
+            line[at - 1] = '#';
+        line.replace(at, bytes.size(), bytes);
+        line[at + bytes.size()] = '#';
+        EXPECT_EQ(f.read(viewOf(line)), f.want.empty() ? f.fill : f.want) << where << f.name;
+    }
+}
+
+std::string dateText(const std::optional<RaceDate>& d) {
+    return d ? std::to_string(d->year) + "-" + std::to_string(d->month) + "-" +
+                   std::to_string(d->day)
+             : "none";
+}
+
+} // namespace
+
+TEST(LineViews, EveryRaceLineFieldAtItsFullWidth) {
+    using F = Field<RaceLine>;
+    const std::vector<F> fields = {
+        {"RaceKey", 1, 22, digits(22), get(&RaceLine::raceKey)},
+        {"VenueCode", 1, 2, "12", get(&RaceLine::venueCode)},
+        {"MeetingNo", 7, 2, "12", get(&RaceLine::meetingNo)},
+        {"MeetingDay", 9, 2, "12", get(&RaceLine::meetingDay)},
+        {"RaceNo", 11, 2, "12", get(&RaceLine::raceNo)},
+        {"RaceNo value", 11, 2, "12", get(&RaceLine::raceNoValue)},
+        {"RaceDate", 13, 8, digits(8), get(&RaceLine::raceDate)},
+        {"WeekdayCode", 21, 2, "12", get(&RaceLine::weekdayCode)},
+        {"JumpFlag", 25, 1, "1", get(&RaceLine::jumpFlag)},
+        {"EditionNo", 26, 3, "123", get(&RaceLine::editionNo)},
+        {"EditionNo value", 26, 3, "123", get(&RaceLine::editionNoValue)},
+        {"RaceName", 29, 30, kana(30), get(&RaceLine::raceName)},
+        {"RaceName text", 29, 30, kana(30), get(&RaceLine::raceNameText)},
+        {"GradeCode", 73, 1, "1", get(&RaceLine::gradeCode)},
+        {"WeightRuleCode", 74, 2, "12", get(&RaceLine::weightRuleCode)},
+        {"ConditionCode", 94, 2, "12", get(&RaceLine::conditionCode)},
+        {"DesignationCode", 96, 2, "12", get(&RaceLine::designationCode)},
+        {"BreedAgeCode", 98, 1, "1", get(&RaceLine::breedAgeCode)},
+        {"ClassCode", 100, 5, digits(5), get(&RaceLine::classCode)},
+        {"SurfaceCode", 105, 1, "1", get(&RaceLine::surfaceCode)},
+        {"TurnCode", 106, 1, "1", get(&RaceLine::turnCode)},
+        {"CourseLayoutCode", 107, 1, "1", get(&RaceLine::courseLayoutCode)},
+        {"RailCode", 108, 1, "1", get(&RaceLine::railCode)},
+        {"Distance", 109, 4, "1234", get(&RaceLine::distance)},
+        {"Distance value", 109, 4, "1234", get(&RaceLine::distanceValue)},
+        {"WithheldFlag", 331, 1, "1", get(&RaceLine::withheldFlag)},
+        {"PostTime", 332, 5, "15:25", get(&RaceLine::postTime)},
+        {"RunnerCount", 337, 2, "12", get(&RaceLine::runnerCount)},
+        {"RunnerCount value", 337, 2, "12", get(&RaceLine::runnerCountValue)},
+        {"JpnFlag", 358, 1, "1", get(&RaceLine::jpnFlag)},
+    };
+    expectFieldsRead<RaceLine>(
+        fields, 777, 0, [](std::string_view l) { return RaceLine{l}; }, "race line ");
+}
+
+TEST(LineViews, EveryEntryLineFieldAtItsFullWidth) {
+    using F = Field<EntryLine>;
+    const std::vector<F> fields = {
+        {"FrameNo", 23, 1, "7", get(&EntryLine::frameNo)},
+        {"FrameNo value", 23, 1, "7", get(&EntryLine::frameNoValue)},
+        {"HorseName", 33, 18, kana(18), get(&EntryLine::horseName)},
+        {"HorseName text", 33, 18, kana(18), get(&EntryLine::horseNameText)},
+        {"SexCode", 65, 1, "1", get(&EntryLine::sexCode)},
+        {"Age", 66, 2, "12", get(&EntryLine::age)},
+        {"Age value", 66, 2, "12", get(&EntryLine::ageValue)},
+        {"WeightCarried", 149, 3, "123", get(&EntryLine::weightCarried)},
+        {"WeightCarried value", 149, 3, "123", get(&EntryLine::weightCarriedValue)},
+        {"JockeyName", 157, 12, kana(12), get(&EntryLine::jockeyName)},
+        {"JockeyName text", 157, 12, kana(12), get(&EntryLine::jockeyNameText)},
+        {"JockeyShortName", 189, 8, kana(8), get(&EntryLine::jockeyShortName)},
+        {"JockeyShortName text", 189, 8, kana(8), get(&EntryLine::jockeyShortNameText)},
+        {"Rating", 706, 3, "123", get(&EntryLine::rating)},
+        {"Rating value", 706, 3, "123", get(&EntryLine::ratingValue)},
+    };
+    expectFieldsRead<EntryLine>(
+        fields, 741, 0, [](std::string_view l) { return EntryLine{l}; }, "entry line ");
+}
+
+TEST(LineViews, EveryOddsLineFieldAtItsFullWidth) {
+    using F = Field<OddsLine>;
+    auto odds = [](int n) { return [n](const OddsLine& o) { return std::string(o.winOdds(n)); }; };
+    const std::vector<F> fields = {
+        {"RaceKey", 1, 22, digits(22), get(&OddsLine::raceKey)},
+        {"WinOdds 1", 162, 5, digits(5), odds(1)},
+        {"WinOdds 2", 167, 5, digits(5), odds(2)},
+        {"WinOdds 18", 247, 5, digits(5), odds(18)},
+        {"WinOdds 20", 257, 5, digits(5), odds(20)},
+    };
+    expectFieldsRead<OddsLine>(
+        fields, 1502, 0, [](std::string_view l) { return OddsLine{l}; }, "odds line ");
+}
+
+TEST(HorseLineView, EveryHeaderFieldAtItsFullWidth) {
+    using F = Field<HorseLine>;
+    auto counter = [](int c) {
+        return [c](const HorseLine& h) { return std::to_string(h.statsCounter(c)); };
+    };
+    const std::vector<F> fields = {
+        {"HorseCode", 1, 7, digits(7), get(&HorseLine::horseCode)},
+        {"HorseCode value", 1, 7, digits(7), get(&HorseLine::horseCodeValue)},
+        {"HorseName", 8, 30, kana(30), get(&HorseLine::horseName)},
+        {"HorseName text", 8, 30, kana(30), get(&HorseLine::horseNameText)},
+        {"CoatCode", 86, 2, "12", get(&HorseLine::coatCode)},
+        {"ProducerAreaCode", 90, 3, "123", get(&HorseLine::producerAreaCode)},
+        {"HorseMarkCode", 93, 2, "12", get(&HorseLine::horseMarkCode)},
+        {"SireName", 105, 34, kana(34), get(&HorseLine::sireName)},
+        {"SireName text", 105, 34, kana(34), get(&HorseLine::sireNameText)},
+        {"DamName", 146, 34, kana(34), get(&HorseLine::damName)},
+        {"DamName text", 146, 34, kana(34), get(&HorseLine::damNameText)},
+        {"DamSireName", 187, 34, kana(34), get(&HorseLine::damSireName)},
+        {"DamSireName text", 187, 34, kana(34), get(&HorseLine::damSireNameText)},
+        {"DamDamName", 228, 34, kana(34), get(&HorseLine::damDamName)},
+        {"DamDamName text", 228, 34, kana(34), get(&HorseLine::damDamNameText)},
+        {"OwnerName", 344, 40, kana(40), get(&HorseLine::ownerName)},
+        {"OwnerName text", 344, 40, kana(40), get(&HorseLine::ownerNameText)},
+        {"BreederName", 464, 20, kana(20), get(&HorseLine::breederName)},
+        {"BreederName text", 464, 20, kana(20), get(&HorseLine::breederNameText)},
+        {"TrainerName", 526, 8, kana(8), get(&HorseLine::trainerName)},
+        {"TrainerName text", 526, 8, kana(8), get(&HorseLine::trainerNameText)},
+        {"TrainerCentreCode", 534, 2, "12", get(&HorseLine::trainerCentreCode)},
+        {"MainPrize", 570, 10, digits(10), get(&HorseLine::mainPrize)},
+        {"MainPrize value", 570, 10, digits(10), get(&HorseLine::mainPrizeValue)},
+        {"MainPrize text", 570, 10, digits(10), get(&HorseLine::mainPrizeText), "123456万円"},
+        {"PrizeA", 580, 10, digits(10), get(&HorseLine::prizeA)},
+        {"PrizeA in the total", 580, 10, digits(10), get(&HorseLine::totalPrizeValue)},
+        {"PrizeB", 610, 10, digits(10), get(&HorseLine::prizeB)},
+        {"PrizeB in the total", 610, 10, digits(10), get(&HorseLine::totalPrizeValue)},
+        {"CareerFirsts", 633, 3, "123", get(&HorseLine::careerFirsts)},
+        {"CareerFirsts value", 633, 3, "123", get(&HorseLine::careerFirstsValue)},
+        {"CareerSeconds", 636, 3, "123", get(&HorseLine::careerSeconds)},
+        {"CareerSeconds value", 636, 3, "123", get(&HorseLine::careerSecondsValue)},
+        {"CareerThirds", 639, 3, "123", get(&HorseLine::careerThirds)},
+        {"CareerThirds value", 639, 3, "123", get(&HorseLine::careerThirdsValue)},
+        {"CareerOthers", 642, 3, "123", get(&HorseLine::careerOthers)},
+        {"CareerOthers value", 642, 3, "123", get(&HorseLine::careerOthersValue)},
+        {"StatsBlock", 657, 288, digits(288), get(&HorseLine::statsBlock)},
+        {"StatsBlock counter 0", 657, 2, "12", counter(0)},
+        {"StatsBlock counter 143", 943, 2, "12", counter(143)},
+        {"running-style counts", 665, 8, digits(8), get(&HorseLine::runningStyleCountsText),
+         "逃12 先34 差56 追78"},
+    };
+    expectFieldsRead<HorseLine>(
+        fields, 4014, 0, [](std::string_view l) { return HorseLine{l}; }, "horse line ");
+}
+
+TEST(HorseLineView, EveryPastRaceFieldAtItsFullWidthInEveryBlock) {
+    using F = Field<PastRace>;
+    auto corner = [](int c) { return [c](const PastRace& p) { return std::string(p.corner(c)); }; };
+    const std::vector<F> fields = {
+        {"VenueCode", 1, 2, "12", get(&PastRace::venueCode)},
+        {"MeetingNo", 7, 2, "12", get(&PastRace::meetingNo)},
+        {"MeetingNo value", 7, 2, "12", get(&PastRace::meetingNoValue)},
+        {"MeetingDay", 9, 2, "12", get(&PastRace::meetingDay)},
+        {"MeetingDay value", 9, 2, "12", get(&PastRace::meetingDayValue)},
+        {"RaceDate", 13, 8, "20061224", get(&PastRace::raceDate)},
+        {"RaceDate as a date", 13, 8, "20061224",
+         [](const PastRace& p) { return dateText(p.date()); }, "2006-12-24"},
+        {"JumpFlag", 26, 1, "1", get(&PastRace::jumpFlag)},
+        {"RaceName", 60, 14, kana(14), get(&PastRace::raceName)},
+        {"RaceName text", 60, 14, kana(14), get(&PastRace::raceNameText)},
+        {"GradeCode", 74, 1, "1", get(&PastRace::gradeCode)},
+        {"WeightRuleCode", 75, 2, "12", get(&PastRace::weightRuleCode)},
+        {"ClassCode", 101, 5, digits(5), get(&PastRace::classCode)},
+        {"SurfaceCode", 116, 1, "1", get(&PastRace::surfaceCode)},
+        {"CourseLayoutCode", 118, 1, "1", get(&PastRace::courseLayoutCode)},
+        {"RailCode", 119, 1, "1", get(&PastRace::railCode)},
+        {"Distance", 120, 4, "1234", get(&PastRace::distance)},
+        {"Distance value", 120, 4, "1234", get(&PastRace::distanceValue)},
+        {"RunnerCount", 124, 2, "12", get(&PastRace::runnerCount)},
+        {"RunnerCount value", 124, 2, "12", get(&PastRace::runnerCountValue)},
+        {"PaceCode", 128, 1, "1", get(&PastRace::paceCode)},
+        {"GoingCode", 130, 1, "1", get(&PastRace::goingCode)},
+        {"HorseNo", 153, 2, "12", get(&PastRace::horseNo)},
+        {"HorseNo value", 153, 2, "12", get(&PastRace::horseNoValue)},
+        {"WeightCarried", 243, 3, "123", get(&PastRace::weightCarried)},
+        {"WeightCarried text", 243, 3, "123", get(&PastRace::weightCarriedText), "12.3"},
+        {"BodyWeight", 246, 3, "123", get(&PastRace::bodyWeight)},
+        {"BodyWeight value", 246, 3, "123", get(&PastRace::bodyWeightValue)},
+        {"JockeyName", 292, 8, kana(8), get(&PastRace::jockeyName)},
+        {"JockeyName text", 292, 8, kana(8), get(&PastRace::jockeyNameText)},
+        {"Popularity", 360, 2, "12", get(&PastRace::popularity)},
+        {"Popularity value", 360, 2, "12", get(&PastRace::popularityValue)},
+        {"FinishPos", 367, 2, "12", get(&PastRace::finishPos)},
+        {"FinishPos value", 367, 2, "12", get(&PastRace::finishPosValue)},
+        {"RaceTime", 375, 4, "1234", get(&PastRace::raceTime)},
+        {"RaceTime text", 375, 4, "1234", get(&PastRace::raceTimeText), "1.23.4"},
+        {"Margin", 382, 3, "123", get(&PastRace::margin)},
+        {"Margin value", 382, 3, "123", get(&PastRace::marginValue)},
+        {"First3F", 385, 3, "123", get(&PastRace::first3F)},
+        {"Last3F", 388, 3, "123", get(&PastRace::last3F)},
+        {"Corner1", 391, 2, "12", get(&PastRace::corner1)},
+        {"Corner1 by number", 391, 2, "12", corner(1)},
+        {"Corner2", 393, 2, "12", get(&PastRace::corner2)},
+        {"Corner2 by number", 393, 2, "12", corner(2)},
+        {"Corner3", 395, 2, "12", get(&PastRace::corner3)},
+        {"Corner3 by number", 395, 2, "12", corner(3)},
+        {"Corner4", 397, 2, "12", get(&PastRace::corner4)},
+        {"Corner4 by number", 397, 2, "12", corner(4)},
+        {"StraightPos", 399, 1, "1", get(&PastRace::straightPos)},
+        {"OpponentName", 517, 30, kana(30), get(&PastRace::opponentName)},
+        {"OpponentName text", 517, 30, kana(30), get(&PastRace::opponentNameText)},
+    };
+    // Block k starts at column 1065 + 590(k - 1).
+    for (int k = 1; k <= 5; ++k)
+        expectFieldsRead<PastRace>(
+            fields, 4014, 1064 + 590 * (k - 1),
+            [k](std::string_view l) { return HorseLine{l}.past(k); },
+            "block " + std::to_string(k) + " ");
+}
+
+TEST(LineViews, RaceKeysCompareTheirFirst22Bytes) {
+    const std::string key = "0520060508112006122402";
+    struct Case {
+        const char* what;
+        std::string other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"equal keys, then different bytes", key + "XYZ", true},
+        {"the 22nd byte differs", key.substr(0, 21) + "3" + "   ", false},
+        {"the first byte differs", "1" + key.substr(1) + "   ", false},
+        {"a line of 21 bytes", key.substr(0, 21), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sameRaceKey(key + "   ", c.other), c.same) << c.what;
+    EXPECT_FALSE(sameRaceKey(key.substr(0, 21), key.substr(0, 21)));
 }

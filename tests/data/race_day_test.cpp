@@ -11,7 +11,7 @@ using namespace velmar::data;
 using velmar::testing::crlfJoin;
 using velmar::testing::LineBuilder;
 using velmar::testing::raceLine;
-using velmar::testing::RaceSpec;
+using velmar::testing::RaceLineFields;
 using velmar::testing::TempDir;
 
 namespace {
@@ -27,10 +27,12 @@ struct DayFiles {
     std::vector<std::string> races, entries, horses, odds;
 };
 
-DayFiles makeDay(int races, int runners, const std::string& date = "20061224") {
+// A day whose race k has counts[k] runners.
+DayFiles makeDay(const std::vector<int>& counts, const std::string& date = "20061224") {
     DayFiles d;
-    for (int k = 0; k < races; ++k) {
-        RaceSpec r;
+    for (int k = 0; k < static_cast<int>(counts.size()); ++k) {
+        const int runners = counts[static_cast<size_t>(k)];
+        RaceLineFields r;
         r.raceNo = twoDigits(k % 12 + 1);
         r.venue = k < 12 ? "05" : k < 24 ? "01" : "07";
         r.date = date;
@@ -48,6 +50,10 @@ DayFiles makeDay(int races, int runners, const std::string& date = "20061224") {
         d.odds.push_back(odds);
     }
     return d;
+}
+
+DayFiles makeDay(int races, int runners, const std::string& date = "20061224") {
+    return makeDay(std::vector<int>(static_cast<size_t>(races), runners), date);
 }
 
 void writeDay(const TempDir& dir, const DayFiles& d, bool withOdds = true) {
@@ -99,6 +105,42 @@ TEST(RaceDay, GroupsRunnersByRunnerCount) {
     EXPECT_EQ(day.texts(12).raceNoText, "");
     EXPECT_FALSE(runnerRange(day, 12));
     EXPECT_FALSE(runnerRange(day, -1));
+}
+
+TEST(RaceDay, RunnerRangesOfUnevenRaces) {
+    // counts per race -> the first runner line and the count of every race; a
+    // race of 0 runners takes no lines and moves nothing along.
+    struct Case {
+        const char* what;
+        std::vector<int> counts;
+        std::vector<int> firsts;
+    };
+    const Case cases[] = {
+        {"a race of 0 runners in the middle", {3, 0, 2}, {0, 3, 3}},
+        {"a race of 0 runners first", {0, 5, 1}, {0, 0, 5}},
+        {"a race of 0 runners last", {4, 18, 0}, {0, 4, 22}},
+        {"one runner each", {1, 1, 1}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        const DayFiles d = makeDay(c.counts);
+        const std::string races = crlfJoin(d.races), entries = crlfJoin(d.entries),
+                          horses = crlfJoin(d.horses);
+        RaceDay day;
+        ASSERT_TRUE(loadOnto(RaceDayFiles{races, entries, horses, std::nullopt}, day)) << c.what;
+        for (int k = 0; k < static_cast<int>(c.counts.size()); ++k) {
+            const auto r = runnerRange(day, k);
+            ASSERT_TRUE(r) << c.what << " race " << k;
+            const int first = c.firsts[static_cast<size_t>(k)];
+            const int count = c.counts[static_cast<size_t>(k)];
+            EXPECT_EQ(r->first, first) << c.what << " race " << k;
+            EXPECT_EQ(r->last, first + count - 1) << c.what << " race " << k;
+            EXPECT_EQ(r->count(), count) << c.what << " race " << k;
+            if (count > 0) {
+                EXPECT_EQ(entryTag(day, r->first), "20061224:" + std::to_string(k) + "-1")
+                    << c.what << " race " << k;
+            }
+        }
+    }
 }
 
 TEST(RaceDay, RunnerCountIsConvertedStrictly) {
@@ -290,8 +332,8 @@ TEST(RaceDay, UnreadableFileIsAnErrorAndTheDayStays) {
 
 TEST(RaceDay, LineEndsAndEmptyFiles) {
     RaceDay day;
-    std::string races =
-        raceLine(RaceSpec{}) + "\n" + raceLine(RaceSpec{}) + "\r" + raceLine(RaceSpec{});
+    std::string races = raceLine(RaceLineFields{}) + "\n" + raceLine(RaceLineFields{}) + "\r" +
+                        raceLine(RaceLineFields{});
     ASSERT_TRUE(loadOnto(RaceDayFiles{races, "", "", std::nullopt}, day));
     EXPECT_EQ(day.raceCount, 3);
     EXPECT_EQ(day.raceLines[2].size(), 777u);

@@ -5,10 +5,10 @@
 
 using namespace velmar::data;
 using velmar::testing::raceLine;
-using velmar::testing::RaceSpec;
+using velmar::testing::RaceLineFields;
 
 TEST(RaceTexts, AllFieldsOfAGradeOneRace) {
-    RaceSpec r;
+    RaceLineFields r;
     r.designation = "02";
     r.condition = "29";
     RaceTexts t = addRace(raceLine(r));
@@ -52,7 +52,7 @@ TEST(RaceTexts, GradeRule) {
         {"9", " ", "Ｒ賞", "ロイヤル賞 ", "Ｒ賞"},
     };
     for (const auto& c : cases) {
-        RaceSpec r;
+        RaceLineFields r;
         r.name = "ロイヤル賞";
         r.grade = c.grade;
         r.jpn = c.jpn;
@@ -86,7 +86,7 @@ TEST(RaceTexts, TitleNamePart) {
         {"12a", "カップ戦", " ", "5回中山8日目11R　C戦  発走15:25"},
     };
     for (const auto& c : cases) {
-        RaceSpec r;
+        RaceLineFields r;
         r.edition = c.edition;
         r.name = c.name;
         r.grade = c.grade;
@@ -95,7 +95,7 @@ TEST(RaceTexts, TitleNamePart) {
 }
 
 TEST(RaceTexts, TitleText2Forms) {
-    RaceSpec r;
+    RaceLineFields r;
     r.date = "20060903";
     r.weekday = "01";
     r.breedAge = "1";
@@ -158,7 +158,7 @@ TEST(RaceTexts, ShortTitleWithoutName) {
         {"Z", "     ", "0万下"},
     };
     for (const auto& c : cases) {
-        RaceSpec r;
+        RaceLineFields r;
         r.name = "";
         r.edition = "000";
         r.breedAge = c.breedAge;
@@ -173,7 +173,7 @@ TEST(RaceTexts, AnyLineGivesTexts) {
     EXPECT_EQ(t.venueLabel, "----");
     EXPECT_EQ(t.titleText1, "0回----0日目0R  発走");
     EXPECT_EQ(t.raceDateText, "//(祝)");
-    RaceTexts cut = addRace(raceLine(RaceSpec{}).substr(0, 40));
+    RaceTexts cut = addRace(raceLine(RaceLineFields{}).substr(0, 40));
     EXPECT_EQ(cut.titleText1.find("有馬記念") != std::string::npos, true);
     EXPECT_EQ(cut.runnerCountText, "");
 }

@@ -10,7 +10,7 @@ using namespace velmar::data;
 using velmar::testing::crlfJoin;
 using velmar::testing::LineBuilder;
 using velmar::testing::raceLine;
-using velmar::testing::RaceSpec;
+using velmar::testing::RaceLineFields;
 using velmar::testing::TempDir;
 
 namespace {
@@ -155,9 +155,9 @@ TEST(Vd3Conversion, FailedWriteKeepsTheVd3File) {
 
 TEST(Vd3Conversion, ConvertedDayLoads) {
     TempDir dir;
-    RaceSpec spec;
-    spec.runners = "02";
-    std::string vd2Race = raceLine(spec);
+    RaceLineFields race;
+    race.runners = "02";
+    std::string vd2Race = raceLine(race);
     // Back to the ".vd3" layout: insert the Jpn flag at 74, move 350..357 out to 419..426.
     std::string vd3Race = vd2Race.substr(0, 73) + "1" + vd2Race.substr(73, 276) +
                           std::string(68, ' ') + vd2Race.substr(349, 8) + " " + vd2Race.substr(358);

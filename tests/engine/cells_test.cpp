@@ -15,8 +15,8 @@ using namespace velmar::enginetest;
 namespace {
 
 // The cell of past race k built from a horse line holding `race` as block k.
-std::string cellOf(const PastSpec& race, const std::string& history = "") {
-    RunnerSpec s;
+std::string cellOf(const PastRaceRow& race, const std::string& history = "") {
+    RunnerRow s;
     s.past = {race};
     const std::string line = horseLine(s);
     const data::PastRace block = data::HorseLine{line}.past(1);
@@ -46,12 +46,12 @@ TEST(Cells, FrameHorseAndNameCells) {
 TEST(Cells, PastRaceCells) {
     struct Case {
         const char* what;
-        PastSpec race;
+        PastRaceRow race;
         std::string history;
         std::string want;
     };
-    PastSpec plain;
-    PastSpec unfinished;
+    PastRaceRow plain;
+    PastRaceRow unfinished;
     unfinished.classCode = "00001";
     unfinished.finish = "00";
     unfinished.runners = "00";
@@ -59,7 +59,7 @@ TEST(Cells, PastRaceCells) {
     unfinished.weightRule = "02";
     unfinished.weight = "550";
     unfinished.corners = {"  ", "  ", "  ", "  "};
-    PastSpec graded;
+    PastRaceRow graded;
     graded.name = "有馬記念";
     graded.classCode = "00004";
     graded.grade = "0";
@@ -68,12 +68,15 @@ TEST(Cells, PastRaceCells) {
     graded.corners = {"43", "44", "02", "31"};
     graded.surface = "0";
     graded.distance = "2000";
-    PastSpec local = graded;
+    PastRaceRow local = graded;
     local.venue = "10";
-    PastSpec small;
+    PastRaceRow small;
     small.classCode = "00500";
     small.finish = "12";
     small.corners = {"40", "  ", "  ", "  "};
+    PastRaceRow nine;
+    nine.runners = "09";
+    nine.finish = "07";
     const std::string gray = "<FONT COLOR=\"#999999\">";
     const std::vector<Case> cases = {
         {"plain", plain, "",
@@ -90,6 +93,9 @@ TEST(Cells, PastRaceCells) {
          "5大井2  11.26  有馬記     34着/16頭<BR>"
          "ダ2000m 1.34.5 ルメー  57.0 " +
              gray + "③</FONT>" + gray + "④</FONT>②落<BR>      "},
+        {"one-digit field size", nine, "",
+         "5中山2  11.26  500万       7着/ 9頭<BR>"
+         "芝1600m 1.34.5 武豊    57.0 ③③②②<BR>      "},
         {"small class number", small, "",
          "5中山2  11.26             12着/16頭<BR>"
          "芝1600m 1.34.5 武豊    57.0 　      <BR>      "},

@@ -48,11 +48,11 @@ CliRun cli(const fs::path& scratch, const fs::path& home, const std::string& arg
     return r;
 }
 
-void writeDay(const fs::path& home, const std::vector<RaceSpec>& races) {
+void writeDay(const fs::path& home, const std::vector<RaceRow>& races) {
     std::string den1, den2, uma, ods;
-    for (const RaceSpec& r : races) {
+    for (const RaceRow& r : races) {
         den1 += raceLine(r) + "\r\n";
-        for (const RunnerSpec& s : r.runners) {
+        for (const RunnerRow& s : r.runners) {
             den2 += entryLine(s) + "\r\n";
             uma += horseLine(s) + "\r\n";
         }
@@ -66,10 +66,10 @@ void writeDay(const fs::path& home, const std::vector<RaceSpec>& races) {
         std::ofstream(home / name, std::ios::binary) << *bytes;
 }
 
-RaceSpec example() {
-    RaceSpec r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
-                        {"00025", "00040", "00055", "00080", "00120", "00150", "00300", "    /"});
-    r.runners[0].past = {PastSpec{}};
+RaceRow example() {
+    RaceRow r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
+                       {"00025", "00040", "00055", "00080", "00120", "00150", "00300", "    /"});
+    r.runners[0].past = {PastRaceRow{}};
     return r;
 }
 
@@ -117,7 +117,7 @@ TEST(CliPredict, JsonIsThePrediction) {
 
 TEST(CliPredict, TablesAndErrors) {
     TempHome home;
-    RaceSpec second = example();
+    RaceRow second = example();
     second.raceNo = "12";
     second.runners[4].weight = "5?0";
     writeDay(home.path(), {example(), second});

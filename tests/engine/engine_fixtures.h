@@ -33,7 +33,7 @@ class Line {
     std::string bytes_;
 };
 
-struct PastSpec {
+struct PastRaceRow {
     std::string venue = "05";
     std::string meetingNo = "05";
     std::string meetingDay = "02";
@@ -53,7 +53,7 @@ struct PastSpec {
     std::array<std::string, 4> corners{"03", "03", "02", "02"};
 };
 
-struct RunnerSpec {
+struct RunnerRow {
     std::string frame = "1";
     std::string name = "テストホース";
     std::string sex = "0";
@@ -65,10 +65,10 @@ struct RunnerSpec {
     std::string odds = "00035"; // the 5 bytes of WinOdds
     std::string horseCode = "1000001";
     std::string coat = "03";
-    std::vector<PastSpec> past; // most recent first
+    std::vector<PastRaceRow> past; // most recent first
 };
 
-struct RaceSpec {
+struct RaceRow {
     std::string venue = "05";
     std::string raceNo = "11";
     std::string date = "20061224";
@@ -81,10 +81,10 @@ struct RaceSpec {
     std::string withheld = "0";
     std::string runnerCount; // default: the number of runners
     bool withOdds = true;
-    std::vector<RunnerSpec> runners;
+    std::vector<RunnerRow> runners;
 };
 
-inline std::string raceLine(const RaceSpec& r) {
+inline std::string raceLine(const RaceRow& r) {
     const std::string count = r.runnerCount.empty() ? (r.runners.size() < 10 ? "0" : "") +
                                                           std::to_string(r.runners.size())
                                                     : r.runnerCount;
@@ -113,7 +113,7 @@ inline std::string raceLine(const RaceSpec& r) {
         .str();
 }
 
-inline std::string entryLine(const RunnerSpec& s) {
+inline std::string entryLine(const RunnerRow& s) {
     return Line(741)
         .put(23, s.frame)
         .put(33, s.name)
@@ -126,7 +126,7 @@ inline std::string entryLine(const RunnerSpec& s) {
         .str();
 }
 
-inline void putPast(Line& l, int k, const PastSpec& p) {
+inline void putPast(Line& l, int k, const PastRaceRow& p) {
     const int base = 1064 + 590 * (k - 1);
     l.put(base + 1, p.venue)
         .put(base + 7, p.meetingNo)
@@ -148,7 +148,7 @@ inline void putPast(Line& l, int k, const PastSpec& p) {
         l.put(base + 391 + 2 * c, p.corners[c]);
 }
 
-inline std::string horseLine(const RunnerSpec& s) {
+inline std::string horseLine(const RunnerRow& s) {
     Line l(4014);
     l.put(1, s.horseCode).put(8, s.name).put(86, s.coat);
     for (size_t k = 0; k < s.past.size() && k < 5; ++k)
@@ -156,7 +156,7 @@ inline std::string horseLine(const RunnerSpec& s) {
     return l.str();
 }
 
-inline std::string oddsLine(const RaceSpec& r) {
+inline std::string oddsLine(const RaceRow& r) {
     Line l(1502);
     l.put(1, raceLine(r).substr(0, 22));
     for (size_t h = 0; h < r.runners.size(); ++h)
@@ -165,11 +165,11 @@ inline std::string oddsLine(const RaceSpec& r) {
 }
 
 // A day of the given races, loaded through the race-day loader.
-inline data::RaceDay makeDay(const std::vector<RaceSpec>& races) {
+inline data::RaceDay makeDay(const std::vector<RaceRow>& races) {
     std::string den1, den2, uma, ods;
-    for (const RaceSpec& r : races) {
+    for (const RaceRow& r : races) {
         den1 += raceLine(r) + "\r\n";
-        for (const RunnerSpec& s : r.runners) {
+        for (const RunnerRow& s : r.runners) {
             den2 += entryLine(s) + "\r\n";
             uma += horseLine(s) + "\r\n";
         }
@@ -183,11 +183,11 @@ inline data::RaceDay makeDay(const std::vector<RaceSpec>& races) {
 }
 
 // n runners with the given ratings and odds keys (horse 1 first).
-inline RaceSpec raceOf(const std::vector<std::string>& ratings,
-                       const std::vector<std::string>& odds) {
-    RaceSpec r;
+inline RaceRow raceOf(const std::vector<std::string>& ratings,
+                      const std::vector<std::string>& odds) {
+    RaceRow r;
     for (size_t i = 0; i < ratings.size(); ++i) {
-        RunnerSpec s;
+        RunnerRow s;
         s.rating = ratings[i];
         s.odds = i < odds.size() ? odds[i] : "";
         s.name = "ホース" + std::to_string(i + 1);

@@ -55,6 +55,15 @@ std::vector<int32_t> qvIndices(const Prediction& p) {
 using V = std::vector<int32_t>;
 using Marks = std::array<int32_t, 6>;
 
+// A full field: ratings 58.0, 56.0, 54.0 repeat over horses 1 to 18 (three
+// groups of six ties), distinct odds. Above 16 elements an unstable sort
+// reorders ties, so this race pins every order.
+const std::vector<int32_t> fullFieldRatings = {580, 560, 540, 580, 560, 540, 580, 560, 540,
+                                               580, 560, 540, 580, 560, 540, 580, 560, 540};
+const std::vector<std::string> fullFieldOdds = {
+    "00045", "00120", "00033", "00070", "00210", "00038", "00095", "00260", "00052",
+    "00150", "00041", "00300", "00064", "00180", "00058", "00110", "00240", "00085"};
+
 } // namespace
 
 TEST(Indices, WorkedExampleOfEightRunners) {
@@ -80,12 +89,48 @@ TEST(Indices, WorkedExampleOfEightRunners) {
 }
 
 TEST(Indices, EqualRatingsShareARankButNotAnIndex) {
-    // Horses 2 and 3 are both 58.0; horse 3 has the lower odds key.
-    const Prediction p = computed({600, 580, 580, 550},
-                                  std::vector<std::string>{"00030", "00050", "00040", "00060"});
-    EXPECT_EQ(ratingRanks(p), (V{1, 2, 2, 4}));
-    EXPECT_EQ(p.rating.ratingOrder, (V{1, 3, 2, 4}));
-    EXPECT_EQ(rIndices(p), (V{55, 43, 53, 40}));
+    // Equal ratings share the R rank; their order, and so their R indices,
+    // follow the odds key.
+    struct Case {
+        const char* what;
+        std::vector<int32_t> ratings;
+        std::vector<std::string> odds;
+        V ratingRanks, ratingOrder, rIndices;
+    };
+    const std::vector<Case> cases = {
+        {"4 runners, horses 2 and 3 tie",
+         {600, 580, 580, 550},
+         {"00030", "00050", "00040", "00060"},
+         {1, 2, 2, 4},
+         {1, 3, 2, 4},
+         {55, 43, 53, 40}},
+        // Six favourites by rating make it 波乱, its best QV makes it 大穴.
+        {"18 runners in three groups of six",
+         fullFieldRatings,
+         fullFieldOdds,
+         {1, 7, 13, 1, 7, 13, 1, 7, 13, 1, 7, 13, 1, 7, 13, 1, 7, 13},
+         {1, 13, 4, 7, 16, 10, 11, 2, 14, 5, 17, 8, 3, 6, 9, 15, 18, 12},
+         {20, 26, 14, 43, 35, 8, 28, 11, 10, 32, 40, 3, 53, 24, 5, 55, 18, 5}},
+    };
+    for (const Case& c : cases) {
+        const Prediction p = computed(c.ratings, c.odds);
+        EXPECT_EQ(ratingRanks(p), c.ratingRanks) << c.what;
+        EXPECT_EQ(p.rating.ratingOrder, c.ratingOrder) << c.what;
+        EXPECT_EQ(rIndices(p), c.rIndices) << c.what;
+    }
+}
+
+TEST(Indices, TiesInAFullFieldKeepTheirOrderThroughEveryOrder) {
+    // Odds and QV orders of the full field too; the QV tie of horses 15 and 2
+    // (37) goes by the odds key.
+    const Prediction p = computed(fullFieldRatings, fullFieldOdds);
+    EXPECT_EQ(p.racePattern, 4);
+    EXPECT_EQ(p.rating.oddsOrder,
+              (V{3, 6, 11, 1, 9, 15, 13, 4, 18, 7, 16, 2, 10, 14, 5, 17, 8, 12}));
+    EXPECT_EQ(qvIndices(p),
+              (V{48, 37, 34, 69, 45, 61, 63, 16, 65, 46, 83, 6, 93, 32, 37, 73, 23, 29}));
+    EXPECT_EQ(p.rating.qvOrder, (V{13, 11, 16, 4, 9, 7, 6, 1, 10, 5, 15, 2, 3, 14, 18, 17, 8, 12}));
+    EXPECT_EQ(p.markedHorses, (Marks{11, 16, 4, 9, 7, 6}));
 }
 
 TEST(Indices, OddsRankComparesTheRawTextOfTheOddsKey) {
@@ -109,37 +154,89 @@ TEST(Indices, ScratchedAndMarkedHorsesSortLastInTheirOwnOrder) {
     EXPECT_EQ(p.rating.rows[0].oddsKey, "99999");
 }
 
-TEST(Indices, InitialUpsetWithLowLeaderBecomesLongshotWithItsOwnTable) {
-    // Favourites by rating (4, 5, 2, 6) and by odds (1, 2, 3, 4): six horses,
-    // so 波乱; the best QV under the normal table is 96 (horse 2), so 大穴.
-    const Prediction p = computed({560, 580, 550, 600, 590, 570, 540, 530},
-                                  std::vector<std::string>{"00020", "00030", "00040", "00050",
-                                                           "00060", "00070", "00080", "00090"});
-    EXPECT_EQ(p.racePattern, 4);
-    // Longshot table 20 53 43 28 55 32 40 26 by odds and by rating position.
-    EXPECT_EQ(oIndices(p), (V{20, 53, 43, 28, 55, 32, 40, 26}));
-    EXPECT_EQ(rIndices(p), (V{55, 43, 32, 20, 53, 28, 40, 26}));
-    EXPECT_EQ(qvIndices(p), (V{75, 96, 75, 48, 108, 60, 80, 52}));
-    // The QV leader (horse 5) goes unmarked; 1 and 3 tie, 1 has the lower odds.
-    EXPECT_EQ(p.markedHorses, (Marks{2, 7, 1, 3, 6, 8}));
-    EXPECT_FALSE(p.quinellaFlow); // 108 - 96 = 12 > 10
-    EXPECT_TRUE(p.trifectaFlow);
-    EXPECT_TRUE(p.trioFlow);
-}
-
-TEST(Indices, UpsetWithHighLeaderKeepsTheUpsetTable) {
-    // Six favourites, but horse 1 is first by both: QV 110 under the normal table.
-    const Prediction p = computed({600, 560, 550, 590, 580, 570, 540, 530},
-                                  std::vector<std::string>{"00020", "00030", "00040", "00050",
-                                                           "00060", "00070", "00080", "00090"});
-    EXPECT_EQ(p.racePattern, 3);
-    EXPECT_EQ(oIndices(p), (V{55, 43, 40, 28, 53, 26, 35, 24}));
-    EXPECT_EQ(rIndices(p), (V{55, 53, 26, 43, 40, 28, 35, 24}));
-    EXPECT_EQ(qvIndices(p), (V{110, 96, 66, 71, 93, 54, 70, 48}));
-    EXPECT_FALSE(p.quinellaFlow); // 110 - 96 = 14 > 10
-    EXPECT_TRUE(p.trioFlow);
-    EXPECT_EQ(p.runners[0].qvIndex, 110);
-    EXPECT_TRUE(p.trifectaFlow);
+TEST(Indices, PatternIndicesFlagsAndMarks) {
+    // Eight runners rated 60.0 down to 53.0 in horse order, unless a case says
+    // otherwise; the odds decide the pattern.
+    const std::vector<int32_t> falling = {600, 590, 580, 570, 560, 550, 540, 530};
+    struct Flags {
+        bool quinella, trifecta, trio;
+        bool operator==(const Flags&) const = default;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int32_t> ratings;
+        std::vector<std::string> odds;
+        int pattern;
+        V oIndices, rIndices, qv;
+        Marks marks;
+        Flags flags;
+    };
+    const std::vector<Case> cases = {
+        // Horse 2 is second by rating and by odds: 106 leads horses 1 and 3 on
+        // 98, and takes ◎ although it is not first in horse order.
+        {"本命: the QV leader is marked ◎",
+         falling,
+         {"00045", "00035", "00025", "00055", "00065", "00075", "00085", "00095"},
+         1,
+         {43, 53, 55, 40, 35, 32, 28, 26},
+         {55, 53, 43, 40, 35, 32, 28, 26},
+         {98, 106, 98, 80, 70, 64, 56, 52},
+         {2, 3, 1, 4, 5, 6},
+         {false, false, false}},
+        {"順当: the QV leader is marked ◎",
+         falling,
+         {"00045", "00035", "00030", "00055", "00065", "00075", "00085", "00095"},
+         2,
+         {43, 53, 55, 40, 35, 32, 28, 26},
+         {55, 53, 43, 40, 35, 32, 28, 26},
+         {98, 106, 98, 80, 70, 64, 56, 52},
+         {2, 3, 1, 4, 5, 6},
+         {true, false, false}}, // 106 - 98 = 8 <= 10
+        // Nobody is second in both orders: the best QV is 98 (horses 1 and 3),
+        // which is still 大穴. (99 cannot occur with these tables; the next
+        // reachable value, 106, is the row above.)
+        {"best QV of exactly 98 becomes 大穴",
+         falling,
+         {"00045", "00055", "00025", "00035", "00065", "00075", "00085", "00095"},
+         4,
+         {43, 28, 20, 53, 55, 32, 40, 26},
+         {20, 53, 43, 28, 55, 32, 40, 26},
+         {63, 81, 63, 81, 110, 64, 80, 52},
+         {4, 2, 7, 6, 3, 1}, // the QV leader, horse 5, goes unmarked
+         {false, true, true}},
+        // Favourites by rating (4, 5, 2, 6) and by odds (1, 2, 3, 4): six
+        // horses, so 波乱; the best QV under the normal table is 96 (horse 2),
+        // so 大穴 with the longshot table, not the upset one.
+        {"initial 波乱 with a low leader becomes 大穴 with its own table",
+         {560, 580, 550, 600, 590, 570, 540, 530},
+         {"00020", "00030", "00040", "00050", "00060", "00070", "00080", "00090"},
+         4,
+         {20, 53, 43, 28, 55, 32, 40, 26},
+         {55, 43, 32, 20, 53, 28, 40, 26},
+         {75, 96, 75, 48, 108, 60, 80, 52},
+         {2, 7, 1, 3, 6, 8},   // horse 5 unmarked; 1 and 3 tie, 1 has the lower odds
+         {false, true, true}}, // 108 - 96 = 12 > 10
+        // Six favourites, but horse 1 is first by both: QV 110 under the
+        // normal table keeps 波乱 and its own table, leader on ◎.
+        {"波乱 with a high leader keeps the upset table",
+         {600, 560, 550, 590, 580, 570, 540, 530},
+         {"00020", "00030", "00040", "00050", "00060", "00070", "00080", "00090"},
+         3,
+         {55, 43, 40, 28, 53, 26, 35, 24},
+         {55, 53, 26, 43, 40, 28, 35, 24},
+         {110, 96, 66, 71, 93, 54, 70, 48},
+         {1, 2, 5, 4, 7, 3},
+         {false, true, true}}, // 110 - 96 = 14 > 10
+    };
+    for (const Case& c : cases) {
+        const Prediction p = computed(c.ratings, c.odds);
+        EXPECT_EQ(p.racePattern, c.pattern) << c.what;
+        EXPECT_EQ(oIndices(p), c.oIndices) << c.what;
+        EXPECT_EQ(rIndices(p), c.rIndices) << c.what;
+        EXPECT_EQ(qvIndices(p), c.qv) << c.what;
+        EXPECT_EQ(p.markedHorses, c.marks) << c.what;
+        EXPECT_EQ((Flags{p.quinellaFlow, p.trifectaFlow, p.trioFlow}), c.flags) << c.what;
+    }
 }
 
 TEST(Indices, PatternFromTheFavouritesOdds) {
@@ -273,6 +370,12 @@ TEST(Indices, GapHorses) {
         {"top rating below 530", 14, 533, {{9, 529}}, {}, {}},
         {"top rating 530", 14, 533, {{9, 530}}, {}, {h9, "", "", ""}},
         {"best-rated runner's odds below 3.0", 14, 600, {{9, 597}, {1, 599}}, {{1, "00029"}}, {}},
+        {"best-rated runner's odds exactly 3.0",
+         14,
+         600,
+         {{9, 597}, {1, 599}},
+         {{1, "00030"}},
+         {h9, "", "", ""}},
     };
     for (const GapCase& c : cases) {
         const Prediction p = gapRace(c);

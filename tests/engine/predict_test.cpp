@@ -17,7 +17,7 @@ using namespace velmar::enginetest;
 
 namespace {
 
-RaceSpec workedExample() {
+RaceRow workedExample() {
     return raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
                   {"00025", "00040", "00055", "00080", "00120", "00150", "00300", "00450"});
 }
@@ -77,8 +77,8 @@ TEST(Predict, WorkedExampleFillsTheGrid) {
 }
 
 TEST(Predict, PredictingTwiceGivesTheSameValue) {
-    RaceSpec a = workedExample();
-    RaceSpec b = raceOf({"550", "560", "0"}, {"00030", "    /", "00050"});
+    RaceRow a = workedExample();
+    RaceRow b = raceOf({"550", "560", "0"}, {"00030", "    /", "00050"});
     b.raceNo = "12";
     const data::RaceDay day = makeDay({a, b});
     const Prediction first = predicted(day, 1);
@@ -92,7 +92,7 @@ TEST(Predict, PredictingTwiceGivesTheSameValue) {
 }
 
 TEST(Predict, RaceWithoutRunners) {
-    RaceSpec empty;
+    RaceRow empty;
     empty.runnerCount = "00";
     const data::RaceDay day = makeDay({empty, workedExample()});
     const Prediction p = predicted(day, 0);
@@ -105,7 +105,7 @@ TEST(Predict, RaceWithoutRunners) {
 }
 
 TEST(Predict, StrictConversionsNameRaceHorseAndField) {
-    RaceSpec bad = workedExample();
+    RaceRow bad = workedExample();
     bad.runners[2].weight = "5a0";
     bad.runners[2].name = "ワルイホース";
     auto p = predictRace(makeDay({bad}), 0, options());
@@ -117,7 +117,7 @@ TEST(Predict, StrictConversionsNameRaceHorseAndField) {
     EXPECT_NE(p.error().message.find("5a0"), std::string::npos);
 
     // A count that is not a number stops this race and every later one.
-    RaceSpec first = workedExample();
+    RaceRow first = workedExample();
     first.runnerCount = "0x";
     const data::RaceDay day = makeDay({first, workedExample()});
     for (int k : {0, 1}) {
@@ -130,7 +130,7 @@ TEST(Predict, StrictConversionsNameRaceHorseAndField) {
 }
 
 TEST(Predict, ScratchedHorseShowsCancelledInBothIndexCells) {
-    RaceSpec r = workedExample();
+    RaceRow r = workedExample();
     r.runners[1].odds = "    /";
     const Prediction p = predicted(makeDay({r}), 0);
     EXPECT_EQ(p.runners[1].oddsText, "/");
@@ -144,16 +144,16 @@ TEST(Predict, ScratchedHorseShowsCancelledInBothIndexCells) {
 TEST(Predict, RacesWithoutBets) {
     struct Case {
         const char* what;
-        RaceSpec race;
+        RaceRow race;
         int pattern;
     };
-    RaceSpec noOdds = workedExample();
+    RaceRow noOdds = workedExample();
     noOdds.withOdds = false;
-    RaceSpec debut = workedExample();
+    RaceRow debut = workedExample();
     debut.classCode = "00001";
-    RaceSpec withheld = workedExample();
+    RaceRow withheld = workedExample();
     withheld.withheld = "1";
-    RaceSpec unratedFavourite = workedExample();
+    RaceRow unratedFavourite = workedExample();
     unratedFavourite.runners[5].rating = "000";
     const std::vector<Case> cases = {{"no odds", noOdds, 0},
                                      {"新馬", debut, 1},
@@ -194,25 +194,25 @@ TEST(Predict, TwentyRunnersScoreNothingBeyondEighteen) {
 }
 
 TEST(Predict, PastRacesGiveStyleChangeColoursAndBorders) {
-    RaceSpec r = workedExample();
-    PastSpec latest; // 2006-11-26: under a month before the race
+    RaceRow r = workedExample();
+    PastRaceRow latest; // 2006-11-26: under a month before the race
     latest.finish = "34";
     latest.corners = {"  ", "  ", "  ", "32"};
     latest.distance = "1800";
-    PastSpec second;
+    PastRaceRow second;
     second.date = "20060801"; // almost four months before the latest
     second.finish = "01";
     second.corners = {"  ", "  ", "  ", "44"};
-    PastSpec third;
+    PastRaceRow third;
     third.date = "20060701";
     third.finish = "02";
     third.corners = {"  ", "  ", "  ", "12"};
     r.runners[0].past = {latest, second, third};
-    PastSpec undated;
+    PastRaceRow undated;
     undated.date = "2006 1 1";
     undated.finish = "05";
     undated.corners = {"  ", "  ", "  ", "05"};
-    PastSpec none;
+    PastRaceRow none;
     none.venue = "81"; // "----": no race
     none.finish = "00";
     none.surface = " ";
@@ -244,10 +244,46 @@ TEST(Predict, PastRacesGiveStyleChangeColoursAndBorders) {
     EXPECT_EQ(p.runners[2].distanceChange, "");
 }
 
+TEST(Predict, RunningStyleFromTheTwoLatestFinishedRaces) {
+    // Each case is one runner's past races, most recent first, given as
+    // finishing code and fourth-corner code.
+    struct Run {
+        const char *finish, *corner4;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Run> runs;
+        const char* style;
+    };
+    const std::vector<Case> cases = {
+        {"three finished races: the third leaves the second alone",
+         {{"01", "02"}, {"03", "04"}, {"05", "12"}},
+         "逃げ"}, // A then B; A then D would be 先行
+        {"a race without a finishing code is passed over",
+         {{"00", "01"}, {"04", "07"}, {"02", "03"}},
+         "差し"}, // C then B
+        {"one finished race: its class alone", {{"06", "06"}}, "差し"},
+        {"no finished race", {{"00", "02"}, {"00", "02"}}, ""},
+    };
+    RaceRow r = workedExample();
+    ASSERT_LE(cases.size(), r.runners.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const Run& run : cases[i].runs) {
+            PastRaceRow past;
+            past.finish = run.finish;
+            past.corners = {"  ", "  ", "  ", run.corner4};
+            r.runners[i].past.push_back(past);
+        }
+    }
+    const Prediction p = predicted(makeDay({r}), 0);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(p.runners[i].runningStyle, cases[i].style) << cases[i].what;
+}
+
 TEST(Predict, HistoryLinesAndLookupFailures) {
-    RaceSpec r = raceOf({"600", "590", "580"}, {"00030", "00040", "00050"});
+    RaceRow r = raceOf({"600", "590", "580"}, {"00030", "00040", "00050"});
     for (auto& s : r.runners)
-        s.past = {PastSpec{}};
+        s.past = {PastRaceRow{}};
     const data::RaceDay day = makeDay({r});
     PredictOptions o = options();
     std::vector<int32_t> asked;
@@ -279,8 +315,8 @@ TEST(Predict, StandardDataMessageAndFrontRunners) {
     std::filesystem::create_directories(home.path() / "Data");
     std::ofstream(home.path() / "Data" / "05S1600.dat", std::ios::binary)
         << swapNibbles("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n");
-    RaceSpec r = workedExample();
-    PastSpec front;
+    RaceRow r = workedExample();
+    PastRaceRow front;
     front.corners = {"01", "01", "01", "01"};
     for (int i = 0; i < 3; ++i)
         r.runners[i].past = {front};
@@ -314,8 +350,8 @@ TEST(Predict, CurrentSortIsReappliedDescending) {
 }
 
 TEST(Predict, DeveloperHtmlGrid) {
-    RaceSpec r = workedExample();
-    PastSpec p1;
+    RaceRow r = workedExample();
+    PastRaceRow p1;
     p1.corners = {"01", "01", "01", "01"};
     p1.distance = "1400";
     r.runners[0].past = {p1};
@@ -351,8 +387,8 @@ TEST(Predict, DamagedLinesNeverCrash) {
         return s;
     };
     for (int round = 0; round < 40; ++round) {
-        RaceSpec r = workedExample();
-        r.runners[round % 8].past = {PastSpec{}, PastSpec{}, PastSpec{}};
+        RaceRow r = workedExample();
+        r.runners[round % 8].past = {PastRaceRow{}, PastRaceRow{}, PastRaceRow{}};
         data::RaceDay day = makeDay({r});
         for (size_t i = 0; i < day.horseLines.size(); ++i) {
             const size_t keep = rng() % (day.horseLines[i].size() + 1);

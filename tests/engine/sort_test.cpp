@@ -15,8 +15,8 @@ namespace {
 
 Prediction example() {
     // Worked example with weights and a tie on QV 75 (horses 4 and 5).
-    RaceSpec r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
-                        {"00025", "00040", "00055", "00080", "00120", "00150", "00300", "00450"});
+    RaceRow r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
+                       {"00025", "00040", "00055", "00080", "00120", "00150", "00300", "00450"});
     const char* weights[] = {"540", "570", "550", "570", "560", "520", "580", "570"};
     for (size_t i = 0; i < r.runners.size(); ++i)
         r.runners[i].weight = weights[i];
@@ -84,6 +84,29 @@ TEST(Sort, PreSortsBreakTies) {
     EXPECT_EQ(order(p), (V{1, 2, 3, 6, 5, 4, 7, 8}));
     applySort(p, 11, true);
     EXPECT_EQ(order(p), (V{8, 7, 4, 5, 6, 3, 2, 1}));
+}
+
+TEST(Sort, EqualKeysKeepTheirOrderInAFullField) {
+    // 18 runners, weights 58.0, 56.0 and 54.0 over horses 1 to 18, so six of
+    // each: above 16 rows an unstable sort would shuffle the ties.
+    std::vector<std::string> ratings, odds;
+    for (int h = 1; h <= 18; ++h) {
+        ratings.push_back(std::to_string(600 - 5 * h));
+        odds.push_back("00" + std::to_string(100 + 10 * h));
+    }
+    RaceRow r = raceOf(ratings, odds);
+    const char* weights[] = {"580", "560", "540"};
+    for (size_t i = 0; i < r.runners.size(); ++i)
+        r.runners[i].weight = weights[i % 3];
+    auto p = predictRace(makeDay({r}), 0, PredictOptions{});
+    ASSERT_TRUE(p.ok());
+    applySort(*p, 1, true);
+    applySort(*p, 2, false);
+    EXPECT_EQ(order(*p), (V{1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18}));
+    // From the reverse order, ties keep the reverse order.
+    applySort(*p, 9, false);
+    applySort(*p, 2, true);
+    EXPECT_EQ(order(*p), (V{18, 15, 12, 9, 6, 3, 17, 14, 11, 8, 5, 2, 16, 13, 10, 7, 4, 1}));
 }
 
 TEST(Sort, AnUnknownCodeChangesNothing) {
@@ -162,7 +185,7 @@ TEST(Sort, OColumnClickedThreeTimes) {
     EXPECT_EQ(sortCode, 1);
     EXPECT_EQ(p.grid.sortMarkerColumn, 1);
     // A scratched horse has O index 0 and odds key 99999: last both ways.
-    RaceSpec r = raceOf({"600", "590", "570"}, {"    /", "00040", "00030"});
+    RaceRow r = raceOf({"600", "590", "570"}, {"    /", "00040", "00030"});
     auto q = predictRace(makeDay({r}), 0, PredictOptions{});
     ASSERT_TRUE(q.ok());
     applySort(*q, 8, false);

@@ -63,6 +63,24 @@ TEST(RunningStyle, DistanceChange) {
         EXPECT_EQ(distanceChangeText(c.today, c.past, c.todaySurface, c.pastSurface), c.want);
 }
 
+TEST(RunningStyle, StyleColours) {
+    struct Case {
+        const char *style, *tag;
+    };
+    const Case cases[] = {{"逃げ", "<font color=\"#FF3333\">"},
+                          {"先行", "<font color=\"#0066FF\">"},
+                          {"差し", "<font color=\"#FF6600\">"},
+                          {"追込", "<font color=\"#339900\">"},
+                          {"", ""},
+                          {"速い", ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(styleColorTag(c.style), c.tag) << c.style;
+        const std::string styled =
+            *c.tag ? std::string(c.tag) + c.style + "</font>・同距離" : std::string("同距離");
+        EXPECT_EQ(styledText(c.style, "同距離"), styled) << c.style;
+    }
+}
+
 TEST(RunningStyle, StyledTextAndVocabulary) {
     EXPECT_EQ(styledText("逃げ", "延長"), "<font color=\"#FF3333\">逃げ</font>・延長");
     EXPECT_EQ(styledText("追込", "同距離"), "<font color=\"#339900\">追込</font>・同距離");

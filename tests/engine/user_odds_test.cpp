@@ -20,9 +20,9 @@ std::string fileText(const std::filesystem::path& path) {
     return data::sjisToUtf8(std::string(std::istreambuf_iterator<char>(f), {}));
 }
 
-RaceSpec race(const std::string& venue, const std::string& raceNo) {
-    RaceSpec r = raceOf({"600", "590", "570", "560", "565", "540"},
-                        {"00025", "00040", "00055", "00080", "00120", "00150"});
+RaceRow race(const std::string& venue, const std::string& raceNo) {
+    RaceRow r = raceOf({"600", "590", "570", "560", "565", "540"},
+                       {"00025", "00040", "00055", "00080", "00120", "00150"});
     r.venue = venue;
     r.raceNo = raceNo;
     return r;

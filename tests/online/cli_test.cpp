@@ -2,8 +2,8 @@
 
 #include "data/sjis.h"
 #include "test_service.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,9 @@
 // back through the readers checks both sides at once.
 
 #include "support/temp_dir.h"
+#include "tools/day_builder.h"
 #include "tools/day_files.h"
-#include "tools/race_day_generator.h"
+#include "tools/day_lines.h"
 
 #include "data/archive.h"
 #include "data/codes.h"
@@ -36,8 +37,8 @@ namespace {
 using velmar::testing::TempDir;
 
 // The default day: 36 races, fields of 8 to 18, shared by the read-only tests.
-const RaceDay& defaultDay() {
-    static const RaceDay day = generateRaceDay(GenOptions{});
+const GeneratedDay& defaultDay() {
+    static const GeneratedDay day = generateRaceDay(GenOptions{});
     return day;
 }
 
@@ -184,7 +185,7 @@ TEST(GenLayout, HorseFieldsAndPastRacesReadBackThroughTheReader) {
                     EXPECT_FALSE(p.date().has_value());
                     continue;
                 }
-                const PastRace& q = m.pastRaces[static_cast<size_t>(k - 1)];
+                const GeneratedPastRace& q = m.pastRaces[static_cast<size_t>(k - 1)];
                 SCOPED_TRACE("block " + std::to_string(k));
                 EXPECT_EQ(p.inUse(), data::venueName(q.venueCode) != "----");
                 EXPECT_EQ(p.venueCode(), q.venueCode);
@@ -360,7 +361,7 @@ TEST(GenDay, RaceAndRunnerCountOptions) {
         GenOptions o;
         o.races = c.races;
         o.runners = c.runners;
-        const RaceDay day = generateRaceDay(o);
+        const GeneratedDay day = generateRaceDay(o);
         ASSERT_EQ(day.races.size(), c.raceLines) << c.races;
         std::set<std::string> venues;
         size_t runners = 0;
@@ -592,7 +593,7 @@ TEST(GenSample, ShippedSampleIsWhatTheGeneratorMakes) {
     GenOptions o;
     o.date = "20261213";
     o.seed = 1;
-    const RaceDay day = generateRaceDay(o);
+    const GeneratedDay day = generateRaceDay(o);
     auto expected = byName(raceCardFiles(day, Generation::Vd2));
     for (auto& [name, bytes] : byName(oddsFiles(day, Generation::Vd2)))
         expected[name] = bytes;

@@ -4,8 +4,9 @@
 #include "online/password_cipher.h"
 #include "test_service.h"
 #include "views/download_dialog.h"
-#include "views/proxy_dialog.h"
+#include "views/options_dialog.h"
 #include "views/sign_in_dialog.h"
+#include "widgets/qt_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 using online::test::TempDir;
 using online::test::TestService;
+using widgets::pathText;
+using widgets::qs;
 
 class QtEnvironment : public ::testing::Environment {
   public:
@@ -57,14 +60,20 @@ const char* kCatalogue = "[SITE_AUTH]\r\nURLB=@HOST@/auth/biglobe\r\nURLN=@HOST@
                          "FILE=od101010.lzh\r\n"
                          "[OZZ]\r\nPATHB=o/\r\nPRICE=100,30\r\nFILE=j101010.lzh\r\n";
 
+// The settings store itself, as the installed program's file holds it.
+std::unique_ptr<QSettings> rawSettings() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QStringLiteral("qv"));
+}
+
 QVariant stored(const QString& key) {
-    return onlineSettings()->value(QStringLiteral("Data/") + key);
+    return rawSettings()->value(QStringLiteral("Data/") + key);
 }
 
 class OnlineDialogs : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto s = onlineSettings();
+        auto s = rawSettings();
         s->clear();
         s->sync();
         session.home = home.path();
@@ -80,7 +89,7 @@ class OnlineDialogs : public ::testing::Test {
     void useService() {
         service = std::make_unique<TestService>();
         service->putCatalogue("settei.txt", kCatalogue);
-        auto s = onlineSettings();
+        auto s = rawSettings();
         s->setValue(QStringLiteral("Data/CatalogueURL"), qs(service->http("/cat/settei.txt")));
         s->setValue(QStringLiteral("Data/CAFile"), qs(service->caFile()));
         s->sync();
@@ -96,18 +105,18 @@ class OnlineDialogs : public ::testing::Test {
 
 TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
     {
-        TfrmNinsyo dialog(session);
+        SignInDialog dialog(session);
         EXPECT_EQ(dialog.windowTitle(), "ユーザー認証");
-        EXPECT_EQ(dialog.cmbProvider()->currentIndex(), -1);
-        EXPECT_FALSE(dialog.btnOK()->isEnabled());
-        dialog.cmbProvider()->setCurrentIndex(0);
-        dialog.txtID()->setText("id");
-        EXPECT_FALSE(dialog.btnOK()->isEnabled());
-        dialog.txtPass()->setText("pw");
-        EXPECT_TRUE(dialog.btnOK()->isEnabled());
-        dialog.txtID()->clear();
-        EXPECT_FALSE(dialog.btnOK()->isEnabled());
-        EXPECT_FALSE(dialog.lblMes()->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.providerList()->currentIndex(), -1);
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+        dialog.providerList()->setCurrentIndex(0);
+        dialog.userIdEdit()->setText("id");
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+        dialog.passwordEdit()->setText("pw");
+        EXPECT_TRUE(dialog.okButton()->isEnabled());
+        dialog.userIdEdit()->clear();
+        EXPECT_FALSE(dialog.okButton()->isEnabled());
+        EXPECT_FALSE(dialog.waitMessage()->isVisibleTo(&dialog));
     }
     struct Row {
         QString password;
@@ -121,36 +130,36 @@ TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
     };
     for (const Row& r : rows) {
         messages.clear();
-        auto s = onlineSettings();
+        auto s = rawSettings();
         s->setValue("Data/Provider", 1);
         s->setValue("Data/UserID", "abc");
         s->setValue("Data/Password", r.password);
         s->sync();
-        TfrmNinsyo dialog(session);
-        EXPECT_EQ(dialog.cmbProvider()->currentText(), "@nifty");
-        EXPECT_EQ(dialog.txtID()->text(), "abc");
-        EXPECT_EQ(dialog.txtPass()->text(), r.shown);
+        SignInDialog dialog(session);
+        EXPECT_EQ(dialog.providerList()->currentText(), "@nifty");
+        EXPECT_EQ(dialog.userIdEdit()->text(), "abc");
+        EXPECT_EQ(dialog.passwordEdit()->text(), r.shown);
         EXPECT_EQ(messages, r.messages);
-        EXPECT_EQ(dialog.btnOK()->isEnabled(), !r.shown.isEmpty());
+        EXPECT_EQ(dialog.okButton()->isEnabled(), !r.shown.isEmpty());
     }
 }
 
 TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
     session.proxy = {"proxy.example", 8080, "u", "p"};
     {
-        TfrmOption dialog(session.proxy);
-        EXPECT_EQ(dialog.txtAdress()->text(), "proxy.example");
-        EXPECT_EQ(dialog.txtPort()->value(), 8080);
-        dialog.txtAdress()->setText("other");
-        dialog.btnCancel()->click();
+        OptionsDialog dialog(session.proxy);
+        EXPECT_EQ(dialog.addressEdit()->text(), "proxy.example");
+        EXPECT_EQ(dialog.portEdit()->value(), 8080);
+        dialog.addressEdit()->setText("other");
+        dialog.cancelButton()->click();
     }
     EXPECT_EQ(session.proxy.host, "proxy.example");
-    TfrmOption dialog(session.proxy);
-    dialog.txtAdress()->setText("other");
-    dialog.txtPort()->setValue(3128);
-    dialog.txtID()->setText("");
-    dialog.txtPass()->setText("secret");
-    dialog.btnOK()->click();
+    OptionsDialog dialog(session.proxy);
+    dialog.addressEdit()->setText("other");
+    dialog.portEdit()->setValue(3128);
+    dialog.userIdEdit()->setText("");
+    dialog.passwordEdit()->setText("secret");
+    dialog.okButton()->click();
     EXPECT_EQ(session.proxy.host, "other");
     EXPECT_EQ(session.proxy.port, 3128);
     EXPECT_EQ(session.proxy.user, "");
@@ -159,18 +168,18 @@ TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
 
 TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
     useService();
-    TfrmNinsyo dialog(session);
-    dialog.cmbProvider()->setCurrentIndex(0);
-    dialog.txtID()->setText("member");
-    dialog.txtPass()->setText("wrong");
+    SignInDialog dialog(session);
+    dialog.providerList()->setCurrentIndex(0);
+    dialog.userIdEdit()->setText("member");
+    dialog.passwordEdit()->setText("wrong");
     bool shown = false;
-    session.showDownloadHook = [&](TfrmDownload&) { shown = true; };
-    dialog.btnOK()->click();
+    session.showDownloadHook = [&](DownloadDialog&) { shown = true; };
+    dialog.okButton()->click();
     EXPECT_FALSE(shown);
     EXPECT_EQ(messages,
               QStringList{"認証できませんでした。ユーザーIDとパスワードをお確かめください。"});
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_FALSE(dialog.lblMes()->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.waitMessage()->isVisibleTo(&dialog));
     EXPECT_EQ(stored("Provider").toInt(), 0);
     EXPECT_EQ(stored("UserID").toString(), "member");
     EXPECT_EQ(stored("Password").toString(), qs(*online::encryptPassword("wrong")));
@@ -180,20 +189,20 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
     useService();
     std::string big(300000, 'b');
     service->putFile("hb101010.lzh", big);
-    TfrmNinsyo dialog(session);
-    dialog.cmbProvider()->setCurrentIndex(0);
-    dialog.txtID()->setText("member");
-    dialog.txtPass()->setText("secret");
+    SignInDialog dialog(session);
+    dialog.providerList()->setCurrentIndex(0);
+    dialog.userIdEdit()->setText("member");
+    dialog.passwordEdit()->setText("secret");
     bool shown = false;
     int gaugeMax = 0;
     fs::path catalogueCopy = home.path() / "settei.txt";
-    session.showDownloadHook = [&](TfrmDownload& w) {
+    session.showDownloadHook = [&](DownloadDialog& w) {
         shown = true;
         EXPECT_EQ(w.windowTitle(), "CNXデータのダウンロード");
-        EXPECT_EQ(w.lblMember()->text(), "memberはBIGLOBEメンバーとして認証されています");
-        EXPECT_EQ(w.lblList()->text(),
+        EXPECT_EQ(w.memberLabel()->text(), "memberはBIGLOBEメンバーとして認証されています");
+        EXPECT_EQ(w.listLabel()->text(),
                   "ダウンロードしたいファイルにチェックをしてOKボタンを押してください");
-        QTreeWidget* list = w.sListView1();
+        QTreeWidget* list = w.offerList();
         ASSERT_EQ(list->topLevelItemCount(), 3);
         EXPECT_EQ(list->headerItem()->text(2), "価格(税込)");
         EXPECT_TRUE(list->isColumnHidden(3));
@@ -203,25 +212,25 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
         EXPECT_EQ(hb->text(2), "210円");
         EXPECT_EQ(hb->textAlignment(2) & Qt::AlignRight, Qt::AlignRight);
         EXPECT_EQ(hb->text(3), qs(service->https("/data/member/m/")));
-        EXPECT_EQ(w.txtDir()->text(), qs((home.path() / "CNX").string()));
+        EXPECT_EQ(w.folderEdit()->text(), pathText(home.path() / "CNX"));
         EXPECT_TRUE(fs::exists(catalogueCopy));
 
-        EXPECT_FALSE(w.btnOK()->isEnabled());
+        EXPECT_FALSE(w.okButton()->isEnabled());
         hb->setCheckState(0, Qt::Checked);
         list->topLevelItem(2)->setCheckState(0, Qt::Checked);
-        EXPECT_TRUE(w.btnOK()->isEnabled());
-        w.txtDir()->clear();
-        EXPECT_FALSE(w.btnOK()->isEnabled());
-        w.txtDir()->setText(qs((home.path() / "data").string()));
-        EXPECT_TRUE(w.btnOK()->isEnabled());
+        EXPECT_TRUE(w.okButton()->isEnabled());
+        w.folderEdit()->clear();
+        EXPECT_FALSE(w.okButton()->isEnabled());
+        w.folderEdit()->setText(pathText(home.path() / "data"));
+        EXPECT_TRUE(w.okButton()->isEnabled());
 
-        QObject::connect(w.Gauge1(), &QProgressBar::valueChanged,
+        QObject::connect(w.gauge(), &QProgressBar::valueChanged,
                          [&](int v) { gaugeMax = std::max(gaugeMax, v); });
         answers = {true};
-        w.btnOK()->click();
+        w.okButton()->click();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     };
-    dialog.btnOK()->click();
+    dialog.okButton()->click();
     ASSERT_TRUE(shown);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(questions, QStringList{"チェックされたファイルの合計金額は241円(税込)になります。"
@@ -230,20 +239,20 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
     EXPECT_EQ(imports, std::vector<fs::path>{home.path() / "data" / "hb101010.lzh"});
     EXPECT_EQ(gaugeMax, 100);
     EXPECT_FALSE(fs::exists(catalogueCopy)); // removed when the window closed
-    EXPECT_EQ(stored("Dir").toString(), qs((home.path() / "data").string()));
+    EXPECT_EQ(stored("Dir").toString(), pathText(home.path() / "data"));
     EXPECT_TRUE(fs::exists(home.path() / "kakin.log"));
 }
 
 TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     useService();
-    TfrmDownload w(session);
-    ASSERT_TRUE(w.prepareDownload("BIGLOBE", "member", "secret"));
-    QTreeWidget* list = w.sListView1();
+    DownloadDialog w(session);
+    ASSERT_TRUE(w.prepare("BIGLOBE", "member", "secret"));
+    QTreeWidget* list = w.offerList();
     ASSERT_EQ(list->topLevelItemCount(), 3);
     for (int i = 0; i < 3; ++i)
         list->topLevelItem(i)->setCheckState(0, Qt::Checked);
     answers = {true, false}; // buy; then give up the failing od101010
-    w.btnOK()->click();
+    w.okButton()->click();
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_TRUE(imports.empty());
     ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -251,8 +260,8 @@ TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     EXPECT_EQ(list->topLevelItem(1)->text(0), "od101010.lzh");
     EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
     EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked);
-    EXPECT_TRUE(w.btnOK()->isEnabled());
-    EXPECT_TRUE(w.btnCancel()->isEnabled());
+    EXPECT_TRUE(w.okButton()->isEnabled());
+    EXPECT_TRUE(w.cancelButton()->isEnabled());
     EXPECT_TRUE(fs::exists(home.path() / "CNX" / "j101010.lzh"));
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(questions[1],

@@ -1,9 +1,9 @@
-#include "app/cell_markup.h"
+#include "widgets/cell_markup.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
-namespace velmar::app {
+namespace velmar::widgets {
 
 bool MarkupLine::empty() const {
     for (const auto& run : runs) {
@@ -300,4 +300,4 @@ QString anchorAt(const std::vector<PlacedRun>& runs, const QPointF& pos) {
     return {};
 }
 
-} // namespace velmar::app
+} // namespace velmar::widgets

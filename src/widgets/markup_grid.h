@@ -9,7 +9,7 @@
 // row 0 is the first row under the header, column 0 the first column right of
 // the optional fixed row-header column.
 
-#include "app/cell_markup.h"
+#include "widgets/cell_markup.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-namespace velmar::app {
+namespace velmar::widgets {
 
 struct CellStyle {
     QColor background; // invalid: white
@@ -37,7 +37,7 @@ QFont gridFont(int pixelSize = 12);
 
 class MarkupGridModel;
 class MarkupGridDelegate;
-class GradientHeader;
+class MarkupGridHeader;
 
 class MarkupGrid : public QTableView {
     Q_OBJECT
@@ -73,7 +73,7 @@ class MarkupGrid : public QTableView {
     // order[i] = the current row that becomes row i.
     void setRowOrder(const std::vector<int>& order);
     // The grid's own stable sort: numbers, dates (YYYY/MM/DD) and times
-    // (HH:MM) by value, anything else as text.
+    // (H:MM) by value, anything else as text.
     void sortRows(int col, bool ascending);
 
     void setSortMarker(int col, bool ascending); // col < 0: none
@@ -120,14 +120,13 @@ class MarkupGrid : public QTableView {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    friend class MarkupGridDelegate;
-    friend class MarkupGridModel;
-    friend class GradientHeader;
     void onHeaderClicked(int section);
+    void paintRowHeaderCell(QPainter* painter, const QRect& rect, int row) const;
+    std::optional<QStringList> editorItems(int row, int col) const;
 
     MarkupGridModel* model_;
     MarkupGridDelegate* delegate_;
-    GradientHeader* header_;
+    MarkupGridHeader* header_;
     QColor gradientTop_{0xFF, 0xED, 0xA7};
     QColor gradientBottom_{0xFB, 0xB0, 0x26};
     int sortMarkerColumn_ = -1;
@@ -136,4 +135,4 @@ class MarkupGrid : public QTableView {
     int updateDepth_ = 0;
 };
 
-} // namespace velmar::app
+} // namespace velmar::widgets

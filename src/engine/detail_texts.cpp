@@ -1,11 +1,11 @@
-#include "views/detail_texts.h"
+#include "engine/detail_texts.h"
 
 #include "data/codes.h"
 #include "data/text.h"
 
 #include <cstdio>
 
-namespace velmar::views {
+namespace velmar::engine {
 
 using namespace velmar::data;
 
@@ -135,19 +135,19 @@ DetailPastRow pastRow(const PastRace& race) {
 
 DetailTexts detailTexts(const HorseLine& h, std::string_view runnerHint) {
     DetailTexts t;
-    t.seinen = std::string(runnerHint);
-    t.umakigou = horseMarkText(h.horseMarkCode());
-    t.santi = producerAreaText(h.producerAreaCode());
-    t.seisansya = h.breederNameText();
-    t.banusi = h.ownerNameText();
-    t.chokyosi = h.trainerNameText() + centreText(h.trainerCentreCode());
-    t.souSyokin = h.totalPrizeText();
-    t.honSyokin = h.mainPrizeText();
-    t.titi = h.sireNameText();
-    t.haha = h.damNameText();
-    t.hahaTiti = h.damSireNameText();
-    t.hahaHaha = h.damDamNameText();
-    t.kyakusitu = h.runningStyleCountsText();
+    t.sexAge = std::string(runnerHint);
+    t.horseMark = horseMarkText(h.horseMarkCode());
+    t.birthplace = producerAreaText(h.producerAreaCode());
+    t.breeder = h.breederNameText();
+    t.owner = h.ownerNameText();
+    t.trainer = h.trainerNameText() + centreText(h.trainerCentreCode());
+    t.totalPrize = h.totalPrizeText();
+    t.mainPrize = h.mainPrizeText();
+    t.sire = h.sireNameText();
+    t.dam = h.damNameText();
+    t.damSire = h.damSireNameText();
+    t.damDam = h.damDamNameText();
+    t.runningStyles = h.runningStyleCountsText();
 
     auto g = [&h](int group) { return h.statsGroup(group); };
     t.records[0] = recordText({h.careerFirstsValue(), h.careerSecondsValue(), h.careerThirdsValue(),
@@ -178,4 +178,4 @@ std::string runnerEntry(int horse, std::string_view horseName) {
     return padLeft(std::to_string(horse), 2) + " " + std::string(horseName);
 }
 
-} // namespace velmar::views
+} // namespace velmar::engine

@@ -14,7 +14,7 @@
 
 class QPainter;
 
-namespace velmar::app {
+namespace velmar::widgets {
 
 struct MarkupRun {
     QString text;
@@ -58,4 +58,4 @@ void paintMarkup(QPainter* painter, const std::vector<PlacedRun>& runs, const QF
 // The anchor value under `pos`, or an empty text.
 QString anchorAt(const std::vector<PlacedRun>& runs, const QPointF& pos);
 
-} // namespace velmar::app
+} // namespace velmar::widgets

@@ -1,8 +1,8 @@
 // The cell markup and the markup grid: parsing, blank-keeping layout, real
 // rendering, anchors, sorting and the in-cell drop-down.
 
-#include "app/cell_markup.h"
-#include "app/markup_grid.h"
+#include "widgets/cell_markup.h"
+#include "widgets/markup_grid.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using namespace velmar::app;
+using namespace velmar::widgets;
 
 namespace {
 
@@ -63,6 +63,7 @@ class MarkupGridTest : public QObject {
     void rendersBlanksAndColours();
     void anchorClickRaisesValue();
     void sortsByDetectedKinds();
+    void sortKeepsTiesInTheirOrder();
     void rowOrderRejectsNonPermutations();
     void dropDownReportsChoice();
     void hooksReachPainting();
@@ -235,6 +236,41 @@ void MarkupGridTest::sortsByDetectedKinds() {
         order << grid.cellPlainText(r, 1);
     }
     QCOMPARE(order, QStringList({"2", "5", "0", "1", "4", "3"}));
+}
+
+void MarkupGridTest::sortKeepsTiesInTheirOrder() {
+    // Above 16 rows an unstable sort reorders equal keys.
+    MarkupGrid grid;
+    grid.setColumnCount(2);
+    const int n = 24;
+    grid.setRowCount(n);
+    for (int r = 0; r < n; ++r) {
+        grid.setCell(r, 0, QString::number((r * 7) % 3));
+        grid.setCell(r, 1, QString::number(r));
+    }
+    auto expectedOrder = [&](const QList<int>& keys) {
+        QStringList order;
+        for (int key : keys) {
+            for (int r = 0; r < n; ++r) {
+                if ((r * 7) % 3 == key) {
+                    order << QString::number(r);
+                }
+            }
+        }
+        return order;
+    };
+    auto rowsNow = [&] {
+        QStringList order;
+        for (int r = 0; r < n; ++r) {
+            order << grid.cellPlainText(r, 1);
+        }
+        return order;
+    };
+    grid.sortRows(0, true);
+    QCOMPARE(rowsNow(), expectedOrder({0, 1, 2}));
+    // Descending keeps the order of ties as it found them.
+    grid.sortRows(0, false);
+    QCOMPARE(rowsNow(), expectedOrder({2, 1, 0}));
 }
 
 void MarkupGridTest::rowOrderRejectsNonPermutations() {

@@ -1,12 +1,7 @@
 #pragma once
-// Generator of realistic CNX race days for tests, benchmarks and the shipped
-// sample. A day is first built as a model (plain values, UTF-8 texts) and then
-// written as fixed-column CP932 lines straight from the column tables, so the
-// program's readers are checked against an independent writer.
-//
-// Everything is deterministic from the seed: the same options give the same
-// bytes on every machine (no std:: distributions, whose output differs
-// between standard libraries).
+// The model of a generated race day: plain values and UTF-8 texts, built by
+// day_builder.h and written as fixed-column lines by day_lines.h. Codes are
+// kept as the exact texts written into the lines.
 
 #include <array>
 #include <cstdint>
@@ -15,16 +10,9 @@
 
 namespace velmar::tools {
 
-struct GenOptions {
-    std::string date = "20261213"; // race day, YYYYMMDD
-    int races = 36;                // races of the day, 12 per venue (at most 39)
-    int runners = 0;               // 0: 8 to 18 per race; else every race has this many (1..18)
-    std::uint64_t seed = 1;
-};
-
 // One of the five past-race blocks of a horse line. Codes are kept as the
 // exact texts written into the line.
-struct PastRace {
+struct GeneratedPastRace {
     std::string venueCode;  // 2
     std::string meetingNo;  // 2
     std::string meetingDay; // 2
@@ -70,7 +58,7 @@ struct Horse {
     long long mainPrize = 0, prizeA = 0, prizeB = 0; // yen
     std::array<int, 4> career{};                     // firsts, seconds, thirds, others
     std::array<int, 144> stats{};                    // StatsBlock counters
-    std::vector<PastRace> pastRaces;                 // most recent first, 0..5
+    std::vector<GeneratedPastRace> pastRaces;        // most recent first, 0..5
 };
 
 struct Runner {
@@ -83,6 +71,7 @@ struct Runner {
     std::string jockeyShortName; // at most 8 bytes
     int rating = 0;              // tenths; 0 no rating
     std::string winOdds;         // the 5 characters of the odds field
+    int oddsTenths = 0;          // the predicted odds, also where winOdds shows a mark
     Horse horse;
 };
 
@@ -111,27 +100,10 @@ struct Race {
     std::string raceKey() const; // columns 1-22 of the race line (ASCII)
 };
 
-struct RaceDay {
+// A whole day: its races in the order of the race-card file.
+struct GeneratedDay {
     std::string date;
     std::vector<Race> races;
 };
-
-// Builds the day. Options out of range are clamped (races 1..39, runners 0..18).
-RaceDay generateRaceDay(const GenOptions& options);
-
-// ".vd2" lines as raw CP932 bytes, without line ends.
-std::string raceLine(const Race& race);             // 777 columns
-std::string entryLine(const Race& race, int index); // 741 columns
-std::string horseLine(const Race& race, int index); // 4014 columns
-std::string oddsLine(const Race& race);             // 1502 columns, column 161 blank
-std::string odds2Line(const Race& race);            // the ".vd3" generation's second odds file
-
-constexpr int kRaceLineWidth = 777;
-constexpr int kEntryLineWidth = 741;
-constexpr int kHorseLineWidth = 4014;
-constexpr int kOddsLineWidth = 1502;
-
-// Weekday code of a YYYYMMDD date ("01" Saturday, "02" Sunday, "03" Monday ...).
-std::string weekdayCodeOf(const std::string& date);
 
 } // namespace velmar::tools
