@@ -3,6 +3,7 @@
 #include "app/print_sheet.h"
 #include "bets/gap_data.h"
 #include "history/history_store.h"
+#include "session/newsletter.h"
 #include "views/about_box.h"
 #include "views/detail_window.h"
 #include "views/pace_map_window.h"
@@ -32,33 +33,6 @@ QString dialogFilter(const char* filter) {
 }
 
 } // namespace
-
-NewsletterLists newsletterLists(const data::RaceDay& day) {
-    NewsletterLists lists;
-    if (day.raceCount == 0) {
-        return lists;
-    }
-    const std::string firstDate = day.texts(0).raceDateText;
-    for (int k = 0; k < day.raceCount && day.texts(k).raceDateText == firstDate; ++k) {
-        const data::RaceTexts& t = day.texts(k);
-        size_t v = 0;
-        while (v < lists.venues.size() && lists.venues[v] != t.venueLabel) {
-            ++v;
-        }
-        if (v == lists.venues.size()) {
-            if (lists.venues.size() == 3) {
-                continue; // at most three venues
-            }
-            lists.venues.push_back(t.venueLabel);
-            lists.races.emplace_back();
-            lists.labels.emplace_back();
-        }
-        lists.races[v].push_back(t.conditionNameText);
-        lists.labels[v].push_back(std::string(1, char('a' + v)) +
-                                  std::to_string(lists.labels[v].size() + 1));
-    }
-    return lists;
-}
 
 OutputCommands::OutputCommands(MainWindow& window) : QObject(&window), window_(window) {
     setObjectName(QStringLiteral("outputCommands"));
@@ -327,7 +301,7 @@ void OutputCommands::newsletterCommand() {
         return;
     }
     // The lists are built as the pass defines them; no file is written from them.
-    const NewsletterLists lists = newsletterLists(window_.raceDay());
+    const session::NewsletterLists lists = session::newsletterLists(window_.raceDay());
     Q_UNUSED(lists);
     RunState state = beginRun();
     window_.setHtmlMode(true);

@@ -87,14 +87,4 @@ class OutputCommands : public QObject {
 inline constexpr const char* kNewsletterFolderCaption = "HTMLの出力先フォルダを選択してください";
 inline constexpr const char* kNoPrinterMessage = "プリンタが取得できません。処理を中止します。";
 
-// The newsletter pass's working lists: conditionNameText of the races grouped
-// by venue (at most three venues, while the races keep the first race's
-// date) and the labels a1, a2, ... b1, ... c1, ...
-struct NewsletterLists {
-    std::vector<std::string> venues;
-    std::vector<std::vector<std::string>> races;  // per venue
-    std::vector<std::vector<std::string>> labels; // per venue
-};
-NewsletterLists newsletterLists(const data::RaceDay& day);
-
 } // namespace velmar::app

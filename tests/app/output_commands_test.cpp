@@ -7,6 +7,7 @@
 #include "app/output_commands.h"
 #include "app/print_sheet.h"
 #include "data/sjis.h"
+#include "session/newsletter.h"
 #include "views/about_box.h"
 #include "views/detail_window.h"
 #include "views/pace_map_window.h"
@@ -590,7 +591,7 @@ void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     QVERIFY(w->prediction()->html.rows.empty());
 
     // The working lists: venues in order, labels a1.. b1..
-    const app::NewsletterLists lists = app::newsletterLists(w->raceDay());
+    const session::NewsletterLists lists = session::newsletterLists(w->raceDay());
     QVERIFY(!lists.venues.empty() && lists.venues.size() <= 3);
     size_t total = 0;
     for (size_t v = 0; v < lists.venues.size(); ++v) {
