@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/window_geometry.h"
+#include "support/recording_prompts.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
 #include "widgets/qt_text.h"
@@ -50,12 +51,17 @@ Day& sampleDay() {
     return day;
 }
 
+// Messages and questions are answered silently.
+testing::RecordingPrompts& prompts() {
+    static testing::RecordingPrompts p;
+    return p;
+}
+
 std::unique_ptr<app::MainWindow> shownWindow() {
     app::MainWindowOptions options;
     options.home = sampleDay().home;
     options.connectHistory = false;
-    auto w = std::make_unique<app::MainWindow>(options);
-    w->messageHook = [](const QString&) {};
+    auto w = std::make_unique<app::MainWindow>(options, prompts());
     w->show();
     while (w->currentRace() < 0) {
         QApplication::processEvents();

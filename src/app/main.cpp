@@ -12,6 +12,7 @@
 #include "data/home.h"
 #include "views/options_dialog.h"
 #include "views/sign_in_dialog.h"
+#include "widgets/prompts.h"
 #include "widgets/qt_text.h"
 
 #include <QApplication>
@@ -109,7 +110,8 @@ int main(int argc, char* argv[]) {
     }
     options.developerIni = QApplication::applicationFilePath() + QStringLiteral(".ini");
     options.connectHistory = !parser.isSet(noHistoryOption);
-    velmar::app::MainWindow window(options);
+    velmar::widgets::DialogPrompts prompts;
+    velmar::app::MainWindow window(options, prompts);
     // Exports, printing, pace map, about box and the progress dialog of day-wide runs.
     new velmar::app::OutputCommands(window);
     if (splash) {
@@ -126,16 +128,16 @@ int main(int argc, char* argv[]) {
 
     // Online download: the sign-in dialog after the download notice, and the
     // proxy settings (kept in memory while the window lives) behind "O1".
-    velmar::views::OnlineSession online;
+    velmar::views::OnlineSession online(prompts);
     online.home = home;
     online.importArchive = [&window](const std::filesystem::path& archive) {
         window.importArchive(velmar::widgets::pathText(archive));
     };
     window.signInHook = [&online, &window] { velmar::views::showSignIn(online, &window); };
     if (QAction* o1 = window.action(QStringLiteral("O1"))) {
-        QObject::connect(o1, &QAction::triggered, &window, [&online, &window] {
+        QObject::connect(o1, &QAction::triggered, &window, [&online, &window, &prompts] {
             velmar::views::OptionsDialog dialog(online.proxy, &window);
-            dialog.exec();
+            prompts.runModal(dialog, [&dialog] { dialog.exec(); });
         });
     }
 

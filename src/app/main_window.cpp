@@ -18,11 +18,9 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -61,12 +59,11 @@ QSize screenSize() {
 
 } // namespace
 
-MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent), options_(std::move(options)), home_(options_.home) {
+MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWidget* parent)
+    : QMainWindow(parent), options_(std::move(options)), home_(options_.home), prompts_(prompts) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Velmar"));
     initResources();
-    beep_ = [] { QApplication::beep(); };
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -107,7 +104,7 @@ MainWindow::MainWindow(MainWindowOptions options, QWidget* parent)
 
     // The two secondary windows live as long as the main window.
     detailWindow_ = new views::DetailWindow(this);
-    betDetailWindow_ = new views::BetDetailWindow(this);
+    betDetailWindow_ = new views::BetDetailWindow(prompts_, this);
     {
         const widgets::Settings settings;
         detailWindow_->move(placeOrCentred(settings.place(widgets::PlacedWindow::Detail),
@@ -632,29 +629,16 @@ void MainWindow::bringToFront() {
 // ---------------------------------------------------------------- messages
 
 void MainWindow::beep() {
-    if (beep_) {
-        beep_();
-    }
+    prompts_.beep();
 }
 
 void MainWindow::showMessage(const QString& text) {
-    if (messageHook) {
-        messageHook(text);
-        return;
-    }
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox::information(this, QStringLiteral("Velmar"), shown);
+    prompts_.message(this, text);
 }
 
 bool MainWindow::confirm(const QString& text, QMessageBox::StandardButtons buttons,
                          QMessageBox::StandardButton yes) {
-    if (confirmHook) {
-        return confirmHook(text);
-    }
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return QMessageBox::question(this, QStringLiteral("Velmar"), shown, buttons) == yes;
+    return prompts_.question(this, text, buttons, yes);
 }
 
 // ---------------------------------------------------------------- race day
@@ -949,29 +933,10 @@ void MainWindow::openArchiveCommand() {
     if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
         start = dir;
     }
-    const QString path = openDialogHook ? openDialogHook(title, filter, start)
-                                        : QFileDialog::getOpenFileName(this, title, start, filter);
+    const QString path = prompts_.openFile(this, title, start, filter);
     if (!path.isEmpty()) {
         importArchive(path);
     }
-}
-
-QString MainWindow::askSaveFileName(const QString& title, const QString& filter,
-                                    const QString& folder, const QString& defaultName) {
-    const QString start = folder.isEmpty() ? defaultName : QDir(folder).filePath(defaultName);
-    const QString path = saveDialogHook
-                             ? saveDialogHook(title, filter, start)
-                             : QFileDialog::getSaveFileName(this, title, start, filter, nullptr,
-                                                            QFileDialog::DontConfirmOverwrite);
-    if (path.isEmpty()) {
-        return {};
-    }
-    if (QFileInfo::exists(path) &&
-        !confirm(QStringLiteral("同名のファイルが存在します。上書きしてもよろしいですか？"),
-                 QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)) {
-        return {};
-    }
-    return path;
 }
 
 MainWindow::HiddenWindows MainWindow::hideWindowsForRun() {
@@ -1017,11 +982,7 @@ void MainWindow::showHelp() {
 }
 
 void MainWindow::openUrl(const QString& url) {
-    if (urlHook) {
-        urlHook(url);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl(url));
+    prompts_.openUrl(url);
 }
 
 } // namespace velmar::app

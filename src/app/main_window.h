@@ -7,6 +7,7 @@
 #include "data/race_day.h"
 #include "engine/prediction.h"
 #include "widgets/markup_grid.h"
+#include "widgets/prompts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -42,13 +43,12 @@ struct MainWindowOptions {
     bool connectHistory = true; // open Data/QV.FDB at creation
 };
 
-// Injectable signal for "the system beep" (tests count it).
-using BeepHook = std::function<void()>;
-
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit MainWindow(MainWindowOptions options, QWidget* parent = nullptr);
+    // Every message, question and dialog goes through `prompts`, which
+    // must outlive the window.
+    MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // --- state read by the other windows and commands ---
@@ -80,17 +80,7 @@ class MainWindow : public QMainWindow {
     QMenu* menu(const QString& name) const;
     QToolButton* toolButton(int i) const { return toolButtons_.at(size_t(i)); }
 
-    // The one save dialog of the exports: asks for a file (title, Qt filter,
-    // proposed name in `folder`) and, when it exists, asks
-    // "同名のファイルが存在します。上書きしてもよろしいですか？" (Yes/Cancel).
-    // Empty when the user cancels.
-    QString askSaveFileName(const QString& title, const QString& filter, const QString& folder,
-                            const QString& defaultName);
-    // Replaceable for tests: how the file dialog itself is asked.
-    std::function<QString(const QString& title, const QString& filter, const QString& start)>
-        saveDialogHook;
-    std::function<QString(const QString& title, const QString& filter, const QString& start)>
-        openDialogHook;
+    widgets::Prompts& prompts() const { return prompts_; }
 
     // Day-wide runs hide the windows and restore them afterwards.
     struct HiddenWindows {
@@ -102,7 +92,6 @@ class MainWindow : public QMainWindow {
 
     // The history lookup given to each prediction; empty when not connected.
     void setHistorySupplier(engine::HistorySupplier supplier) { history_ = std::move(supplier); }
-    void setBeepHook(BeepHook hook) { beep_ = std::move(hook); }
 
     // --- commands (also reached through the menus) ---
     void predictRace(int k);
@@ -131,10 +120,6 @@ class MainWindow : public QMainWindow {
     bool progressShown() const { return progressShown_; }
     engine::PredictOptions predictOptions() const;
 
-    // Messages and questions go through these (tests answer them instead of a box).
-    std::function<void(const QString& text)> messageHook;
-    std::function<bool(const QString& text)> confirmHook;
-    std::function<void(const QString& url)> urlHook;
     // The provider sign-in dialog of the download command (set by its owner).
     std::function<void()> signInHook;
     // Runs the gap map command again when its window is open (set by its owner).
@@ -214,7 +199,7 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<QTextBrowser> help_;
     std::unique_ptr<history::HistoryStore> historyStore_;
     engine::HistorySupplier history_;
-    BeepHook beep_;
+    widgets::Prompts& prompts_;
 
     widgets::MarkupGrid* grid_ = nullptr;
     QLabel* title1Label_ = nullptr;

@@ -12,10 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinterInfo>
 
 #include <cmath>
 
@@ -34,9 +31,9 @@ QString dialogFilter(const char* filter) {
 
 } // namespace
 
-OutputCommands::OutputCommands(MainWindow& window) : QObject(&window), window_(window) {
+OutputCommands::OutputCommands(MainWindow& window)
+    : QObject(&window), window_(window), files_(window.prompts(), pathText(window.home())) {
     setObjectName(QStringLiteral("outputCommands"));
-    lastFolder_ = pathText(window.home());
     auto hook = [this](const QString& name, void (OutputCommands::*command)()) {
         if (QAction* a = window_.action(name)) {
             connect(a, &QAction::triggered, this, command);
@@ -91,7 +88,8 @@ void OutputCommands::openProgress() {
         progress_->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     progress_->resetAbort();
-    progress_->progressShownChanged = [this](bool shown) { window_.setProgressShown(shown); };
+    connect(progress_, &views::ProgressDialog::closing, this,
+            [this] { window_.setProgressShown(false); });
     window_.setProgressShown(true);
     progress_->setPosition(0);
     progress_->show();
@@ -163,34 +161,15 @@ void OutputCommands::endRun(const RunState& state, bool predictRemembered) {
 
 // ---------------------------------------------------------------- exports
 
-QString OutputCommands::askFile(const QString& title, const QString& filter,
-                                const QString& fileName, const QString& suffix) {
-    QString path = window_.askSaveFileName(title, filter, lastFolder_, fileName);
-    if (path.isEmpty()) {
-        return {};
-    }
-    lastFolder_ = QFileInfo(path).absolutePath();
-    if (QFileInfo(path).suffix().isEmpty()) {
-        // The default extension; a file of that name is asked about too.
-        path += suffix;
-        if (QFileInfo::exists(path) &&
-            !window_.confirm(
-                QStringLiteral("同名のファイルが存在します。上書きしてもよろしいですか？"),
-                QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)) {
-            return {};
-        }
-    }
-    return path;
-}
-
 void OutputCommands::betFileCommand() {
     const engine::Prediction* p = window_.prediction();
     if (!p || window_.currentRace() < 0) {
         return;
     }
-    const QString path = askFile(QStringLiteral("名前を付けて保存"),
-                                 dialogFilter("CorvaneVantageシリーズ 買い目ファイル(*.kmi)|*.kmi"),
-                                 QStringLiteral("kaime.kmi"), QStringLiteral(".kmi"));
+    const QString path =
+        files_.ask(&window_, QStringLiteral("名前を付けて保存"),
+                   dialogFilter("CorvaneVantageシリーズ 買い目ファイル(*.kmi)|*.kmi"),
+                   QStringLiteral("kaime.kmi"), QStringLiteral(".kmi"));
     if (path.isEmpty()) {
         return;
     }
@@ -207,7 +186,7 @@ void OutputCommands::dayExport(bets::DayExportKind kind, const QString& title,
     if (window_.raceDay().raceCount == 0) {
         return; // no day loaded: nothing to write
     }
-    const QString path = askFile(title, filter, fileName, suffix);
+    const QString path = files_.ask(&window_, title, filter, fileName, suffix);
     if (path.isEmpty()) {
         return;
     }
@@ -258,30 +237,16 @@ void OutputCommands::printCommand() {
     if (!p) {
         return;
     }
-    std::unique_ptr<QPrinter> printer;
-    if (printerHook) {
-        printer = printerHook();
-    } else if (!QPrinterInfo::defaultPrinter().isNull() ||
-               !QPrinterInfo::availablePrinters().isEmpty()) {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(printer.get(), &window_);
-        if (dialog.exec() != QDialog::Accepted) {
-            return;
-        }
-    } else {
-        // No printer at all: the dialog still offers a PDF file.
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        QPrintDialog dialog(printer.get(), &window_);
-        if (dialog.exec() != QDialog::Accepted) {
-            return;
-        }
+    const widgets::ChosenPrinter chosen =
+        window_.prompts().printer(&window_, widgets::PrinterChoice::Dialog);
+    if (chosen.cancelled) {
+        return;
     }
-    if (!printer || !printer->isValid()) {
+    if (!chosen.printer || !chosen.printer->isValid()) {
         window_.showMessage(QString::fromUtf8(kNoPrinterMessage));
         return;
     }
-    printToPrinter(*printer);
+    printToPrinter(*chosen.printer);
 }
 
 void OutputCommands::printToPrinter(QPrinter& printer) {
@@ -295,8 +260,7 @@ void OutputCommands::printToPrinter(QPrinter& printer) {
 
 void OutputCommands::newsletterCommand() {
     const QString caption = QString::fromUtf8(kNewsletterFolderCaption);
-    const QString folder =
-        folderHook ? folderHook(caption) : QFileDialog::getExistingDirectory(&window_, caption);
+    const QString folder = window_.prompts().folder(&window_, caption, QString());
     if (folder.isEmpty()) {
         return;
     }
@@ -323,7 +287,7 @@ void OutputCommands::paceMapCommand() {
         paceMap_->activateWindow();
         return;
     }
-    paceMap_ = new views::PaceMapWindow(window_.frameGeometry(), &window_);
+    paceMap_ = new views::PaceMapWindow(window_.frameGeometry(), window_.prompts(), &window_);
     paceMap_->setRace(window_.prediction());
     paceMap_->redraw();
     paceMap_->show();
@@ -372,12 +336,7 @@ void OutputCommands::gapMapCommand() {
 
 void OutputCommands::showGapMap(const std::filesystem::path& file) {
     if (!gapMap_) {
-        gapMap_ = new views::GapMapWindow(&window_);
-        gapMap_->askSaveFile = [this](const QString& title, const QString& filter,
-                                      const QString& name) {
-            return askFile(title, filter, name, QStringLiteral(".kmi"));
-        };
-        gapMap_->showMessage = [this](const QString& text) { window_.showMessage(text); };
+        gapMap_ = new views::GapMapWindow(window_.prompts(), files_, &window_);
         connect(gapMap_, &views::GapMapWindow::raceRequested, this,
                 [this](int race) { window_.predictRace(race); });
         connect(gapMap_, &views::GapMapWindow::horseRequested, this, [this](int race, int horse) {
@@ -397,11 +356,7 @@ void OutputCommands::showGapMap(const std::filesystem::path& file) {
 
 void OutputCommands::aboutCommand() {
     auto* about = new views::AboutBox(views::AboutBox::Use::About, &window_);
-    if (aboutHook) {
-        aboutHook(about);
-        return;
-    }
-    about->exec();
+    window_.prompts().runModal(*about, [about] { about->exec(); });
 }
 
 } // namespace velmar::app

@@ -11,13 +11,11 @@
 #include "views/gap_map_window.h"
 #include "views/pace_map_window.h"
 #include "views/progress_dialog.h"
+#include "widgets/export_file_chooser.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QPrinter>
-
-#include <functional>
-#include <memory>
 
 namespace velmar::app {
 
@@ -41,14 +39,6 @@ class OutputCommands : public QObject {
     views::ProgressDialog* progressDialog() const { return progress_; }
     views::GapMapWindow* gapMap() const { return gapMap_; }
 
-    // The printer of a print; null when none can be had. Default: the print
-    // dialog on the platform's default printer (a file there prints a PDF).
-    std::function<std::unique_ptr<QPrinter>()> printerHook;
-    // The folder chooser of the newsletter command (empty: cancelled).
-    std::function<QString(const QString& caption)> folderHook;
-    // Runs the about box instead of its modal loop (tests drive it).
-    std::function<void(views::AboutBox*)> aboutHook;
-
     // A day-wide run as the user sees it: the windows hidden, the progress
     // dialog shown, then the dialog closed, the remembered race predicted
     // again and the windows shown as before.
@@ -69,8 +59,6 @@ class OutputCommands : public QObject {
   private:
     void dayExport(bets::DayExportKind kind, const QString& title, const QString& filter,
                    const QString& fileName, const QString& suffix);
-    QString askFile(const QString& title, const QString& filter, const QString& fileName,
-                    const QString& suffix);
     void openProgress();
     void closeProgress();
     void printToPrinter(QPrinter& printer);
@@ -80,7 +68,7 @@ class OutputCommands : public QObject {
     QPointer<views::ProgressDialog> progress_;
     QPointer<views::PaceMapWindow> paceMap_;
     QPointer<views::GapMapWindow> gapMap_;
-    QString lastFolder_;
+    widgets::ExportFileChooser files_;
 };
 
 // The folder chooser's caption of the newsletter command.

@@ -107,13 +107,13 @@ class MainWindowTest : public QObject {
     void anchorOpensDetailWindow();
     void betDetailWindowShowsAndSaves();
     void importRoads();
-    void downloadNoticeAndSaveQuestion();
+    void downloadNotice();
 
   private:
     QTemporaryDir settingsDir_;
     std::unique_ptr<QTemporaryDir> homeDir_;
     std::filesystem::path home_;
-    Recorder rec_;
+    RecordingPrompts prompts_;
 };
 
 void MainWindowTest::initTestCase() {
@@ -125,7 +125,7 @@ void MainWindowTest::init() {
     homeDir_ = std::make_unique<QTemporaryDir>();
     home_ = pathOf(homeDir_->path());
     std::filesystem::create_directories(home_ / "Gap");
-    rec_ = Recorder{};
+    prompts_ = RecordingPrompts{};
 }
 
 void MainWindowTest::startRules_data() {
@@ -207,7 +207,7 @@ void MainWindowTest::startsFromStoredSettings() {
         }
         settings.endGroup();
     }
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     QCOMPARE(w->size(), size);
     if (centred) {
         QCOMPARE(w->pos(), QPoint(screenSize().width() / 2 - size.width() / 2,
@@ -223,11 +223,11 @@ void MainWindowTest::startsFromStoredSettings() {
     QCOMPARE(w->grid()->editingEnabled(), flags[2]);
     QCOMPARE(w->minimumWidth(), 503);
     QCOMPARE(w->maximumWidth(), 1191);
-    QVERIFY(rec_.messages.isEmpty());
+    QVERIFY(prompts_.messages.isEmpty());
 }
 
 void MainWindowTest::writesSettingsAtClose() {
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
     w->setAutoResize(false);
     w->setShowThreeRaces(true);
@@ -251,7 +251,7 @@ void MainWindowTest::writesSettingsAtClose() {
     QCOMPARE(settings.value("frmKaime/Top").toInt(), 222);
 
     // The next start reads them back.
-    auto again = makeWindow(home_, rec_);
+    auto again = makeWindow(home_, prompts_);
     QCOMPARE(again->size(), QSize(900, 555));
     QCOMPARE(again->showThreeRaces(), true);
     QCOMPARE(again->autoResize(), false);
@@ -278,7 +278,7 @@ void MainWindowTest::developerSwitch() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini.toUtf8());
     }
-    auto w = makeWindow(home_, rec_, path);
+    auto w = makeWindow(home_, prompts_, path);
     QCOMPARE(w->developerMode(), shown);
     QCOMPARE(w->action("popBrimfast")->isVisible(), shown);
     QCOMPARE(w->action("popBar1")->isVisible(), shown);
@@ -287,7 +287,7 @@ void MainWindowTest::developerSwitch() {
 }
 
 void MainWindowTest::commandsCaptionsAndShortcuts() {
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     const struct {
         const char* name;
         const char* caption;
@@ -348,16 +348,16 @@ void MainWindowTest::commandsCaptionsAndShortcuts() {
     QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(rec_.beeps, 3);
+    QCOMPARE(prompts_.beeps, 3);
     // The web page commands open the browser, never inside the program.
     w->action("popURL1")->trigger();
     w->action("popURL2")->trigger();
-    QCOMPARE(rec_.urls.size(), 2);
-    QVERIFY(rec_.urls[0] != rec_.urls[1]);
+    QCOMPARE(prompts_.urls.size(), 2);
+    QVERIFY(prompts_.urls[0] != prompts_.urls[1]);
 }
 
 void MainWindowTest::emptyProgramCommands() {
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTest::qWait(20);
@@ -367,16 +367,15 @@ void MainWindowTest::emptyProgramCommands() {
     for (const char* name : {"S1", "P1", "N5"}) {
         w->action(name)->trigger();
     }
-    QCOMPARE(rec_.beeps, 3);
-    w->openDialogHook = [](const QString&, const QString&, const QString&) { return QString(); };
+    QCOMPARE(prompts_.beeps, 3);
     for (const char* name : {"S2", "popKaime", "N10", "N10", "D1", "pop2Sou", "pop3Sou",
                              "popResize", "popPrint", "popCSV", "mnuMap", "O1"}) {
         w->action(name)->trigger();
     }
     w->headerClick(8);
     w->showDetail(1, true);
-    QCOMPARE(rec_.beeps, 3);
-    QVERIFY(rec_.messages.isEmpty());
+    QCOMPARE(prompts_.beeps, 3);
+    QVERIFY(prompts_.messages.isEmpty());
     QVERIFY(!w->betDetailWindow()->isVisible());
     QVERIFY(!w->detailWindow()->isVisible());
     QVERIFY(w->prediction() == nullptr);
@@ -391,7 +390,7 @@ void MainWindowTest::emptyProgramCommands() {
 
 void MainWindowTest::navigationAndBeeps() {
     writeDay(home_, "20261213", 3);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     QSignalSpy predicted(w.get(), &app::MainWindow::racePredicted);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
@@ -414,7 +413,7 @@ void MainWindowTest::navigationAndBeeps() {
     for (const auto& step : steps) {
         w->action(step.command)->trigger();
         QCOMPARE(w->currentRace(), step.race);
-        QCOMPARE(rec_.beeps, step.beeps);
+        QCOMPARE(prompts_.beeps, step.beeps);
         QCOMPARE(w->prediction()->raceIndex, step.race);
         QCOMPARE(w->titleLabel(0)->text(), qs(w->raceDay().texts(step.race).titleText1));
         QCOMPARE(w->grid()->rowCount(), int(w->prediction()->grid.rows.size()));
@@ -424,14 +423,14 @@ void MainWindowTest::navigationAndBeeps() {
     QCOMPARE(predicted.last().at(0).toInt(), 2);
     // The race menu pops up instead of beeping when there are races.
     w->action("S1")->trigger();
-    QCOMPARE(rec_.beeps, 3);
+    QCOMPARE(prompts_.beeps, 3);
     QTRY_VERIFY(races->isVisible());
     races->hide();
 }
 
 void MainWindowTest::headerClicksSortThroughTheTable() {
     writeDay(home_, "20261213", 2, 14);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     QVERIFY(w->prediction()->hasRatings && w->prediction()->hasOdds);
@@ -493,7 +492,7 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
 
 void MainWindowTest::displayModeAndAutoResize() {
     writeDay(home_, "20261213", 1, 12);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     // Auto-resize on (default): two races shown, 12 rows + header.
@@ -521,7 +520,7 @@ void MainWindowTest::displayModeAndAutoResize() {
 
 void MainWindowTest::userOddsEntryStoresRanks() {
     writeDay(home_, "20261213", 2, 8);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     QSignalSpy stored(w.get(), &app::MainWindow::userOddsStored);
@@ -571,12 +570,12 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     QVERIFY(!w->grid()->editingEnabled());
     QCOMPARE(w->grid()->cell(1, 6), QStringLiteral("<BR><P Align=\"center\">7位</p>"));
     QVERIFY(!w->grid()->openEditor(1, 6));
-    QVERIFY(rec_.messages.isEmpty());
+    QVERIFY(prompts_.messages.isEmpty());
 }
 
 void MainWindowTest::anchorOpensDetailWindow() {
     writeDay(home_, "20261213", 2, 10);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -622,7 +621,7 @@ void MainWindowTest::anchorOpensDetailWindow() {
 
 void MainWindowTest::betDetailWindowShowsAndSaves() {
     writeDay(home_, "20261213", 12, 0, 11);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     // Find a race with bets among the day's twelve.
@@ -663,16 +662,12 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     QCOMPARE(b->memoLines(), lines);
 
     // Save: the proposed name and CP932 text with CR LF.
-    QString proposed;
     const auto target = home_ / "kaime.txt";
-    b->saveDialogHook = [&](const QString& title, const QString& filter, const QString& name) {
-        proposed = name;
-        Q_UNUSED(title);
-        Q_UNUSED(filter);
-        return pathText(target);
-    };
+    prompts_.saveAnswers << pathText(target);
     b->findChild<QAction*>("saveAction")->trigger();
-    QCOMPARE(proposed, qs(bets::betTextFileName(expected.title)));
+    QCOMPARE(prompts_.saveRequests.size(), 1);
+    QCOMPARE(prompts_.saveRequests[0].start, qs(bets::betTextFileName(expected.title)));
+    QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("テキストファイル(*.txt)"));
     QCOMPARE(fileBytes(target), data::sjisLines(expected.lines));
 
     // The next race rewrites the shown text.
@@ -698,13 +693,13 @@ void MainWindowTest::importRoads() {
     }
 
     // The command-line archive is imported when the window is first shown.
-    auto w = makeWindow(home_, rec_, QString(), pathText(day1));
+    auto w = makeWindow(home_, prompts_, QString(), pathText(day1));
     QSignalSpy imported(w.get(), &app::MainWindow::dayImported);
     w->show();
     QTRY_COMPARE(imported.count(), 1);
     QTRY_COMPARE(w->currentRace(), 0);
     QVERIFY(std::filesystem::exists(home_ / "Gap" / "261213.gap"));
-    QVERIFY(rec_.messages.isEmpty());
+    QVERIFY(prompts_.messages.isEmpty());
     QVERIFY(w->titleLabel(1)->text().startsWith(QStringLiteral("2026年12月13日")));
     w->action("N5")->trigger();
     QCOMPARE(w->currentRace(), 1);
@@ -713,36 +708,32 @@ void MainWindowTest::importRoads() {
     // A file that is not CNX data: the message, and the day shown stays.
     const auto junk = home_ / "hz261214.lzh";
     { std::ofstream(junk, std::ios::binary) << "not an archive"; }
-    w->openDialogHook = [&](const QString& t, const QString& f, const QString&) {
-        rec_.questions << t << f;
-        return pathText(junk);
-    };
+    prompts_.openAnswers << pathText(junk);
     w->action("D1")->trigger();
-    QCOMPARE(rec_.questions.value(0),
+    QCOMPARE(prompts_.openRequests.size(), 1);
+    QCOMPARE(prompts_.openRequests[0].title,
              QStringLiteral("「出馬表+競走馬」または「予想オッズ」(CNX)データの選択"));
-    QCOMPARE(rec_.questions.value(1),
+    QCOMPARE(prompts_.openRequests[0].filter,
              QStringLiteral("「出馬表+競走馬」(CNX)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                             "「予想オッズ」(CNX)データ (j*.lzh vd3_jb*.lzh)"));
-    QCOMPARE(rec_.messages, QStringList{QString::fromUtf8(data::kNotCnxDataMessage)});
+    QCOMPARE(prompts_.messages, QStringList{QString::fromUtf8(data::kNotCnxDataMessage)});
     QCOMPARE(w->currentRace(), 1);
     QCOMPARE(w->titleLabel(1)->text(), title);
     QCOMPARE(imported.count(), 1);
 
     // Drops: only ".lzh" exactly, and only the first file.
-    rec_.messages.clear();
+    prompts_.messages.clear();
     const auto upper = home_ / "hz261214.LZH";
     std::filesystem::copy_file(junk, upper);
     sendDrop(w.get(), {QUrl::fromLocalFile(pathText(upper)), QUrl::fromLocalFile(pathText(junk))});
-    QVERIFY(rec_.messages.isEmpty());
+    QVERIFY(prompts_.messages.isEmpty());
     sendDrop(w.get(), {QUrl::fromLocalFile(pathText(junk))});
-    QCOMPARE(rec_.messages.size(), 1);
+    QCOMPARE(prompts_.messages.size(), 1);
 
     // Another day through the open command replaces the day shown.
-    rec_.messages.clear();
+    prompts_.messages.clear();
     const auto day2 = writeArchives(pathOf(archives.path()), "20261220", 3, 21);
-    w->openDialogHook = [&](const QString&, const QString&, const QString&) {
-        return pathText(day2);
-    };
+    prompts_.openAnswers << pathText(day2);
     w->action("D1")->trigger();
     QCOMPARE(imported.count(), 2);
     QCOMPARE(w->currentRace(), 0);
@@ -750,49 +741,26 @@ void MainWindowTest::importRoads() {
     QCOMPARE(w->menu("popMenu")->actions().size(), 3);
 
     // The folder of Data/Dir starts the open dialog when it exists.
-    QString start;
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "qv")
         .setValue("Data/Dir", archives.path());
-    w->openDialogHook = [&](const QString&, const QString&, const QString& s) {
-        start = s;
-        return QString();
-    };
     w->action("D1")->trigger();
-    QCOMPARE(start, archives.path());
+    QCOMPARE(prompts_.openRequests.last().start, archives.path());
 }
 
-void MainWindowTest::downloadNoticeAndSaveQuestion() {
-    auto w = makeWindow(home_, rec_);
-    rec_.answer = false;
+void MainWindowTest::downloadNotice() {
+    auto w = makeWindow(home_, prompts_);
     w->action("D2")->trigger();
-    QCOMPARE(rec_.questions.size(), 1);
+    QCOMPARE(prompts_.questions.size(), 1);
+    QVERIFY(prompts_.questions[0].startsWith(
+        QStringLiteral("【ご注意】\r\n\r\n自動ダウンロード機能は")));
     QVERIFY(
-        rec_.questions[0].startsWith(QStringLiteral("【ご注意】\r\n\r\n自動ダウンロード機能は")));
-    QVERIFY(rec_.questions[0].endsWith(QStringLiteral("\r\n\r\n自動ダウンロードを継続しますか？")));
-    QVERIFY(rec_.messages.isEmpty());
+        prompts_.questions[0].endsWith(QStringLiteral("\r\n\r\n自動ダウンロードを継続しますか？")));
+    QVERIFY(prompts_.messages.isEmpty());
     int signIns = 0;
     w->signInHook = [&signIns] { ++signIns; };
-    rec_.answer = true;
+    prompts_.answers << true;
     w->action("D2")->trigger();
     QCOMPARE(signIns, 1);
-
-    // The export save dialog asks before replacing a file.
-    const auto existing = home_ / "out.kmi";
-    std::ofstream(existing) << "x";
-    w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return pathText(existing);
-    };
-    rec_.questions.clear();
-    rec_.answer = false;
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), QString());
-    QCOMPARE(rec_.questions, QStringList{QStringLiteral(
-                                 "同名のファイルが存在します。上書きしてもよろしいですか？")});
-    rec_.answer = true;
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), pathText(existing));
-    std::filesystem::remove(existing);
-    rec_.questions.clear();
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), pathText(existing));
-    QVERIFY(rec_.questions.isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -79,7 +79,7 @@ class OutputCommandsTest : public QObject {
     QTemporaryDir settingsDir_;
     std::unique_ptr<QTemporaryDir> homeDir_;
     std::filesystem::path home_;
-    Recorder rec_;
+    RecordingPrompts prompts_;
 };
 
 void OutputCommandsTest::initTestCase() {
@@ -91,12 +91,12 @@ void OutputCommandsTest::init() {
     homeDir_ = std::make_unique<QTemporaryDir>();
     home_ = pathOf(homeDir_->path());
     std::filesystem::create_directories(home_ / "Gap");
-    rec_ = Recorder{};
+    prompts_ = RecordingPrompts{};
 }
 
 void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     writeDay(home_, "20261213", 6, 10);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     auto* commands = new app::OutputCommands(*w);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
@@ -107,13 +107,7 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     QVERIFY(commands->paceMap() && commands->paceMap()->isVisible());
 
     const QString target = QDir(homeDir_->path()).filePath("day.idx");
-    QString offeredName, offeredFilter;
-    w->saveDialogHook = [&](const QString&, const QString& filter,
-                            const QString& start) -> QString {
-        offeredName = QFileInfo(start).fileName();
-        offeredFilter = filter;
-        return target;
-    };
+    prompts_.saveAnswers << target;
     // The abort button is pressed once the third race is done; the run
     // stops before the fourth.
     bool mainHiddenDuringRun = false;
@@ -131,8 +125,9 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
             });
     w->action("popGaibuShisu")->trigger();
 
-    QCOMPARE(offeredName, QStringLiteral("qv261213.idx"));
-    QCOMPARE(offeredFilter, QStringLiteral("外部指数ファイル(*.idx)"));
+    QCOMPARE(prompts_.saveRequests.size(), 1);
+    QCOMPARE(QFileInfo(prompts_.saveRequests[0].start).fileName(), QStringLiteral("qv261213.idx"));
+    QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("外部指数ファイル(*.idx)"));
     QVERIFY(mainHiddenDuringRun);
     const std::vector<std::string> lines = crlfLines(fileBytes(pathOf(target)));
     QVERIFY(!lines.empty());
@@ -158,7 +153,7 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
 
 void OutputCommandsTest::overwriteCancelLeavesTheFile() {
     writeDay(home_, "20261213", 3, 8);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     auto* commands = new app::OutputCommands(*w);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
@@ -170,22 +165,29 @@ void OutputCommandsTest::overwriteCancelLeavesTheFile() {
                           Case{"popVantage", "kaime.kmi"}}) {
         const std::filesystem::path target = home_ / c.file;
         writeBytes(target, "earlier content\r\n");
-        w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-            return pathText(target);
-        };
         QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
-        rec_.questions.clear();
-        rec_.answer = false;
+        prompts_.questions.clear();
+        prompts_.saveAnswers << pathText(target);
         w->action(c.action)->trigger();
-        QCOMPARE(rec_.questions, QStringList{QStringLiteral(
-                                     "同名のファイルが存在します。上書きしてもよろしいですか？")});
+        QCOMPARE(prompts_.questions,
+                 QStringList{
+                     QStringLiteral("同名のファイルが存在します。上書きしてもよろしいですか？")});
         QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
         QCOMPARE(opened.count(), 0);
         // Yes replaces it.
-        rec_.answer = true;
+        prompts_.saveAnswers << pathText(target);
+        prompts_.answers << true;
         w->action(c.action)->trigger();
         QVERIFY(fileBytes(target) != "earlier content\r\n");
+        // A new file is written without a question.
+        std::filesystem::remove(target);
+        prompts_.questions.clear();
+        prompts_.saveAnswers << pathText(target);
+        w->action(c.action)->trigger();
+        QVERIFY(prompts_.questions.isEmpty());
+        QVERIFY(std::filesystem::exists(target));
     }
+    QVERIFY(prompts_.answers.isEmpty());
 }
 
 void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
@@ -201,7 +203,7 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     }
     writeBytes(races, joined);
 
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     auto* commands = new app::OutputCommands(*w);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
@@ -209,17 +211,15 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     w->showDetail(3, true);
     const std::filesystem::path target = home_ / "day.csv";
     writeBytes(target, "earlier content\r\n");
-    w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return pathText(target);
-    };
-    rec_.answer = true;
-    rec_.messages.clear();
+    prompts_.saveAnswers << pathText(target);
+    prompts_.answers << true;
+    prompts_.messages.clear();
     w->action("popCSV")->trigger();
-    QCOMPARE(rec_.messages.size(), 1);
+    QCOMPARE(prompts_.messages.size(), 1);
     // The message names the file line, the race and the bad value.
-    QVERIFY2(rec_.messages.front().contains(QStringLiteral("5 行目")) &&
-                 rec_.messages.front().contains(QStringLiteral("1x")),
-             qPrintable(rec_.messages.front()));
+    QVERIFY2(prompts_.messages.front().contains(QStringLiteral("5 行目")) &&
+                 prompts_.messages.front().contains(QStringLiteral("1x")),
+             qPrintable(prompts_.messages.front()));
     QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
     QCOMPARE(w->currentRace(), 1);
     QVERIFY(w->isVisible());
@@ -233,8 +233,8 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) reads the printed PDF back");
     writeDay(home_, "20261213", 12, 14, 11);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     // A race from 9R on with bets: all three columns.
@@ -249,19 +249,17 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     QVERIFY2(race >= 0, "no race with trifecta bets in the generated day");
 
     // No printer: the message, nothing printed.
-    commands->printerHook = [] { return std::unique_ptr<QPrinter>(); };
-    rec_.messages.clear();
+    prompts_.printers << [] { return std::unique_ptr<QPrinter>(); };
+    prompts_.messages.clear();
     w->action("popPrint")->trigger();
-    QCOMPARE(rec_.messages, QStringList{QString::fromUtf8(app::kNoPrinterMessage)});
+    QCOMPARE(prompts_.messages, QStringList{QString::fromUtf8(app::kNoPrinterMessage)});
 
     const QString pdf = QDir(homeDir_->path()).filePath("sheet.pdf");
-    commands->printerHook = [&pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return printer;
-    };
+    prompts_.printers << RecordingPrompts::pdfPrinter(pdf);
     w->action("popPrint")->trigger();
+    QCOMPARE(prompts_.printerRequests,
+             (QList<widgets::PrinterChoice>{widgets::PrinterChoice::Dialog,
+                                            widgets::PrinterChoice::Dialog}));
     QVERIFY(QFileInfo::exists(pdf));
     QProcess p;
     p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -390,7 +388,7 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     QCOMPARE(pattern.back(), std::string("2.2,1.8"));
 
     writeDay(home_, "20261213", 3, 9);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     auto* commands = new app::OutputCommands(*w);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
@@ -452,7 +450,7 @@ void OutputCommandsTest::aboutBoxShapeAndFade() {
 
 void OutputCommandsTest::gapMapCreatedShownAndExported() {
     writeDay(home_, "20261213", 12, 16, 5);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     auto* commands = new app::OutputCommands(*w);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
@@ -461,17 +459,16 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     std::filesystem::remove(gapFile);
 
     // Declined: nothing is created, nothing shown.
-    rec_.answer = false;
     w->toolButton(8)->click();
-    QCOMPARE(rec_.questions.size(), 1);
-    QVERIFY(rec_.questions.front().startsWith(
+    QCOMPARE(prompts_.questions.size(), 1);
+    QVERIFY(prompts_.questions.front().startsWith(
         QStringLiteral("2026年12月13日のGAPデータがありません。")));
     QVERIFY(!std::filesystem::exists(gapFile));
     QVERIFY(commands->gapMap() == nullptr);
 
     // Accepted: the day is run behind the progress dialog, the file written
     // and shown; the race shown before is shown again.
-    rec_.answer = true;
+    prompts_.answers << true;
     QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
     w->toolButton(8)->click();
     QCOMPARE(opened.count(), 1);
@@ -485,9 +482,9 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     QCOMPARE(map->grid()->rowCount(), int(lines.size()));
     QCOMPARE(map->height(), 18 * int(lines.size()) + 115);
     // The second command shows the file without asking again.
-    rec_.questions.clear();
+    prompts_.questions.clear();
     w->toolButton(8)->click();
-    QVERIFY(rec_.questions.isEmpty());
+    QVERIFY(prompts_.questions.isEmpty());
     QCOMPARE(opened.count(), 1);
 
     // The links: a race label predicts its race, a horse opens its detail.
@@ -508,10 +505,10 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
 
     // The bulk win/place file: two lines per listed horse.
     const std::filesystem::path kmi = home_ / "gap.kmi";
-    w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return pathText(kmi);
-    };
+    prompts_.saveAnswers << pathText(kmi);
     map->bulkBetButton()->click();
+    QCOMPARE(prompts_.saveRequests.last().filter,
+             QStringLiteral("CorvaneVantageシリーズ 買い目ファイル(*.kmi)"));
     const std::vector<std::string> bets = crlfLines(fileBytes(kmi));
     QCOMPARE(bets.size(), 2 * lines.size());
     for (size_t i = 0; i + 1 < bets.size(); i += 2) {
@@ -532,24 +529,20 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(developer ? "[Option]\nDeveloperMode=1\n" : "[Option]\nDeveloperMode=0\n");
         }
-        auto w = makeWindow(home_, rec_, ini);
+        auto w = makeWindow(home_, prompts_, ini);
         new app::OutputCommands(*w);
         w->show();
         QTRY_COMPARE(w->currentRace(), 0);
-        int asked = 0;
+        prompts_ = RecordingPrompts{};
         const std::filesystem::path target = home_ / "bulk.kmi";
-        w->saveDialogHook = [&](const QString&, const QString& filter, const QString& start) {
-            ++asked;
-            if (filter != QStringLiteral("買い目一括ファイル(*.kmi)") ||
-                QFileInfo(start).fileName() != QStringLiteral("qv261213.kmi")) {
-                return QString();
-            }
-            return pathText(target);
-        };
+        prompts_.saveAnswers << pathText(target);
         w->action("popBrimfast")->trigger();
-        QCOMPARE(asked, developer ? 1 : 0);
+        QCOMPARE(prompts_.saveRequests.size(), developer ? 1 : 0);
         QCOMPARE(std::filesystem::exists(target), developer);
         if (developer) {
+            QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("買い目一括ファイル(*.kmi)"));
+            QCOMPARE(QFileInfo(prompts_.saveRequests[0].start).fileName(),
+                     QStringLiteral("qv261213.kmi"));
             const std::vector<std::string> lines = crlfLines(fileBytes(target));
             QVERIFY(!lines.empty());
             QVERIFY(lines.front().rfind("'rank=", 0) == 0);
@@ -559,7 +552,7 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
 
 void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     writeDay(home_, "20261213", 6, 10);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     auto* commands = new app::OutputCommands(*w);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
@@ -567,18 +560,15 @@ void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     w->showDetail(2, true);
     writeBytes(home_ / "tk.tmp", "x");
     QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
-    QStringList captions;
-    commands->folderHook = [&](const QString& caption) {
-        captions << caption;
-        return QString();
-    };
     w->action("popHtml")->trigger();
-    QCOMPARE(captions, QStringList{QStringLiteral("HTMLの出力先フォルダを選択してください")});
+    QCOMPARE(prompts_.folderRequests.size(), 1);
+    QCOMPARE(prompts_.folderRequests[0].title,
+             QStringLiteral("HTMLの出力先フォルダを選択してください"));
     QCOMPARE(opened.count(), 0);
     QVERIFY(std::filesystem::exists(home_ / "tk.tmp"));
     QVERIFY(w->prediction()->html.rows.empty());
 
-    commands->folderHook = [&](const QString&) { return homeDir_->path(); };
+    prompts_.folderAnswers << homeDir_->path();
     w->action("popHtml")->trigger();
     QCOMPARE(opened.count(), 1);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
@@ -605,20 +595,17 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) reads the printed PDF back");
     writeDay(home_, "20261213", 2, 12);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     auto* commands = new app::OutputCommands(*w);
     w->show();
     QTRY_COMPARE(w->currentRace(), 0);
     w->action("mnuMap")->trigger();
     views::PaceMapWindow* map = commands->paceMap();
     const QString pdf = QDir(homeDir_->path()).filePath("map.pdf");
-    map->printerHook = [&pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return printer;
-    };
+    prompts_.printers << RecordingPrompts::pdfPrinter(pdf);
     map->printButton()->click();
+    QCOMPARE(prompts_.printerRequests,
+             QList<widgets::PrinterChoice>{widgets::PrinterChoice::DefaultPrinter});
     QProcess p;
     p.start(pdftotext, {pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
@@ -638,11 +625,11 @@ void OutputCommandsTest::aboutBoxGoesWhenInactive() {
     other.resize(200, 100);
     // From the menu: owned by the main window, fading in from 0.
     writeDay(home_, "20261213", 1, 8);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
-    QPointer<views::AboutBox> shown;
-    commands->aboutHook = [&](views::AboutBox* about) { shown = about; };
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->action("popVersion")->trigger();
+    QCOMPARE(prompts_.modalWindows.size(), 1);
+    QPointer<views::AboutBox> shown = qobject_cast<views::AboutBox*>(prompts_.modalWindows[0]);
     QVERIFY(shown);
     QCOMPARE(shown->parentWidget(), w.get());
     QCOMPARE(shown->alpha(), 0);
