@@ -60,9 +60,7 @@ void clickHeader(app::MainWindow& w, int col) {
 QPoint anchorPoint(app::MainWindow& w, int row) {
     widgets::MarkupGrid* g = w.grid();
     const QRect cell = g->cellRect(row, 2);
-    const auto runs =
-        widgets::layoutMarkup(g->cellMarkup(row, 2), QRectF(cell).adjusted(2, 0, -2, 0), g->font(),
-                              g->cellAlignment(row, 2));
+    const auto runs = g->cellRuns(row, 2, cell);
     for (const auto& r : runs) {
         if (!r.href.isEmpty()) {
             return r.rect.center().toPoint();
