@@ -14,6 +14,7 @@
 #include "views/sign_in_dialog.h"
 #include "widgets/prompts.h"
 #include "widgets/qt_text.h"
+#include "widgets/qt_translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -52,6 +53,7 @@ void testLine(const char* text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    velmar::widgets::installQtTranslations(app); // before any dialog
     QApplication::setStyle(new HintTimingStyle); // the application owns its style
     QApplication::setApplicationName(QStringLiteral("Velmar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmar"));
