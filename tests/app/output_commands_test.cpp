@@ -68,6 +68,8 @@ class OutputCommandsTest : public QObject {
     void paceMapColours_data();
     void paceMapColours();
     void paceMapNudgeAndWindow();
+    void paceMapClosingStoresSettings_data();
+    void paceMapClosingStoresSettings();
     void aboutBoxShapeAndFade();
     void gapMapCreatedShownAndExported();
     void bulkFileOnlyInDeveloperMode();
@@ -405,14 +407,50 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     // Another race replaces the legend at once.
     w->predictRace(1);
     QCOMPARE(map->nameLabel(0)->text(), qs(" 1 " + w->prediction()->runners[0].horseName));
-    // A right click on the chart toggles the pattern display; closing stores it.
+}
+
+// Every way of closing the pace map stores its place and the pattern switch
+// (toggled by a right click on the chart), and the next one opens with them.
+void OutputCommandsTest::paceMapClosingStoresSettings_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("閉じる button") << "button";
+    QTest::newRow("window close") << "close";
+}
+
+void OutputCommandsTest::paceMapClosingStoresSettings() {
+    QFETCH(QString, how);
+    writeDay(home_, "20261213", 1, 9);
+    auto w = makeWindow(home_, prompts_);
+    auto* commands = new app::OutputCommands(*w);
+    w->show();
+    QTRY_COMPARE(w->currentRace(), 0);
+    w->action("mnuMap")->trigger();
+    QPointer<views::PaceMapWindow> map = commands->paceMap();
+    QVERIFY(map);
+    QVERIFY(QTest::qWaitForWindowExposed(map));
+    map->move(123, 77);
     QVERIFY(!map->patternSwitch()->isChecked());
     QTest::mouseClick(map->chart(), Qt::RightButton);
     QVERIFY(map->patternSwitch()->isChecked());
-    map->close();
+    if (how == "esc") {
+        QTest::keyClick(map, Qt::Key_Escape);
+    } else if (how == "button") {
+        map->closeButton()->click();
+    } else {
+        map->close();
+    }
+    QTRY_VERIFY(!map);
     QTRY_VERIFY(commands->paceMap() == nullptr);
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
+    QCOMPARE(s.value("frmGraph/Left").toInt(), 123);
+    QCOMPARE(s.value("frmGraph/Top").toInt(), 77);
     QCOMPARE(s.value("frmGraph/ShowPattern").toBool(), true);
+
+    w->action("mnuMap")->trigger();
+    QVERIFY(commands->paceMap());
+    QCOMPARE(commands->paceMap()->pos(), QPoint(123, 77));
+    QVERIFY(commands->paceMap()->patternSwitch()->isChecked());
 }
 
 void OutputCommandsTest::aboutBoxShapeAndFade() {

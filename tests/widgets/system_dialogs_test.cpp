@@ -1,6 +1,7 @@
-// Qt's own texts in Japanese: the buttons of real question boxes and the
-// labels and buttons of the real (Qt-drawn) file and print dialogs, as the
-// system's dialogs open them.
+// The system's dialogs as the user meets them: Qt's own texts in Japanese on
+// the buttons of real question boxes and in the real (Qt-drawn) file and
+// print dialogs, and a print on the default printer that finds no printer
+// offering the print dialog (with its PDF file) instead of doing nothing.
 
 #include "widgets/prompts.h"
 #include "widgets/qt_translations.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,7 +48,7 @@ void whenModal(std::function<void(QWidget*)> answer) {
 
 } // namespace
 
-class QtTranslationsTest : public QObject {
+class SystemDialogsTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
@@ -60,14 +62,14 @@ class QtTranslationsTest : public QObject {
     QTemporaryDir dir_;
 };
 
-void QtTranslationsTest::initTestCase() {
+void SystemDialogsTest::initTestCase() {
     QVERIFY(installQtTranslations(*QCoreApplication::instance()));
     QVERIFY(dir_.isValid());
 }
 
 // The three kinds of question the program asks: yes or no, overwrite
 // (yes or cancel) and the download notice (yes or abort).
-void QtTranslationsTest::questionButtons_data() {
+void SystemDialogsTest::questionButtons_data() {
     QTest::addColumn<int>("buttons");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("yes, no") << int(QMessageBox::Yes | QMessageBox::No)
@@ -78,7 +80,7 @@ void QtTranslationsTest::questionButtons_data() {
         << int(QMessageBox::Yes | QMessageBox::Abort) << QStringList{"はい(&Y)", "中止"};
 }
 
-void QtTranslationsTest::questionButtons() {
+void SystemDialogsTest::questionButtons() {
     QFETCH(int, buttons);
     QFETCH(QStringList, texts);
     QStringList shown;
@@ -98,7 +100,7 @@ void QtTranslationsTest::questionButtons() {
     QCOMPARE(shown, texts);
 }
 
-void QtTranslationsTest::dialogTexts_data() {
+void SystemDialogsTest::dialogTexts_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("save file") << "save"
@@ -107,14 +109,21 @@ void QtTranslationsTest::dialogTexts_data() {
     QTest::newRow("open file") << "open"
                                << QStringList{"アドレス:", "ファイル名(&N):", "ファイルの種類:",
                                               "開く(&O)", "キャンセル"};
+    QTest::newRow("default printer, none installed")
+        << "default printer"
+        << QStringList{"名前(&N):", "出力ファイル名(&F):", "印刷(&P)", "キャンセル"};
     QTest::newRow("print") << "print"
                            << QStringList{"名前(&N):", "出力ファイル名(&F):", "印刷(&P)",
                                           "キャンセル"};
 }
 
-void QtTranslationsTest::dialogTexts() {
+void SystemDialogsTest::dialogTexts() {
     QFETCH(QString, kind);
     QFETCH(QStringList, texts);
+    if (kind == "default printer" && (!QPrinterInfo::defaultPrinter().isNull() ||
+                                      !QPrinterInfo::availablePrinters().isEmpty())) {
+        QSKIP("this machine has a printer");
+    }
     QStringList shown;
     whenModal([&shown](QWidget* dialog) {
         shown = shownTexts(dialog);
@@ -125,7 +134,9 @@ void QtTranslationsTest::dialogTexts() {
     } else if (kind == "open") {
         prompts_.openFile(nullptr, "開く", dir_.path(), "LZH (*.lzh)");
     } else {
-        QVERIFY(prompts_.printer(nullptr, PrinterChoice::Dialog).cancelled);
+        const PrinterChoice choice =
+            kind == "print" ? PrinterChoice::Dialog : PrinterChoice::DefaultPrinter;
+        QVERIFY(prompts_.printer(nullptr, choice).cancelled);
     }
     for (const QString& text : texts) {
         QVERIFY2(shown.contains(text), qPrintable(text + " / " + shown.join('|')));
@@ -136,5 +147,5 @@ void QtTranslationsTest::dialogTexts() {
     }
 }
 
-QTEST_MAIN(QtTranslationsTest)
-#include "qt_translations_test.moc"
+QTEST_MAIN(SystemDialogsTest)
+#include "system_dialogs_test.moc"
