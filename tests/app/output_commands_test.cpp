@@ -13,7 +13,9 @@
 #include "views/pace_map_window.h"
 #include "views/progress_dialog.h"
 
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -518,7 +520,13 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     const std::vector<std::string> lines = crlfLines(fileBytes(gapFile));
     QVERIFY2(!lines.empty(), "the generated day has gap horses");
     QCOMPARE(map->grid()->rowCount(), int(lines.size()));
-    QCOMPARE(map->height(), 18 * int(lines.size()) + 115);
+    // The size rule is the frame's, and the window opens centred for it.
+    const QSize frame(456, 18 * int(lines.size()) + 115);
+    QCOMPARE(map->frameSize(), frame);
+    QVERIFY(map->frameSize() != map->size()); // the platform draws a frame
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QCOMPARE(map->pos(), QPoint(screen.width() / 2 - frame.width() / 2,
+                                screen.height() / 2 - frame.height() / 2));
     // The second command shows the file without asking again.
     prompts_.questions.clear();
     w->toolButton(8)->click();
