@@ -200,6 +200,8 @@ Result<DownloadOutcome> CnxDownload::downloadChecked(const fs::path& folder) {
         if (!logged)
             say(logged.error().message);
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (cb_.itemFetched)
+            cb_.itemFetched(i);
     }
     setBusy(false);
     if (!last.empty() && fs::exists(last, ec) && cb_.importArchive)

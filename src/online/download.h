@@ -49,6 +49,8 @@ struct DownloadCallbacks {
     std::function<void()> workEnd;
     // The file now being fetched: text for the label ("…をダウンロード中...").
     std::function<void(const std::string& text)> fileStarted;
+    // The item at this index was fetched and has left the list.
+    std::function<void(size_t index)> itemFetched;
     // True while the loop runs (OK and Cancel disabled), false when it ends.
     std::function<void(bool)> busy;
     // Receives the downloaded archive nearest the top of the list.

@@ -3,6 +3,7 @@
 
 #include "online/password_cipher.h"
 #include "support/recording_prompts.h"
+#include "support/text_fits.h"
 #include "test_service.h"
 #include "views/download_dialog.h"
 #include "views/options_dialog.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -163,13 +165,28 @@ TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
 TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
     useService();
     SignInDialog dialog(session);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(velmar::testing::cutLabels(dialog).join('|').toStdString(), "");
     dialog.providerList()->setCurrentIndex(0);
     dialog.userIdEdit()->setText("member");
     dialog.passwordEdit()->setText("wrong");
+    // While the refusal is told, the wait line is up and nothing is cut.
+    bool looked = false;
+    prompts.whileShown = [&](const QString&) {
+        looked = true;
+        EXPECT_TRUE(dialog.waitMessage()->isVisible());
+        EXPECT_EQ(velmar::testing::cutLabels(dialog).join('|').toStdString(), "");
+    };
     dialog.okButton()->click();
+    EXPECT_TRUE(looked);
     EXPECT_TRUE(prompts.modalWindows.isEmpty()); // no download window
     EXPECT_EQ(prompts.messages,
               QStringList{"認証できませんでした。ユーザーIDとパスワードをお確かめください。"});
+    // The message stands over the sign-in dialog on screen, not over the
+    // download window that is never shown.
+    ASSERT_EQ(prompts.messageParents.size(), 1);
+    EXPECT_EQ(prompts.messageParents[0], &dialog);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.waitMessage()->isVisibleTo(&dialog));
     EXPECT_EQ(stored("Provider").toInt(), 0);
@@ -245,8 +262,28 @@ TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     ASSERT_EQ(list->topLevelItemCount(), 3);
     for (int i = 0; i < 3; ++i)
         list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // A fixed border: the window cannot be resized.
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_EQ(w.size(), w.minimumSize());
     prompts.answers = {true, false}; // buy; then give up the failing od101010
+    // When od101010 fails, j101010 (fetched first, from the bottom) has
+    // already left the list, and the window reads whole.
+    QStringList listWhenAsked;
+    QString fileLineWhenAsked;
+    prompts.whileShown = [&](const QString&) {
+        listWhenAsked.clear();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listWhenAsked << list->topLevelItem(i)->text(0);
+        fileLineWhenAsked = w.fileLabel()->text();
+        EXPECT_EQ(velmar::testing::cutLabels(w).join('|').toStdString(), "");
+    };
     w.okButton()->click();
+    EXPECT_EQ(listWhenAsked, (QStringList{"hb101010.lzh", "od101010.lzh"}));
+    EXPECT_EQ(fileLineWhenAsked, "od101010.lzhをダウンロード中...");
+    EXPECT_EQ(w.fileLabel()->text(), ""); // nothing is being fetched any more
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_TRUE(imports.empty());
     ASSERT_EQ(list->topLevelItemCount(), 2);
