@@ -14,7 +14,9 @@
 #include "views/progress_dialog.h"
 
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -282,6 +284,57 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     }
     // The grid's cells as text: the horse names of the race.
     QVERIFY(all.contains(squeezed(qs(pred.runners[0].horseName))));
+
+    // Where the words stand on the first page (points): the title at the
+    // left margin below the header area, in a larger font than the grid's.
+    QProcess bbox;
+    bbox.start(pdftotext, {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                           QStringLiteral("-")});
+    QVERIFY(bbox.waitForFinished(60000));
+    const QString boxes = QString::fromUtf8(bbox.readAllStandardOutput());
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<QPair<QRectF, QString>> words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      m.captured(5)});
+    }
+    QVERIFY(!words.isEmpty());
+    auto heightOf = [&words](const QString& text) {
+        for (const auto& [box, t] : words) {
+            if (t == text) {
+                return box.height();
+            }
+        }
+        return -1.0;
+    };
+    // The page starts with the title's first word.
+    const QString firstTitleWord = words.first().second;
+    QVERIFY2(qs(pred.titleText1).startsWith(firstTitleWord), qPrintable(firstTitleWord));
+    const double titleHeight = heightOf(firstTitleWord);
+    const double gridHeight = heightOf(QStringLiteral("枠"));
+    QVERIFY2(titleHeight > 0 && gridHeight > 0, qPrintable(firstTitleWord));
+    QVERIFY2(qAbs(titleHeight / gridHeight - 15.0 / 12.0) < 0.05,
+             qPrintable(QStringLiteral("%1 / %2").arg(titleHeight).arg(gridHeight)));
+    int gridWidth = 0;
+    for (int c = 0; c < w->grid()->columnCount(); ++c) {
+        gridWidth += w->grid()->isColumnHidden(c) ? 0 : w->grid()->columnWidth(c);
+    }
+    const QRectF paper =
+        RecordingPrompts::pdfPrinter(pdf)()->pageLayout().paintRect(QPageLayout::Point);
+    const double scale = std::min(72.0 / 96.0, paper.width() / (gridWidth + 100));
+    double left = 1e9;
+    double top = 1e9;
+    for (const auto& [box, t] : words) {
+        left = std::min(left, box.left());
+        top = std::min(top, box.top());
+    }
+    QVERIFY2(qAbs(left - (paper.left() + 50 * scale)) < 2.0, qPrintable(QString::number(left)));
+    QVERIFY2(top - paper.top() >= 80 * scale && top - paper.top() < 80 * scale + 6,
+             qPrintable(QString::number(top)));
 }
 
 void OutputCommandsTest::printTitleLines_data() {
@@ -456,6 +509,24 @@ void OutputCommandsTest::paceMapClosingStoresSettings() {
 }
 
 void OutputCommandsTest::aboutBoxShapeAndFade() {
+    // The product name is drawn large: its ink (the name's colour, above
+    // the notice lines) spans most of its 56-pixel band.
+    {
+        const QImage picture = views::aboutPicture().convertToFormat(QImage::Format_RGB32);
+        int top = -1;
+        int bottom = -1;
+        for (int y = 10; y < 92; ++y) { // below the card's outline
+            for (int x = 20; x < 390; ++x) {
+                if (picture.pixel(x, y) == qRgb(0x8B, 0x2E, 0x16)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY(top >= 14);
+        QVERIFY2(bottom - top + 1 >= 30, qPrintable(QString::number(bottom - top + 1)));
+    }
     auto* about = new views::AboutBox(views::AboutBox::Use::About);
     QPointer<views::AboutBox> guard(about);
     QCOMPARE(about->size(), QSize(410, 180));
