@@ -9,9 +9,9 @@
 
 namespace velmar::testing {
 
-// Every item below `root` (links not followed), by relative path: "file:" and
-// the content for files, "dir" for folders, "link:" and the target for links.
-// A missing root has no items.
+// Every item below `root` (links not followed), by relative path: the content
+// of a file, "<dir>" for a folder, "-> " and the target for a link. A missing
+// root has no items.
 inline std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     std::map<std::string, std::string> items;
@@ -22,11 +22,11 @@ inline std::map<std::string, std::string> snapshot(const std::filesystem::path& 
         const auto rel = it->path().lexically_relative(root).generic_string();
         const auto st = it->symlink_status();
         if (fs::is_symlink(st))
-            items[rel] = "link:" + fs::read_symlink(it->path()).string();
+            items[rel] = "-> " + fs::read_symlink(it->path()).string();
         else if (fs::is_directory(st))
-            items[rel] = "dir";
+            items[rel] = "<dir>";
         else
-            items[rel] = "file:" + readBytes(it->path());
+            items[rel] = readBytes(it->path());
     }
     return items;
 }
