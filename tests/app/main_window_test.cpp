@@ -25,17 +25,10 @@
 #include <QSignalSpy>
 #include <QUrl>
 
-#include <fstream>
-
 using namespace velmar;
 using namespace velmar::apptest;
 
 namespace {
-
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 QSize screenSize() {
     return QGuiApplication::primaryScreen()->geometry().size();
@@ -87,7 +80,6 @@ void sendDrop(QWidget* target, const QList<QUrl>& urls) {
 class MainWindowTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase();
     void init();
 
     void startRules_data();
@@ -110,20 +102,16 @@ class MainWindowTest : public QObject {
     void downloadNoticeAndSaveQuestion();
 
   private:
-    QTemporaryDir settingsDir_;
-    std::unique_ptr<QTemporaryDir> homeDir_;
+    TempDir settingsDir_{"velmar-settings"};
+    std::unique_ptr<TempDir> homeDir_;
     std::filesystem::path home_;
     Recorder rec_;
 };
 
-void MainWindowTest::initTestCase() {
-    QVERIFY(settingsDir_.isValid());
-}
-
 void MainWindowTest::init() {
-    useSettingsFolder(settingsDir_.path());
-    homeDir_ = std::make_unique<QTemporaryDir>();
-    home_ = pathOf(homeDir_->path());
+    useSettingsFolder(pathText(settingsDir_.path()));
+    homeDir_ = std::make_unique<TempDir>("velmar-home");
+    home_ = homeDir_->path();
     std::filesystem::create_directories(home_ / "Gap");
     rec_ = Recorder{};
 }
@@ -272,7 +260,7 @@ void MainWindowTest::developerSwitch_data() {
 void MainWindowTest::developerSwitch() {
     QFETCH(QString, ini);
     QFETCH(bool, shown);
-    const QString path = QDir(homeDir_->path()).filePath("velmar.ini");
+    const QString path = pathText(home_ / "velmar.ini");
     if (!ini.isNull()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -555,7 +543,7 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     for (int h = 1; h <= n; ++h) {
         QCOMPARE(w->prediction()->runners[size_t(h - 1)].oddsRank, n + 1 - h);
     }
-    const QString text = qs(data::sjisToUtf8(fileBytes(odsFile)));
+    const QString text = qs(data::sjisToUtf8(readBytes(odsFile)));
     QVERIFY2(text.contains(qs("[" + engine::userOddsSection(texts) + "]")), qPrintable(text));
     QVERIFY2(text.contains("OddsRank=8,7,6,5,4,3,2,1"), qPrintable(text));
     // The bet panel shows the re-evaluated bets.
@@ -673,7 +661,7 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     };
     b->findChild<QAction*>("saveAction")->trigger();
     QCOMPARE(proposed, qs(bets::betTextFileName(expected.title)));
-    QCOMPARE(fileBytes(target), data::sjisLines(expected.lines));
+    QCOMPARE(readBytes(target), data::sjisLines(expected.lines));
 
     // The next race rewrites the shown text.
     w->predictRace((withBets + 1) % 12);
@@ -686,8 +674,8 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
 }
 
 void MainWindowTest::importRoads() {
-    QTemporaryDir archives;
-    const auto day1 = writeArchives(pathOf(archives.path()), "20261213", 2);
+    TempDir archives("velmar-archives");
+    const auto day1 = writeArchives(archives.path(), "20261213", 2);
     QVERIFY(!day1.empty());
     // Standard data for the imported day's courses.
     writeDay(home_ / "scratch", "20261213", 2, 0, 9);
@@ -712,7 +700,7 @@ void MainWindowTest::importRoads() {
 
     // A file that is not CNX data: the message, and the day shown stays.
     const auto junk = home_ / "hz261214.lzh";
-    { std::ofstream(junk, std::ios::binary) << "not an archive"; }
+    writeBytes(junk, "not an archive");
     w->openDialogHook = [&](const QString& t, const QString& f, const QString&) {
         rec_.questions << t << f;
         return pathText(junk);
@@ -739,7 +727,7 @@ void MainWindowTest::importRoads() {
 
     // Another day through the open command replaces the day shown.
     rec_.messages.clear();
-    const auto day2 = writeArchives(pathOf(archives.path()), "20261220", 3, 21);
+    const auto day2 = writeArchives(archives.path(), "20261220", 3, 21);
     w->openDialogHook = [&](const QString&, const QString&, const QString&) {
         return pathText(day2);
     };
@@ -752,13 +740,13 @@ void MainWindowTest::importRoads() {
     // The folder of Data/Dir starts the open dialog when it exists.
     QString start;
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "qv")
-        .setValue("Data/Dir", archives.path());
+        .setValue("Data/Dir", pathText(archives.path()));
     w->openDialogHook = [&](const QString&, const QString&, const QString& s) {
         start = s;
         return QString();
     };
     w->action("D1")->trigger();
-    QCOMPARE(start, archives.path());
+    QCOMPARE(start, pathText(archives.path()));
 }
 
 void MainWindowTest::downloadNoticeAndSaveQuestion() {
@@ -778,7 +766,7 @@ void MainWindowTest::downloadNoticeAndSaveQuestion() {
 
     // The export save dialog asks before replacing a file.
     const auto existing = home_ / "out.kmi";
-    std::ofstream(existing) << "x";
+    writeBytes(existing, "x");
     w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
         return pathText(existing);
     };

@@ -17,23 +17,12 @@
 #include <QStandardPaths>
 
 #include <cmath>
-#include <fstream>
 #include <set>
 
 using namespace velmar;
 using namespace velmar::apptest;
 
 namespace {
-
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f << bytes;
-}
 
 std::vector<std::string> crlfLines(const std::string& bytes) {
     std::vector<std::string> lines;
@@ -55,7 +44,6 @@ std::vector<std::string> crlfLines(const std::string& bytes) {
 class OutputCommandsTest : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase();
     void init();
 
     void indexExportCancelledAfterThirdRace();
@@ -75,20 +63,16 @@ class OutputCommandsTest : public QObject {
     void aboutBoxGoesWhenInactive();
 
   private:
-    QTemporaryDir settingsDir_;
-    std::unique_ptr<QTemporaryDir> homeDir_;
+    TempDir settingsDir_{"velmar-settings"};
+    std::unique_ptr<TempDir> homeDir_;
     std::filesystem::path home_;
     Recorder rec_;
 };
 
-void OutputCommandsTest::initTestCase() {
-    QVERIFY(settingsDir_.isValid());
-}
-
 void OutputCommandsTest::init() {
-    useSettingsFolder(settingsDir_.path());
-    homeDir_ = std::make_unique<QTemporaryDir>();
-    home_ = pathOf(homeDir_->path());
+    useSettingsFolder(pathText(settingsDir_.path()));
+    homeDir_ = std::make_unique<TempDir>("velmar-home");
+    home_ = homeDir_->path();
     std::filesystem::create_directories(home_ / "Gap");
     rec_ = Recorder{};
 }
@@ -105,7 +89,7 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     w->action("mnuMap")->trigger();
     QVERIFY(commands->paceMap() && commands->paceMap()->isVisible());
 
-    const QString target = QDir(homeDir_->path()).filePath("day.idx");
+    const QString target = pathText(home_ / "day.idx");
     QString offeredName, offeredFilter;
     w->saveDialogHook = [&](const QString&, const QString& filter,
                             const QString& start) -> QString {
@@ -133,7 +117,7 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     QCOMPARE(offeredName, QStringLiteral("qv261213.idx"));
     QCOMPARE(offeredFilter, QStringLiteral("外部指数ファイル(*.idx)"));
     QVERIFY(mainHiddenDuringRun);
-    const std::vector<std::string> lines = crlfLines(fileBytes(pathOf(target)));
+    const std::vector<std::string> lines = crlfLines(readBytes(pathOf(target)));
     QVERIFY(!lines.empty());
     QCOMPARE(lines.front(), std::string("QV"));
     std::set<std::string> races;
@@ -178,12 +162,12 @@ void OutputCommandsTest::overwriteCancelLeavesTheFile() {
         w->action(c.action)->trigger();
         QCOMPARE(rec_.questions, QStringList{QStringLiteral(
                                      "同名のファイルが存在します。上書きしてもよろしいですか？")});
-        QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
+        QCOMPARE(readBytes(target), std::string("earlier content\r\n"));
         QCOMPARE(opened.count(), 0);
         // Yes replaces it.
         rec_.answer = true;
         w->action(c.action)->trigger();
-        QVERIFY(fileBytes(target) != "earlier content\r\n");
+        QVERIFY(readBytes(target) != "earlier content\r\n");
     }
 }
 
@@ -191,7 +175,7 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     writeDay(home_, "20261213", 6, 10);
     // RunnerCount of the fifth race is not a number.
     const std::filesystem::path races = home_ / "cnx_den1.vd2";
-    std::vector<std::string> lines = crlfLines(fileBytes(races));
+    std::vector<std::string> lines = crlfLines(readBytes(races));
     QVERIFY(lines.size() >= 6);
     lines[4].replace(336, 2, "1x");
     std::string joined;
@@ -219,7 +203,7 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     QVERIFY2(rec_.messages.front().contains(QStringLiteral("5 行目")) &&
                  rec_.messages.front().contains(QStringLiteral("1x")),
              qPrintable(rec_.messages.front()));
-    QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
+    QCOMPARE(readBytes(target), std::string("earlier content\r\n"));
     QCOMPARE(w->currentRace(), 1);
     QVERIFY(w->isVisible());
     QVERIFY(w->detailWindow()->isVisible());
@@ -253,7 +237,7 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     w->action("popPrint")->trigger();
     QCOMPARE(rec_.messages, QStringList{QString::fromUtf8(app::kNoPrinterMessage)});
 
-    const QString pdf = QDir(homeDir_->path()).filePath("sheet.pdf");
+    const QString pdf = pathText(home_ / "sheet.pdf");
     commands->printerHook = [&pdf] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
@@ -479,7 +463,7 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     views::GapMapWindow* map = commands->gapMap();
     QVERIFY(map && map->isVisible());
     QCOMPARE(map->windowTitle(), QStringLiteral("2026年12月13日の単勝GAPホースMAP"));
-    const std::vector<std::string> lines = crlfLines(fileBytes(gapFile));
+    const std::vector<std::string> lines = crlfLines(readBytes(gapFile));
     QVERIFY2(!lines.empty(), "the generated day has gap horses");
     QCOMPARE(map->grid()->rowCount(), int(lines.size()));
     QCOMPARE(map->height(), 18 * int(lines.size()) + 115);
@@ -511,7 +495,7 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
         return pathText(kmi);
     };
     map->bulkBetButton()->click();
-    const std::vector<std::string> bets = crlfLines(fileBytes(kmi));
+    const std::vector<std::string> bets = crlfLines(readBytes(kmi));
     QCOMPARE(bets.size(), 2 * lines.size());
     for (size_t i = 0; i + 1 < bets.size(); i += 2) {
         QCOMPARE(bets[i].size(), size_t(19));
@@ -524,7 +508,7 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
 
 void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
     writeDay(home_, "20261213", 12, 14, 11);
-    const QString ini = QDir(homeDir_->path()).filePath("velmar.ini");
+    const QString ini = pathText(home_ / "velmar.ini");
     for (bool developer : {false, true}) {
         {
             QFile f(ini);
@@ -549,7 +533,7 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
         QCOMPARE(asked, developer ? 1 : 0);
         QCOMPARE(std::filesystem::exists(target), developer);
         if (developer) {
-            const std::vector<std::string> lines = crlfLines(fileBytes(target));
+            const std::vector<std::string> lines = crlfLines(readBytes(target));
             QVERIFY(!lines.empty());
             QVERIFY(lines.front().rfind("'rank=", 0) == 0);
         }
@@ -577,7 +561,7 @@ void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     QVERIFY(std::filesystem::exists(home_ / "tk.tmp"));
     QVERIFY(w->prediction()->html.rows.empty());
 
-    commands->folderHook = [&](const QString&) { return homeDir_->path(); };
+    commands->folderHook = [&](const QString&) { return pathText(home_); };
     w->action("popHtml")->trigger();
     QCOMPARE(opened.count(), 1);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
@@ -610,7 +594,7 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     QTRY_COMPARE(w->currentRace(), 0);
     w->action("mnuMap")->trigger();
     views::PaceMapWindow* map = commands->paceMap();
-    const QString pdf = QDir(homeDir_->path()).filePath("map.pdf");
+    const QString pdf = pathText(home_ / "map.pdf");
     map->printerHook = [&pdf] {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
