@@ -3,6 +3,7 @@
 // results. The files are read back through the program's loader and readers;
 // the expectations come from the season object, not from the files.
 
+#include "refused_options.h"
 #include "support/files.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -408,30 +409,14 @@ TEST(GenSeasonCli, LooseFilesGoIntoOneFolderPerDayAndBadOptionsFail) {
         EXPECT_TRUE(fs::exists(out / date / "cnx_ods.vd2")) << date;
     }
 
-    // Refused options write nothing; the date is checked by the program, the
-    // ranges by the option parser (whose message starts with the option).
-    struct Bad {
-        std::vector<std::string> args;
-        int exitCode;
-        std::string errStart;
-    };
-    const Bad bads[] = {
-        {{"--from", "2027010"}, 2, "日付が不正です: 2027010 (YYYYMMDD)\n"},
-        {{"--from", "20271301"}, 2, "日付が不正です: 20271301 (YYYYMMDD)\n"},
-        {{"--days", "0"}, 105, "--days: "},
-        {{"--races", "40"}, 105, "--races: "},
-        {{"--runners", "19"}, 105, "--runners: "},
-        {{"--gen", "vd4"}, 105, "--gen: "},
-    };
-    const fs::path refused = dir.path() / "refused";
-    for (const auto& b : bads) {
-        SCOPED_TRACE(b.args[0] + " " + b.args[1]);
-        std::vector<std::string> args = {"season", "--out", argOf(refused)};
-        args.insert(args.end(), b.args.begin(), b.args.end());
-        const auto r = runProgram(gen, args);
-        EXPECT_EQ(r.exitCode, b.exitCode);
-        EXPECT_TRUE(r.err.starts_with(b.errStart)) << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_FALSE(fs::exists(refused));
-    }
+    velmar::testing::expectRefused(
+        {"season"}, dir.path() / "refused",
+        {
+            {{"--from", "2027010"}, 2, "日付が不正です: 2027010 (YYYYMMDD)\n"},
+            {{"--from", "20271301"}, 2, "日付が不正です: 20271301 (YYYYMMDD)\n"},
+            {{"--days", "0"}, 105, "--days: "},
+            {{"--races", "40"}, 105, "--races: "},
+            {{"--runners", "19"}, 105, "--runners: "},
+            {{"--gen", "vd4"}, 105, "--gen: "},
+        });
 }

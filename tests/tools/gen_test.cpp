@@ -2,6 +2,7 @@
 // program's readers cut them by the same tables. Reading every generated field
 // back through the readers checks both sides at once.
 
+#include "refused_options.h"
 #include "support/files.h"
 #include "support/folder_snapshot.h"
 #include "support/program_run.h"
@@ -617,28 +618,12 @@ TEST(GenCli, WritesArchivesAndRefusesABadDate) {
     std::sort(standard.begin(), standard.end());
     EXPECT_EQ(velmar::testing::namesIn(out / "Data"), standard);
 
-    // Refused options write nothing; the date is checked by the program, the
-    // ranges by the option parser (whose message starts with the option).
-    struct Bad {
-        std::vector<std::string> args;
-        int exitCode;
-        std::string errStart;
-    };
-    const Bad bads[] = {
-        {{"--date", "2027010"}, 2, "日付が不正です: 2027010 (YYYYMMDD)\n"},
-        {{"--date", "20271301"}, 2, "日付が不正です: 20271301 (YYYYMMDD)\n"},
-        {{"--races", "0"}, 105, "--races: "},
-        {{"--gen", "vd4"}, 105, "--gen: "},
-    };
-    const fs::path refused = dir.path() / "refused";
-    for (const auto& b : bads) {
-        SCOPED_TRACE(b.args[0] + " " + b.args[1]);
-        std::vector<std::string> args = {"--out", argOf(refused)};
-        args.insert(args.end(), b.args.begin(), b.args.end());
-        const auto r = runProgram(gen, args);
-        EXPECT_EQ(r.exitCode, b.exitCode);
-        EXPECT_TRUE(r.err.starts_with(b.errStart)) << r.err;
-        EXPECT_EQ(r.out, "");
-        EXPECT_FALSE(fs::exists(refused));
-    }
+    velmar::testing::expectRefused(
+        {}, dir.path() / "refused",
+        {
+            {{"--date", "2027010"}, 2, "日付が不正です: 2027010 (YYYYMMDD)\n"},
+            {{"--date", "20271301"}, 2, "日付が不正です: 20271301 (YYYYMMDD)\n"},
+            {{"--races", "0"}, 105, "--races: "},
+            {{"--gen", "vd4"}, 105, "--gen: "},
+        });
 }
