@@ -74,8 +74,8 @@ TEST_F(CliExport, BetFileOfOneRace) {
     EXPECT_TRUE(readBytes(out) == data::sjisLines(betFileLines(day_, 10, *p)));
 
     const ProgramRun outside = exportCli("kmi", {"--race", "24", "--out", argOf(out)});
-    EXPECT_NE(outside.exitCode, 0);
-    EXPECT_NE(outside.err.find("レース"), std::string::npos) << outside.err;
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_EQ(outside.err, "レース番号 24 はこの開催日にありません（0〜23）。\n");
 }
 
 TEST_F(CliExport, MalformedDayFailsNamingTheRaceAndWritesNothing) {
@@ -92,17 +92,16 @@ TEST_F(CliExport, MalformedDayFailsNamingTheRaceAndWritesNothing) {
     const fs::path out = home_.path() / "qv.idx";
     ASSERT_TRUE(writeLinesFile(out, {"earlier"}).ok());
     const ProgramRun r = exportCli("idx", {"--out", argOf(out)});
-    EXPECT_NE(r.exitCode, 0);
-    const std::string label = day_.texts(4).venueLabel + day_.texts(4).raceNoText + "R";
-    EXPECT_NE(r.err.find(label), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "cnx_den1.vd2 の 5 行目（中山05R）の出走頭数「x1」を数値に変換できません。\n");
     EXPECT_EQ(readBytes(out), "earlier\r\n");
 }
 
 TEST_F(CliExport, MissingDayIsAnError) {
     const ProgramRun r =
         exportCli("csv", {"--out", argOf(home_.path() / "x.csv")}, home_.path() / "empty");
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find("レースデータがありません"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "レースデータがありません: " + argOf(home_.path() / "empty") + "\n");
     EXPECT_FALSE(fs::exists(home_.path() / "x.csv"));
 }
 

@@ -146,8 +146,9 @@ TEST_F(CliHistory, GapDataThenPredictShowsTheStoredDayUnderThePastRace) {
 
 TEST_F(CliHistory, GapKmiWritesWinAndPlaceLinesOfTheGapFile) {
     ProgramRun missing = cli({"export", "gapkmi", "--out", argOf(home.path() / "g.kmi")});
-    EXPECT_NE(missing.exitCode, 0);
-    EXPECT_NE(missing.err.find("日のGAPデータがありません。"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              "2026年12月13日のGAPデータがありません。（velmar-cli gapdata で作成できます）\n");
     EXPECT_FALSE(fs::exists(home.path() / "g.kmi"));
 
     ASSERT_EQ(cli({"gapdata"}).exitCode, 0);
@@ -180,8 +181,8 @@ TEST_F(CliHistory, OddsOfAnotherDayAreRefusedAndNothingIsWritten) {
     ASSERT_TRUE(data::writeFileAtomic(home.path() / data::kOddsFileName, out).ok());
     reload();
     ProgramRun r = cli({"gapdata"});
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find(kOddsNotSameDayMessage), std::string::npos) << r.err;
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, std::string(kOddsNotSameDayMessage) + "\n");
     EXPECT_FALSE(fs::exists(gapFile()));
     EXPECT_FALSE(fs::exists(data::historyDatabasePath(home.path())));
 }
@@ -193,14 +194,15 @@ TEST_F(CliHistory, ADatabaseHeldByTheDesktopProgramIsNamedAndTheGapFileStillMade
     ASSERT_TRUE(desktop.connectHistory(l).ok());
     ProgramRun r = cli({"gapdata"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.err.find(history::kConnectFailedMessage), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(history::kDatabaseBusyMessage), std::string::npos) << r.err;
+    const std::string busy =
+        std::string(history::kConnectFailedMessage) + "\n" + history::kDatabaseBusyMessage + "\n";
+    EXPECT_EQ(r.err, busy);
     EXPECT_TRUE(fs::exists(gapFile()));
-    EXPECT_NE(r.out.find("履歴 0 行"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, argOf(gapFile()) + "\nGAP馬 6 頭、履歴 0 行を保存しました\n");
 
     ProgramRun h = cli({"history", "--horse", "1"});
-    EXPECT_NE(h.exitCode, 0);
-    EXPECT_NE(h.err.find(history::kDatabaseBusyMessage), std::string::npos) << h.err;
+    EXPECT_EQ(h.exitCode, 1);
+    EXPECT_EQ(h.err, busy);
 }
 
 TEST_F(CliHistory, ImportCreatesTheDaysGapDataWhenMissing) {
