@@ -118,7 +118,8 @@ TEST_F(DayExportTest, MalformedRaceStopsTheRunNamingItAndKeepsTheEarlierFile) {
                             [&](const engine::Prediction&, int race) { stepped.push_back(race); });
     ASSERT_FALSE(run.ok());
     const std::string label = day.texts(4).venueLabel + day.texts(4).raceNoText + "R";
-    EXPECT_NE(run.error().message.find(label), std::string::npos) << run.error().message;
+    EXPECT_EQ(run.error().message,
+              "cnx_den1.vd2 の 5 行目（" + label + "）の出走頭数「1x」を数値に変換できません。");
     EXPECT_EQ(stepped, (std::vector<int>{0, 1, 2, 3}));
 
     for (DayExportKind kind : {DayExportKind::Index, DayExportKind::Csv, DayExportKind::Bulk}) {

@@ -77,20 +77,19 @@ TEST(CliDownload, ListsTheOfferWithPrices) {
                 "member", "--password", "wrong", "--catalogue", s.service.http("/cat/settei.txt"),
                 "--ca-file", s.service.caFile(), "--list"},
                "");
-    EXPECT_NE(bad.exitCode, 0);
-    EXPECT_NE(bad.err.find("認証できませんでした。ユーザーIDとパスワードをお確かめください。"),
-              std::string::npos)
-        << bad.err;
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.err, "認証できませんでした。ユーザーIDとパスワードをお確かめください。\n");
+    EXPECT_EQ(bad.out, "");
 }
 
 TEST(CliDownload, BuysLogsAndImportsTheTopMost) {
     CliSession s;
     // Answering "n" to the total stops before anything is fetched.
     ProgramRun no = runCli(s.args("guest", {"--get", "hz261213.lzh,j261213.lzh"}), "n\n");
-    EXPECT_NE(no.exitCode, 0);
-    EXPECT_NE(no.err.find("チェックされたファイルの合計金額は420円(税込)になります。"),
-              std::string::npos)
-        << no.err;
+    EXPECT_EQ(no.exitCode, 1);
+    EXPECT_EQ(no.err, "チェックされたファイルの合計金額は420円(税込)になります。\n\n"
+                      "ダウンロードしてもよろしいですか？ [y/N] ダウンロードを中止しました\n");
+    EXPECT_EQ(no.out, "guestはBIGLOBEゲストとして認証されています\n");
     EXPECT_TRUE(s.service.wireFor("/data/").empty());
 
     ProgramRun r = runCli(s.args("guest", {"--get", "hz261213.lzh,j261213.lzh", "--yes"}), "");
@@ -111,8 +110,8 @@ TEST(CliDownload, BuysLogsAndImportsTheTopMost) {
 
     // Both are on disk now: nothing more is offered, and asking for one fails.
     ProgramRun again = runCli(s.args("guest", {"--get", "hz261213.lzh", "--yes"}), "");
-    EXPECT_NE(again.exitCode, 0);
-    EXPECT_NE(again.err.find("hz261213.lzh"), std::string::npos);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "現在ダウンロードできないファイルです: hz261213.lzh\n");
 }
 
 } // namespace
