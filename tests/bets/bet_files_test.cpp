@@ -8,6 +8,7 @@
 #include "bets_fixture.h"
 #include "data/file_io.h"
 #include "data/text.h"
+#include "data/utf8_path.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -185,8 +186,13 @@ TEST_F(WriteFile, FailedWriteKeepsTheEarlierFile) {
         return writeLinesFile(target, std::vector<std::string>(50, "0420090607113051200"));
     }();
 
-    EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.error().message.find("kaime.kmi"), std::string::npos);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, ErrorKind::Io);
+    // The system's reason follows in brackets, in the system's words.
+    const std::string& m = result.error().message;
+    EXPECT_TRUE(m.starts_with("ファイルを書き込めません: " + data::utf8Of(target) + " (") &&
+                m.ends_with(")"))
+        << m;
     EXPECT_EQ(readBytes(target), before);
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
