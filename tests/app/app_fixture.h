@@ -7,13 +7,19 @@
 #include "support/recording_prompts.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
+#include "views/bet_detail_window.h"
+#include "views/detail_window.h"
+#include "views/gap_map_window.h"
+#include "views/pace_map_window.h"
 #include "widgets/qt_text.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <memory>
@@ -65,6 +71,30 @@ inline std::unique_ptr<app::MainWindow> makeWindow(const std::filesystem::path& 
     options.developerIni = developerIni;
     options.connectHistory = false;
     return std::make_unique<app::MainWindow>(options, prompts);
+}
+
+// The window's parts, found by type or object name as a user finds them on screen.
+inline views::DetailWindow* detailWindow(app::MainWindow& w) {
+    return w.findChild<views::DetailWindow*>();
+}
+inline views::BetDetailWindow* betDetailWindow(app::MainWindow& w) {
+    return w.findChild<views::BetDetailWindow*>();
+}
+// Null while the map is not open.
+inline views::PaceMapWindow* paceMap(app::MainWindow& w) {
+    return w.findChild<views::PaceMapWindow*>();
+}
+inline views::GapMapWindow* gapMap(app::MainWindow& w) {
+    return w.findChild<views::GapMapWindow*>();
+}
+// titleNLabel, betLabelN, sortStatus ...
+inline QLabel* label(app::MainWindow& w, const char* name) {
+    QLabel* found = w.findChild<QLabel*>(QString::fromLatin1(name));
+    [&] { QVERIFY2(found, name); }();
+    return found;
+}
+inline QToolButton* toolButton(app::MainWindow& w, int i) {
+    return w.findChild<QToolButton*>(QStringLiteral("toolButton%1").arg(i));
 }
 
 // Points QSettings' user scope at a private folder and empties it.
