@@ -221,6 +221,8 @@ void MainWindowTest::startsFromStoredSettings() {
     QCOMPARE(w->grid()->editingEnabled(), false); // the mode is applied when first shown
     w->show();
     QCOMPARE(w->grid()->editingEnabled(), flags[2]);
+    QCOMPARE(w->action(app::Command::UserOddsMode)->isChecked(), flags[2]);
+    QCOMPARE(toolButton(*w, 6)->isChecked(), flags[2]);
     QCOMPARE(w->minimumWidth(), 503);
     QCOMPARE(w->maximumWidth(), 1191);
     QVERIFY(prompts_.messages.isEmpty());
@@ -363,6 +365,13 @@ void MainWindowTest::commandsCaptionsAndShortcuts() {
     QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(prompts_.beeps, 3);
+    // Tool buttons 7 and 9 open their popups.
+    for (const auto& [button, popup] :
+         {std::pair{7, app::Menu::Output}, {9, app::Menu::HelpPopup}}) {
+        toolButton(*w, button)->click();
+        QTRY_VERIFY(w->menu(popup)->isVisible());
+        w->menu(popup)->hide();
+    }
     // The web page commands open the browser, never inside the program.
     w->action(app::Command::SupportPage)->trigger();
     w->action(app::Command::DataServicePage)->trigger();
@@ -577,6 +586,13 @@ void MainWindowTest::userOddsEntryStoresRanks() {
         QTRY_VERIFY(!w->grid()->activeEditor());
     }
     QCOMPARE(stored.count(), 1);
+    // Every cell shows the re-evaluated race, the marks too.
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < engine::kGridColumns; ++c) {
+            QCOMPARE(w->grid()->cell(r, c),
+                     qs(w->session().prediction()->grid.rows[size_t(r)].cells[size_t(c)].text));
+        }
+    }
     for (int h = 1; h <= n; ++h) {
         QCOMPARE(w->session().prediction()->runners[size_t(h - 1)].oddsRank, n + 1 - h);
     }
@@ -596,6 +612,8 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     QCOMPARE(stored.count(), 1);
     w->action(app::Command::UserOddsMode)->trigger();
     QVERIFY(!w->grid()->editingEnabled());
+    QVERIFY(!w->action(app::Command::UserOddsMode)->isChecked());
+    QVERIFY(!toolButton(*w, 6)->isChecked());
     QCOMPARE(w->grid()->cell(1, 6), QStringLiteral("<BR><P Align=\"center\">7位</p>"));
     QVERIFY(!w->grid()->openEditor(1, 6));
     QVERIFY(prompts_.messages.isEmpty());

@@ -7,6 +7,7 @@
 #include "app/day_run_presenter.h"
 #include "app/output_commands.h"
 #include "app/print_sheet.h"
+#include "bets/bet_text.h"
 #include "data/sjis.h"
 #include "session/newsletter.h"
 #include "views/about_box.h"
@@ -104,6 +105,8 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     w->predictRace(4);
     w->showDetail(5, true);
     QVERIFY(detailWindow(*w)->isVisible());
+    w->action(app::Command::BetDetails)->trigger();
+    QVERIFY(betDetailWindow(*w)->isVisible());
     w->action(app::Command::PaceMap)->trigger();
     QVERIFY(paceMap(*w) && paceMap(*w)->isVisible());
 
@@ -115,6 +118,7 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     connect(&w->dayRuns(), &app::DayRunPresenter::progressOpened, this,
             [&](views::ProgressDialog* dialog) {
                 mainHiddenDuringRun = !w->isVisible() && !detailWindow(*w)->isVisible() &&
+                                      !betDetailWindow(*w)->isVisible() &&
                                       !paceMap(*w)->isVisible() && w->session().progressShown();
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("Velmar"));
                 QCOMPARE(dialog->abortButton()->text(), QStringLiteral("中止する(&A)"));
@@ -147,6 +151,9 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     QVERIFY(w->isVisible());
     QVERIFY(detailWindow(*w)->isVisible());
     QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 4);
+    QVERIFY(betDetailWindow(*w)->isVisible());
+    QCOMPARE(betDetailWindow(*w)->statusText(),
+             qs(bets::betText(*w->session().prediction(), w->session().day().texts(4)).title));
     QVERIFY(paceMap(*w)->isVisible());
     QVERIFY(!w->session().progressShown());
     QVERIFY(views::ProgressDialog::current() == nullptr);
