@@ -63,7 +63,7 @@ std::unique_ptr<app::MainWindow> shownWindow() {
     options.connectHistory = false;
     auto w = std::make_unique<app::MainWindow>(options, prompts());
     w->show();
-    while (w->currentRace() < 0) {
+    while (w->session().currentRace() < 0) {
         QApplication::processEvents();
     }
     return w;
@@ -94,7 +94,7 @@ void BM_RaceChange(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
         w->predictRace(k);
-        k = (k + 1) % w->raceDay().raceCount;
+        k = (k + 1) % w->session().day().raceCount;
     }
 }
 BENCHMARK(BM_RaceChange)->Unit(benchmark::kMicrosecond);
@@ -107,7 +107,7 @@ void BM_RaceChangePainted(benchmark::State& state) {
     for (auto _ : state) {
         w->predictRace(k);
         w->grid()->viewport()->render(&target);
-        k = (k + 1) % w->raceDay().raceCount;
+        k = (k + 1) % w->session().day().raceCount;
     }
 }
 BENCHMARK(BM_RaceChangePainted)->Unit(benchmark::kMicrosecond);

@@ -10,8 +10,7 @@
 #include "app/output_commands.h"
 #include "app/single_instance.h"
 #include "data/home.h"
-#include "views/options_dialog.h"
-#include "views/sign_in_dialog.h"
+#include "views/about_box.h"
 #include "widgets/prompts.h"
 #include "widgets/qt_text.h"
 #include "widgets/qt_translations.h"
@@ -114,7 +113,7 @@ int main(int argc, char* argv[]) {
     options.connectHistory = !parser.isSet(noHistoryOption);
     velmar::widgets::DialogPrompts prompts;
     velmar::app::MainWindow window(options, prompts);
-    // Exports, printing, pace map, about box and the progress dialog of day-wide runs.
+    // Exports, printing, the pace and gap maps and the about box.
     new velmar::app::OutputCommands(window);
     if (splash) {
         splash->releaseWhenActive(&window);
@@ -127,21 +126,6 @@ int main(int argc, char* argv[]) {
                      &velmar::app::MainWindow::bringToFront);
     QObject::connect(&window, &velmar::app::MainWindow::activatedBySecondStart,
                      [] { testLine("activated by a second start"); });
-
-    // Online download: the sign-in dialog after the download notice, and the
-    // proxy settings (kept in memory while the window lives) behind "O1".
-    velmar::views::OnlineSession online(prompts);
-    online.home = home;
-    online.importArchive = [&window](const std::filesystem::path& archive) {
-        window.importArchive(velmar::widgets::pathText(archive));
-    };
-    window.signInHook = [&online, &window] { velmar::views::showSignIn(online, &window); };
-    if (QAction* o1 = window.action(QStringLiteral("O1"))) {
-        QObject::connect(o1, &QAction::triggered, &window, [&online, &window, &prompts] {
-            velmar::views::OptionsDialog dialog(online.proxy, &window);
-            prompts.runModal(dialog, [&dialog] { dialog.exec(); });
-        });
-    }
 
     const QString screenshot = parser.value(screenshotOption);
     const bool exitAfterFirst = parser.isSet(exitOption) || !screenshot.isEmpty();

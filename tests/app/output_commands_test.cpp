@@ -4,8 +4,10 @@
 
 #include "app_fixture.h"
 
+#include "app/day_run_presenter.h"
 #include "app/output_commands.h"
 #include "app/print_sheet.h"
+#include "bets/bet_text.h"
 #include "data/sjis.h"
 #include "session/newsletter.h"
 #include "views/about_box.h"
@@ -103,24 +105,27 @@ void OutputCommandsTest::init() {
 void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     writeDay(home_, "20261213", 6, 10);
     auto w = makeWindow(home_, prompts_);
-    auto* commands = new app::OutputCommands(*w);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     w->predictRace(4);
     w->showDetail(5, true);
-    QVERIFY(w->detailWindow()->isVisible());
-    w->action("mnuMap")->trigger();
-    QVERIFY(commands->paceMap() && commands->paceMap()->isVisible());
+    QVERIFY(detailWindow(*w)->isVisible());
+    w->action(app::Command::BetDetails)->trigger();
+    QVERIFY(betDetailWindow(*w)->isVisible());
+    w->action(app::Command::PaceMap)->trigger();
+    QVERIFY(paceMap(*w) && paceMap(*w)->isVisible());
 
     const QString target = QDir(homeDir_->path()).filePath("day.idx");
     prompts_.saveAnswers << target;
     // The abort button is pressed once the third race is done; the run
     // stops before the fourth.
     bool mainHiddenDuringRun = false;
-    connect(commands, &app::OutputCommands::progressOpened, this,
+    connect(&w->dayRuns(), &app::DayRunPresenter::progressOpened, this,
             [&](views::ProgressDialog* dialog) {
-                mainHiddenDuringRun = !w->isVisible() && !w->detailWindow()->isVisible() &&
-                                      !commands->paceMap()->isVisible() && w->progressShown();
+                mainHiddenDuringRun = !w->isVisible() && !detailWindow(*w)->isVisible() &&
+                                      !betDetailWindow(*w)->isVisible() &&
+                                      !paceMap(*w)->isVisible() && w->session().progressShown();
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("Velmar"));
                 QCOMPARE(dialog->abortButton()->text(), QStringLiteral("中止する(&A)"));
                 connect(dialog->gauge(), &QProgressBar::valueChanged, dialog, [dialog](int v) {
@@ -129,7 +134,7 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
                     }
                 });
             });
-    w->action("popGaibuShisu")->trigger();
+    w->action(app::Command::IndexFile, app::Menu::Output)->trigger();
 
     QCOMPARE(prompts_.saveRequests.size(), 1);
     QCOMPARE(QFileInfo(prompts_.saveRequests[0].start).fileName(), QStringLiteral("qv261213.idx"));
@@ -148,33 +153,37 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     QCOMPARE(lines.size(), size_t(1 + 3 * 10));
     // Everything as before: the remembered race, the detail window on its
     // horse, the pace map, no progress dialog left.
-    QCOMPARE(w->currentRace(), 4);
+    QCOMPARE(w->session().currentRace(), 4);
     QVERIFY(w->isVisible());
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 4);
-    QVERIFY(commands->paceMap()->isVisible());
-    QVERIFY(!w->progressShown());
+    QVERIFY(detailWindow(*w)->isVisible());
+    QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 4);
+    QVERIFY(betDetailWindow(*w)->isVisible());
+    QCOMPARE(betDetailWindow(*w)->statusText(),
+             qs(bets::betText(*w->session().prediction(), w->session().day().texts(4)).title));
+    QVERIFY(paceMap(*w)->isVisible());
+    QVERIFY(!w->session().progressShown());
     QVERIFY(views::ProgressDialog::current() == nullptr);
 }
 
 void OutputCommandsTest::overwriteCancelLeavesTheFile() {
     writeDay(home_, "20261213", 3, 8);
     auto w = makeWindow(home_, prompts_);
-    auto* commands = new app::OutputCommands(*w);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     struct Case {
-        const char* action;
+        app::Command command;
         const char* file;
     };
-    for (const Case& c : {Case{"popCSV", "a.csv"}, Case{"popGaibuShisu", "a.idx"},
-                          Case{"popVantage", "kaime.kmi"}}) {
+    for (const Case& c :
+         {Case{app::Command::CsvFile, "a.csv"}, Case{app::Command::IndexFile, "a.idx"},
+          Case{app::Command::BetFile, "kaime.kmi"}}) {
         const std::filesystem::path target = home_ / c.file;
         writeBytes(target, "earlier content\r\n");
-        QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
+        QSignalSpy opened(&w->dayRuns(), &app::DayRunPresenter::progressOpened);
         prompts_.questions.clear();
         prompts_.saveAnswers << pathText(target);
-        w->action(c.action)->trigger();
+        w->action(c.command, app::Menu::Output)->trigger();
         QCOMPARE(prompts_.questions,
                  QStringList{
                      QStringLiteral("同名のファイルが存在します。上書きしてもよろしいですか？")});
@@ -183,13 +192,13 @@ void OutputCommandsTest::overwriteCancelLeavesTheFile() {
         // Yes replaces it.
         prompts_.saveAnswers << pathText(target);
         prompts_.answers << true;
-        w->action(c.action)->trigger();
+        w->action(c.command, app::Menu::Output)->trigger();
         QVERIFY(fileBytes(target) != "earlier content\r\n");
         // A new file is written without a question.
         std::filesystem::remove(target);
         prompts_.questions.clear();
         prompts_.saveAnswers << pathText(target);
-        w->action(c.action)->trigger();
+        w->action(c.command, app::Menu::Output)->trigger();
         QVERIFY(prompts_.questions.isEmpty());
         QVERIFY(std::filesystem::exists(target));
     }
@@ -210,9 +219,9 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     writeBytes(races, joined);
 
     auto w = makeWindow(home_, prompts_);
-    auto* commands = new app::OutputCommands(*w);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     w->predictRace(1);
     w->showDetail(3, true);
     const std::filesystem::path target = home_ / "day.csv";
@@ -220,19 +229,19 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     prompts_.saveAnswers << pathText(target);
     prompts_.answers << true;
     prompts_.messages.clear();
-    w->action("popCSV")->trigger();
+    w->action(app::Command::CsvFile, app::Menu::Output)->trigger();
     QCOMPARE(prompts_.messages.size(), 1);
     // The message names the file line, the race and the bad value.
     QVERIFY2(prompts_.messages.front().contains(QStringLiteral("5 行目")) &&
                  prompts_.messages.front().contains(QStringLiteral("1x")),
              qPrintable(prompts_.messages.front()));
     QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
-    QCOMPARE(w->currentRace(), 1);
+    QCOMPARE(w->session().currentRace(), 1);
     QVERIFY(w->isVisible());
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 2);
-    QVERIFY(!w->progressShown());
-    QVERIFY(commands->progressDialog() == nullptr);
+    QVERIFY(detailWindow(*w)->isVisible());
+    QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 2);
+    QVERIFY(!w->session().progressShown());
+    QVERIFY(views::ProgressDialog::current() == nullptr);
 }
 
 void OutputCommandsTest::printsTitleAndGridToPdf() {
@@ -242,12 +251,12 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     auto w = makeWindow(home_, prompts_);
     new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     // A race from 9R on with bets: all three columns.
     int race = -1;
-    for (int k = 0; k < w->raceDay().raceCount && race < 0; ++k) {
+    for (int k = 0; k < w->session().day().raceCount && race < 0; ++k) {
         w->predictRace(k);
-        const engine::Prediction& p = *w->prediction();
+        const engine::Prediction& p = *w->session().prediction();
         if (p.markedHorses[0] > 0 && p.raceNo >= 9 && !p.betPanel.trifecta.title.empty()) {
             race = k;
         }
@@ -257,12 +266,12 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     // No printer: the message, nothing printed.
     prompts_.printers << [] { return std::unique_ptr<QPrinter>(); };
     prompts_.messages.clear();
-    w->action("popPrint")->trigger();
+    w->action(app::Command::Print, app::Menu::Output)->trigger();
     QCOMPARE(prompts_.messages, QStringList{QString::fromUtf8(app::kNoPrinterMessage)});
 
     const QString pdf = QDir(homeDir_->path()).filePath("sheet.pdf");
     prompts_.printers << RecordingPrompts::pdfPrinter(pdf);
-    w->action("popPrint")->trigger();
+    w->action(app::Command::Print, app::Menu::Output)->trigger();
     QCOMPARE(prompts_.printerRequests,
              (QList<widgets::PrinterChoice>{widgets::PrinterChoice::Dialog,
                                             widgets::PrinterChoice::Dialog}));
@@ -271,7 +280,7 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    const engine::Prediction& pred = *w->prediction();
+    const engine::Prediction& pred = *w->session().prediction();
     auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')).remove(QChar(0x3000)); };
     const QString all = squeezed(text);
     QVERIFY2(all.contains(squeezed(qs(pred.titleText1))), qPrintable(text.left(400)));
@@ -446,14 +455,14 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
 
     writeDay(home_, "20261213", 3, 9);
     auto w = makeWindow(home_, prompts_);
-    auto* commands = new app::OutputCommands(*w);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
-    w->action("mnuMap")->trigger();
-    views::PaceMapWindow* map = commands->paceMap();
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    w->action(app::Command::PaceMap)->trigger();
+    views::PaceMapWindow* map = paceMap(*w);
     QVERIFY(map);
     QCOMPARE(map->windowTitle(), QStringLiteral("展開マップ"));
-    const engine::Prediction& p = *w->prediction();
+    const engine::Prediction& p = *w->session().prediction();
     for (int i = 0; i < 18; ++i) {
         QCOMPARE(map->nameLabel(i)->isVisibleTo(map), i < int(p.runners.size()));
     }
@@ -461,7 +470,8 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     QVERIFY(map->chart()->points().empty()); // no coordinates are computed
     // Another race replaces the legend at once.
     w->predictRace(1);
-    QCOMPARE(map->nameLabel(0)->text(), qs(" 1 " + w->prediction()->runners[0].horseName));
+    QCOMPARE(map->nameLabel(0)->text(),
+             qs(" 1 " + w->session().prediction()->runners[0].horseName));
 }
 
 // Every way of closing the pace map stores its place and the pattern switch
@@ -477,11 +487,11 @@ void OutputCommandsTest::paceMapClosingStoresSettings() {
     QFETCH(QString, how);
     writeDay(home_, "20261213", 1, 9);
     auto w = makeWindow(home_, prompts_);
-    auto* commands = new app::OutputCommands(*w);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
-    w->action("mnuMap")->trigger();
-    QPointer<views::PaceMapWindow> map = commands->paceMap();
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    w->action(app::Command::PaceMap)->trigger();
+    QPointer<views::PaceMapWindow> map = paceMap(*w);
     QVERIFY(map);
     QVERIFY(QTest::qWaitForWindowExposed(map));
     map->move(123, 77);
@@ -496,16 +506,16 @@ void OutputCommandsTest::paceMapClosingStoresSettings() {
         map->close();
     }
     QTRY_VERIFY(!map);
-    QTRY_VERIFY(commands->paceMap() == nullptr);
+    QTRY_VERIFY(paceMap(*w) == nullptr);
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
     QCOMPARE(s.value("frmGraph/Left").toInt(), 123);
     QCOMPARE(s.value("frmGraph/Top").toInt(), 77);
     QCOMPARE(s.value("frmGraph/ShowPattern").toBool(), true);
 
-    w->action("mnuMap")->trigger();
-    QVERIFY(commands->paceMap());
-    QCOMPARE(commands->paceMap()->pos(), QPoint(123, 77));
-    QVERIFY(commands->paceMap()->patternSwitch()->isChecked());
+    w->action(app::Command::PaceMap)->trigger();
+    QVERIFY(paceMap(*w));
+    QCOMPARE(paceMap(*w)->pos(), QPoint(123, 77));
+    QVERIFY(paceMap(*w)->patternSwitch()->isChecked());
 }
 
 void OutputCommandsTest::aboutBoxShapeAndFade() {
@@ -562,30 +572,30 @@ void OutputCommandsTest::aboutBoxShapeAndFade() {
 void OutputCommandsTest::gapMapCreatedShownAndExported() {
     writeDay(home_, "20261213", 12, 16, 5);
     auto w = makeWindow(home_, prompts_);
-    auto* commands = new app::OutputCommands(*w);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     w->predictRace(2);
     const std::filesystem::path gapFile = home_ / "Gap" / "261213.gap";
     std::filesystem::remove(gapFile);
 
     // Declined: nothing is created, nothing shown.
-    w->toolButton(8)->click();
+    toolButton(*w, 8)->click();
     QCOMPARE(prompts_.questions.size(), 1);
     QVERIFY(prompts_.questions.front().startsWith(
         QStringLiteral("2026年12月13日のGAPデータがありません。")));
     QVERIFY(!std::filesystem::exists(gapFile));
-    QVERIFY(commands->gapMap() == nullptr);
+    QVERIFY(gapMap(*w) == nullptr);
 
     // Accepted: the day is run behind the progress dialog, the file written
     // and shown; the race shown before is shown again.
     prompts_.answers << true;
-    QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
-    w->toolButton(8)->click();
+    QSignalSpy opened(&w->dayRuns(), &app::DayRunPresenter::progressOpened);
+    toolButton(*w, 8)->click();
     QCOMPARE(opened.count(), 1);
     QVERIFY(std::filesystem::exists(gapFile));
-    QCOMPARE(w->currentRace(), 2);
-    views::GapMapWindow* map = commands->gapMap();
+    QCOMPARE(w->session().currentRace(), 2);
+    views::GapMapWindow* map = gapMap(*w);
     QVERIFY(map && map->isVisible());
     QCOMPARE(map->windowTitle(), QStringLiteral("2026年12月13日の単勝GAPホースMAP"));
     const std::vector<std::string> lines = crlfLines(fileBytes(gapFile));
@@ -600,17 +610,17 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
                                 screen.height() / 2 - frame.height() / 2));
     // The second command shows the file without asking again.
     prompts_.questions.clear();
-    w->toolButton(8)->click();
+    toolButton(*w, 8)->click();
     QVERIFY(prompts_.questions.isEmpty());
     QCOMPARE(opened.count(), 1);
 
     // The links: a race label predicts its race, a horse opens its detail.
     emit map->grid()->anchorClicked(0, 1, QStringLiteral("4"));
-    QCOMPARE(w->currentRace(), 4);
+    QCOMPARE(w->session().currentRace(), 4);
     emit map->grid()->anchorClicked(0, 2, QStringLiteral("5,3"));
-    QCOMPARE(w->currentRace(), 5);
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 2);
+    QCOMPARE(w->session().currentRace(), 5);
+    QVERIFY(detailWindow(*w)->isVisible());
+    QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 2);
     // Drawing: text cells black on white, a silver line above each later venue.
     QCOMPARE(map->grid()->cellStyle(0, 0).background, QColor(Qt::white));
     for (int r = 1; r < map->grid()->rowCount(); ++r) {
@@ -649,11 +659,11 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
         auto w = makeWindow(home_, prompts_, ini);
         new app::OutputCommands(*w);
         w->show();
-        QTRY_COMPARE(w->currentRace(), 0);
+        QTRY_COMPARE(w->session().currentRace(), 0);
         prompts_ = RecordingPrompts{};
         const std::filesystem::path target = home_ / "bulk.kmi";
         prompts_.saveAnswers << pathText(target);
-        w->action("popBrimfast")->trigger();
+        w->action(app::Command::BulkFile, app::Menu::Output)->trigger();
         QCOMPARE(prompts_.saveRequests.size(), developer ? 1 : 0);
         QCOMPARE(std::filesystem::exists(target), developer);
         if (developer) {
@@ -670,42 +680,43 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
 void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     writeDay(home_, "20261213", 6, 10);
     auto w = makeWindow(home_, prompts_);
-    auto* commands = new app::OutputCommands(*w);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     w->predictRace(3);
     w->showDetail(2, true);
     writeBytes(home_ / "tk.tmp", "x");
-    QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
-    w->action("popHtml")->trigger();
+    QSignalSpy opened(&w->dayRuns(), &app::DayRunPresenter::progressOpened);
+    w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
     QCOMPARE(prompts_.folderRequests.size(), 1);
     QCOMPARE(prompts_.folderRequests[0].title,
              QStringLiteral("HTMLの出力先フォルダを選択してください"));
     QCOMPARE(opened.count(), 0);
     QVERIFY(std::filesystem::exists(home_ / "tk.tmp"));
-    QVERIFY(w->prediction()->html.rows.empty());
+    QVERIFY(w->session().prediction()->html.rows.empty());
 
     prompts_.folderAnswers << homeDir_->path();
-    w->action("popHtml")->trigger();
+    w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
     QCOMPARE(opened.count(), 1);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
-    QCOMPARE(w->currentRace(), 3);
-    QCOMPARE(int(w->prediction()->html.rows.size()), 10); // the newsletter rows of the race shown
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 1);
+    QCOMPARE(w->session().currentRace(), 3);
+    QCOMPARE(int(w->session().prediction()->html.rows.size()),
+             10); // the newsletter rows of the race shown
+    QVERIFY(detailWindow(*w)->isVisible());
+    QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 1);
     // The mode ends with the command.
     w->predictRace(3);
-    QVERIFY(w->prediction()->html.rows.empty());
+    QVERIFY(w->session().prediction()->html.rows.empty());
 
     // The working lists: venues in order, labels a1.. b1..
-    const session::NewsletterLists lists = session::newsletterLists(w->raceDay());
+    const session::NewsletterLists lists = session::newsletterLists(w->session().day());
     QVERIFY(!lists.venues.empty() && lists.venues.size() <= 3);
     size_t total = 0;
     for (size_t v = 0; v < lists.venues.size(); ++v) {
         total += lists.races[v].size();
         QCOMPARE(lists.labels[v].front(), std::string(1, char('a' + v)) + "1");
     }
-    QVERIFY(total <= size_t(w->raceDay().raceCount));
+    QVERIFY(total <= size_t(w->session().day().raceCount));
 }
 
 void OutputCommandsTest::paceMapPrintsOnePage() {
@@ -713,11 +724,11 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) reads the printed PDF back");
     writeDay(home_, "20261213", 2, 12);
     auto w = makeWindow(home_, prompts_);
-    auto* commands = new app::OutputCommands(*w);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
-    w->action("mnuMap")->trigger();
-    views::PaceMapWindow* map = commands->paceMap();
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    w->action(app::Command::PaceMap)->trigger();
+    views::PaceMapWindow* map = paceMap(*w);
     const QString pdf = QDir(homeDir_->path()).filePath("map.pdf");
     prompts_.printers << RecordingPrompts::pdfPrinter(pdf);
     map->printButton()->click();
@@ -730,7 +741,7 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     QCOMPARE(text.count(QLatin1Char('\f')), 1); // one page
     auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')).remove(QChar(0x3000)); };
     const QString all = squeezed(text);
-    const engine::Prediction& pred = *w->prediction();
+    const engine::Prediction& pred = *w->session().prediction();
     QVERIFY(all.contains(squeezed(qs(pred.titleText1))));
     for (const auto& b : pred.runners) {
         QVERIFY2(all.contains(squeezed(qs(b.horseName))), b.horseName.c_str());
@@ -744,7 +755,7 @@ void OutputCommandsTest::aboutBoxGoesWhenInactive() {
     writeDay(home_, "20261213", 1, 8);
     auto w = makeWindow(home_, prompts_);
     new app::OutputCommands(*w);
-    w->action("popVersion")->trigger();
+    w->action(app::Command::About)->trigger();
     QCOMPARE(prompts_.modalWindows.size(), 1);
     QPointer<views::AboutBox> shown = qobject_cast<views::AboutBox*>(prompts_.modalWindows[0]);
     QVERIFY(shown);
