@@ -6,6 +6,7 @@
 // data/home.h). A second start while Velmar runs brings the running window to
 // the front and ends.
 
+#include "app/application.h"
 #include "app/main_window.h"
 #include "app/output_commands.h"
 #include "app/single_instance.h"
@@ -13,32 +14,18 @@
 #include "views/about_box.h"
 #include "widgets/prompts.h"
 #include "widgets/qt_text.h"
-#include "widgets/qt_translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
 
 namespace {
-
-// Hints appear after 250 ms, and the next one at once within 250 ms.
-class HintTimingStyle : public QProxyStyle {
-  public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == QStyle::SH_ToolTip_WakeUpDelay || hint == QStyle::SH_ToolTip_FallAsleepDelay) {
-            return 250;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 // Test and measurement hooks print one line each on standard output.
 void testLine(const char* text) {
@@ -52,10 +39,7 @@ void testLine(const char* text) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    velmar::widgets::installQtTranslations(app); // before any dialog
-    QApplication::setStyle(new HintTimingStyle); // the application owns its style
-    QApplication::setApplicationName(QStringLiteral("Velmar"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmar"));
+    velmar::app::setUpApplication(app);
 
     QCommandLineParser parser;
     QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Velmar home folder"),

@@ -4,6 +4,7 @@
 
 #include "app_fixture.h"
 
+#include "app/application.h"
 #include "app/window_geometry.h"
 #include "bets/bet_text.h"
 #include "data/horse_line.h"
@@ -96,6 +97,9 @@ class MainWindowTest : public QObject {
     void developerSwitch_data();
     void developerSwitch();
     void commandsCaptionsAndShortcuts();
+    void everyShortcutWorksFromTheKeyboard_data();
+    void captionsStayAsTheWindowsSetThem();
+    void everyShortcutWorksFromTheKeyboard();
 
     void emptyProgramCommands();
     void navigationAndBeeps();
@@ -288,6 +292,74 @@ void MainWindowTest::developerSwitch() {
     QCOMPARE(outputs[bulk - 1]->isVisible(), shown);
     QCOMPARE(w->action(app::Command::Newsletter, app::Menu::Output)->isVisible(), false);
     QCOMPARE(w->action(app::Command::Newsletter, app::Menu::Tools)->isVisible(), false);
+}
+
+// Each key pressed on the window reaches its command, whether its menu item
+// is shown or hidden (Qt switches off the shortcut of a hidden action), and
+// in developer mode the shown bulk-file item takes Ctrl+K without a clash.
+void MainWindowTest::everyShortcutWorksFromTheKeyboard_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("developerMode");
+    using C = app::Command;
+    const struct {
+        const char* keys;
+        C command;
+    } rows[] = {
+        {"Ctrl+D", C::Download},     {"Ctrl+O", C::OpenArchive}, {"Ctrl+S", C::SelectRace},
+        {"Ctrl+B", C::PreviousRace}, {"Ctrl+N", C::NextRace},    {"Ctrl+M", C::PaceMap},
+        {"Ctrl+R", C::UserOddsMode}, {"Ctrl+P", C::Print},       {"Ctrl+G", C::BetFile},
+        {"Ctrl+I", C::IndexFile},    {"Ctrl+K", C::BulkFile},    {"Ctrl+H", C::Newsletter},
+        {"Ctrl+T", C::Options},      {"Ctrl+W", C::BetDetails},  {"F1", C::Help},
+        {"Ctrl+V", C::CsvFile},
+    };
+    for (const auto& row : rows) {
+        for (const bool developer : {false, true}) {
+            QTest::addRow("%s%s", row.keys, developer ? ", developer mode" : "")
+                << QString::fromLatin1(row.keys) << int(row.command) << developer;
+        }
+    }
+}
+
+void MainWindowTest::everyShortcutWorksFromTheKeyboard() {
+    QFETCH(QString, keys);
+    QFETCH(int, command);
+    QFETCH(bool, developerMode);
+    const QString ini = QDir(homeDir_->path()).filePath("velmar.ini");
+    if (developerMode) {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Option]\nDeveloperMode=1\n");
+    }
+    auto w = makeWindow(home_, prompts_, ini);
+    QCOMPARE(w->session().developerMode(), developerMode);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QAction* target = w->action(app::Command(command));
+    QVERIFY(target);
+    // Only the command itself is watched: what it does is tested elsewhere.
+    target->disconnect(target, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy triggered(target, &QAction::triggered);
+    const QKeySequence sequence(keys);
+    QTest::keySequence(w.get(), sequence);
+    QCOMPARE(triggered.count(), 1);
+}
+
+// The window system appends the application's display name to every
+// caption once one is set; the program sets none, so the main window's
+// caption is "Velmar" and no other window carries it.
+void MainWindowTest::captionsStayAsTheWindowsSetThem() {
+    app::setUpApplication(*qApp);
+    const QString name = QCoreApplication::applicationName();
+    QCOMPARE(name, QStringLiteral("Velmar"));
+    // Without a display name of its own the application's follows its name.
+    QCoreApplication::setApplicationName(QStringLiteral("renamed"));
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(displayName, QStringLiteral("renamed"));
+    auto w = makeWindow(home_, prompts_);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Velmar"));
 }
 
 void MainWindowTest::commandsCaptionsAndShortcuts() {
