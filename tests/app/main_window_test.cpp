@@ -3,6 +3,7 @@
 // bet-detail windows, and the roads into the import.
 
 #include "app_fixture.h"
+#include "support/text_fits.h"
 
 #include "app/application.h"
 #include "app/window_geometry.h"
@@ -99,6 +100,8 @@ class MainWindowTest : public QObject {
     void commandsCaptionsAndShortcuts();
     void everyShortcutWorksFromTheKeyboard_data();
     void captionsStayAsTheWindowsSetThem();
+    void betPanelAndTitlesReadWhole_data();
+    void betPanelAndTitlesReadWhole();
     void everyShortcutWorksFromTheKeyboard();
 
     void emptyProgramCommands();
@@ -360,6 +363,71 @@ void MainWindowTest::captionsStayAsTheWindowsSetThem() {
     QCOMPARE(displayName, QStringLiteral("renamed"));
     auto w = makeWindow(home_, prompts_);
     QCOMPARE(w->windowTitle(), QStringLiteral("Velmar"));
+}
+
+// Every race of a day shows its bet panel and titles whole: no label cut
+// (font metrics against the label), no line over another, every line inside
+// its group's frame, and title 1 ending in the post time however long the
+// race name.
+void MainWindowTest::betPanelAndTitlesReadWhole_data() {
+    QTest::addColumn<QString>("archive"); // empty: a generated day
+    QTest::addColumn<int>("runners");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("sample day") << QStringLiteral("samples/hz261213.lzh") << 0 << 0;
+    for (const int seed : {3, 11, 29}) {
+        QTest::addRow("18 runners, seed %d", seed) << QString() << 18 << seed;
+    }
+}
+
+void MainWindowTest::betPanelAndTitlesReadWhole() {
+    QFETCH(QString, archive);
+    QFETCH(int, runners);
+    QFETCH(int, seed);
+    if (archive.isEmpty()) {
+        writeDay(home_, "20261213", 12, runners, std::uint64_t(seed));
+    }
+    auto w = makeWindow(home_, prompts_);
+    w->show();
+    if (!archive.isEmpty()) {
+        const char* source = std::getenv("VELMAR_SOURCE_DIR");
+        QVERIFY(source);
+        w->importArchive(QDir(QString::fromUtf8(source)).filePath(archive));
+    }
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto* panel = w->findChild<QWidget*>(QStringLiteral("topPanel"));
+    QVERIFY(panel);
+    auto* title1 = panel->findChild<QLabel*>(QStringLiteral("title1Label"));
+    QVERIFY(title1);
+    for (int k = 0; k < w->session().day().raceCount; ++k) {
+        w->predictRace(k);
+        const engine::Prediction& p = *w->session().prediction();
+        const QString race = QStringLiteral("race %1: ").arg(k);
+        QCOMPARE(velmar::testing::cutLabels(*panel), QStringList{});
+        const QString full = qs(p.titleText1);
+        QVERIFY2(title1->text().endsWith(full.mid(full.lastIndexOf(QStringLiteral("  発走")))),
+                 qPrintable(race + title1->text()));
+        QCOMPARE(title1->text() == full, title1->toolTip().isEmpty());
+        QList<QLabel*> lines;
+        for (int i = 0; i < 15; ++i) {
+            auto* l = panel->findChild<QLabel*>(QStringLiteral("betLabel%1").arg(i));
+            if (l->isVisibleTo(panel)) {
+                lines << l;
+                auto* frame = panel->findChild<QWidget*>(QStringLiteral("betFrame%1").arg(i / 5));
+                QVERIFY2(frame->isVisibleTo(panel) && frame->y() <= l->y() &&
+                             l->geometry().bottom() <= frame->geometry().bottom(),
+                         qPrintable(race + l->text()));
+            }
+        }
+        for (int a = 0; a < lines.size(); ++a) {
+            for (int b = a + 1; b < lines.size(); ++b) {
+                QVERIFY2(!lines[a]->geometry().intersects(lines[b]->geometry()),
+                         qPrintable(race + lines[a]->text() + " / " + lines[b]->text()));
+            }
+        }
+        // The grid starts under the panel, whatever its height.
+        QTRY_VERIFY(w->grid()->mapTo(w.get(), QPoint(0, 0)).y() >=
+                    panel->mapTo(w.get(), QPoint(0, panel->height())).y());
+    }
 }
 
 void MainWindowTest::commandsCaptionsAndShortcuts() {
