@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "app/output_commands.h"
+#include "app/screenshots.h"
 #include "app/single_instance.h"
 #include "data/home.h"
 #include "views/about_box.h"
@@ -48,6 +49,10 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("save the window after the first race"),
                                         QStringLiteral("PNG"));
     screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption screenshotsOption(
+        QStringLiteral("screenshots"),
+        QStringLiteral("save the pictures of the documentation into DIR"), QStringLiteral("DIR"));
+    screenshotsOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption exitOption(QStringLiteral("exit-after-first-race"),
                                   QStringLiteral("end once the first race is shown"));
     exitOption.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -58,6 +63,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(noHistoryOption);
     parser.addOption(homeOption);
     parser.addOption(screenshotOption);
+    parser.addOption(screenshotsOption);
     parser.addOption(exitOption);
     parser.addPositionalArgument(QStringLiteral("archive"), QStringLiteral("CNX archive (.lzh)"));
     parser.process(app);
@@ -112,7 +118,10 @@ int main(int argc, char* argv[]) {
                      [] { testLine("activated by a second start"); });
 
     const QString screenshot = parser.value(screenshotOption);
-    const bool exitAfterFirst = parser.isSet(exitOption) || !screenshot.isEmpty();
+    const QString screenshots = parser.value(screenshotsOption);
+    int status = 0;
+    const bool exitAfterFirst =
+        parser.isSet(exitOption) || !screenshot.isEmpty() || !screenshots.isEmpty();
     if (exitAfterFirst) {
         // Ends once the start-up is done: the first race on screen, or the
         // empty window when there is no day.
@@ -121,11 +130,15 @@ int main(int argc, char* argv[]) {
                 if (!screenshot.isEmpty()) {
                     window.grab().save(screenshot);
                 }
+                if (!screenshots.isEmpty() && !velmar::app::saveScreenshots(window, screenshots)) {
+                    status = 1;
+                }
                 window.close();
             });
         });
     }
     window.show();
     testLine("ready");
-    return app.exec();
+    const int ended = app.exec();
+    return status != 0 ? status : ended;
 }
