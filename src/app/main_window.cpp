@@ -81,8 +81,10 @@ MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWi
     setStatusBar(statusBar_);
 
     setAcceptDrops(true);
-    setMinimumWidth(kMinWindowWidth);
-    setMaximumWidth(kMaxWindowWidth);
+    // The size rules (start size, auto-resize, width limits) are those of
+    // the window's frame.
+    frame_ = new widgets::FrameSize(this);
+    frame_->setWidthLimits(kMinWindowWidth, kMaxWindowWidth);
 
     const bool developer = widgets::readDeveloperMode(options_.developerIni);
     session_.setDeveloperMode(developer);
@@ -183,7 +185,7 @@ void MainWindow::connectCommands() {
 void MainWindow::readSettings() {
     const widgets::MainWindowState start =
         mainWindowStart(widgets::Settings().mainWindow(), screenSize());
-    resize(start.geometry.size());
+    frame_->resize(start.geometry.size());
     move(start.geometry.topLeft());
     height2_ = start.height2;
     session_.setShowThreeRaces(start.showThreeRaces);
@@ -193,7 +195,7 @@ void MainWindow::readSettings() {
 
 void MainWindow::writeSettings() {
     widgets::Settings settings;
-    settings.setMainWindow({QRect(pos(), size()), height2_, session_.showThreeRaces(),
+    settings.setMainWindow({QRect(pos(), frameSize()), height2_, session_.showThreeRaces(),
                             session_.autoResize(), session_.userOddsMode()});
     settings.setPlace(widgets::PlacedWindow::Detail, detailWindow_->pos());
     settings.setPlace(widgets::PlacedWindow::BetDetail, betDetailWindow_->pos());
@@ -236,7 +238,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // This window is never rolled up to its caption, so every height counts.
-    height2_ = height();
+    height2_ = frameSize().height();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -347,7 +349,7 @@ void MainWindow::autoResizeWindow() {
         return;
     }
     grid_->setColumnWidth(3, size->column3Width);
-    resize(std::clamp(size->width, kMinWindowWidth, kMaxWindowWidth), size->height);
+    frame_->resize(QSize(size->width, size->height));
 }
 
 // ---------------------------------------------------------------- commands

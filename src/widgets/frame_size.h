@@ -6,8 +6,7 @@
 
 #include <QObject>
 #include <QSize>
-
-class QWidget;
+#include <QWidget>
 
 namespace velmar::widgets {
 
@@ -16,9 +15,12 @@ class FrameSize final : public QObject {
   public:
     explicit FrameSize(QWidget* window); // owned by `window`
 
-    // The window's outer size becomes `frame`.
+    // The window's outer size becomes `frame` (its width kept inside the
+    // limits, when set).
     void resize(const QSize& frame);
     QSize frame() const { return frame_; }
+    // The outer width the user can drag the window to.
+    void setWidthLimits(int minimum, int maximum);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,6 +31,8 @@ class FrameSize final : public QObject {
     QWidget* window_;
     QSize frame_;
     QSize appliedMargins_;
+    int minWidth_ = 0;
+    int maxWidth_ = QWIDGETSIZE_MAX;
 };
 
 // The frame's margins as they stand (width and height taken by the frame;

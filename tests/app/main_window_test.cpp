@@ -213,7 +213,7 @@ void MainWindowTest::startsFromStoredSettings() {
         settings.endGroup();
     }
     auto w = makeWindow(home_, prompts_);
-    QCOMPARE(w->size(), size);
+    QCOMPARE(w->frameSize(), size);
     if (centred) {
         QCOMPARE(w->pos(), QPoint(screenSize().width() / 2 - size.width() / 2,
                                   screenSize().height() / 2 - size.height() / 2));
@@ -228,8 +228,13 @@ void MainWindowTest::startsFromStoredSettings() {
     QCOMPARE(w->grid()->editingEnabled(), flags[2]);
     QCOMPARE(w->action(app::Command::UserOddsMode)->isChecked(), flags[2]);
     QCOMPARE(toolButton(*w, 6)->isChecked(), flags[2]);
-    QCOMPARE(w->minimumWidth(), 503);
-    QCOMPARE(w->maximumWidth(), 1191);
+    // Sizes and limits are the frame's, once the window is framed.
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const int frameWidth = w->frameSize().width() - w->width();
+    QVERIFY(frameWidth > 0);
+    QCOMPARE(w->frameSize(), size);
+    QCOMPARE(w->minimumWidth() + frameWidth, 503);
+    QCOMPARE(w->maximumWidth() + frameWidth, 1191);
     QVERIFY(prompts_.messages.isEmpty());
 }
 
@@ -238,7 +243,8 @@ void MainWindowTest::writesSettingsAtClose() {
     w->show();
     w->action(app::Command::AutoResize)->trigger(); // on by default
     w->action(app::Command::ThreePastRaces)->trigger();
-    w->resize(900, 555);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->resize(QSize(900, 555) - (w->frameSize() - w->size())); // a 900 x 555 frame
     w->move(33, 44);
     detailWindow(*w)->move(111, 122);
     betDetailWindow(*w)->move(211, 222);
@@ -259,7 +265,7 @@ void MainWindowTest::writesSettingsAtClose() {
 
     // The next start reads them back.
     auto again = makeWindow(home_, prompts_);
-    QCOMPARE(again->size(), QSize(900, 555));
+    QCOMPARE(again->frameSize(), QSize(900, 555));
     QCOMPARE(again->session().showThreeRaces(), true);
     QCOMPARE(again->session().autoResize(), false);
     QCOMPARE(detailWindow(*again)->pos(), QPoint(111, 122));
@@ -668,8 +674,11 @@ void MainWindowTest::displayModeAndAutoResize() {
     auto w = makeWindow(home_, prompts_);
     w->show();
     QTRY_COMPARE(w->session().currentRace(), 0);
-    // Auto-resize on (default): two races shown, 12 rows + header.
-    QCOMPARE(w->size(), QSize(947, 13 * 41 + 150));
+    // Auto-resize on (default): two races shown, 12 rows + header; the rule
+    // sizes the frame, not the inside.
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->frameSize() != w->size());
+    QCOMPARE(w->frameSize(), QSize(947, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 0);
     QMenu* popGrid = w->menu(app::Menu::Grid);
     emit popGrid->aboutToShow();
@@ -677,14 +686,14 @@ void MainWindowTest::displayModeAndAutoResize() {
     QVERIFY(!w->action(app::Command::ThreePastRaces)->isChecked());
     QVERIFY(w->action(app::Command::AutoResize)->isChecked());
     w->action(app::Command::ThreePastRaces)->trigger();
-    QCOMPARE(w->size(), QSize(1175, 13 * 41 + 150));
+    QCOMPARE(w->frameSize(), QSize(1175, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 228);
     // Auto-resize off: switching back keeps the window and column 3.
     w->action(app::Command::AutoResize)->trigger();
     QVERIFY(!w->session().autoResize());
     w->action(app::Command::TwoPastRaces)->trigger();
     QVERIFY(!w->session().showThreeRaces());
-    QCOMPARE(w->size(), QSize(1175, 13 * 41 + 150));
+    QCOMPARE(w->frameSize(), QSize(1175, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 228);
     emit popGrid->aboutToShow();
     QVERIFY(w->action(app::Command::TwoPastRaces)->isChecked());
