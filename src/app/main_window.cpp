@@ -115,7 +115,9 @@ MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWi
 
     // Without its history the program still works; the store says why.
     if (options_.connectHistory) {
-        if (const Status connected = session_.connectHistory(); !connected) {
+        if (const Status connected =
+                session_.connectHistory(utf8(widgets::Settings().historyServer()));
+            !connected) {
             prompts_.message(this, qs(connected.error().message));
         }
     }

@@ -32,12 +32,12 @@ void Session::notify(const std::function<void(SessionObserver&)>& call) {
 
 // ---------------------------------------------------------------- history
 
-Status Session::connectHistory() {
+Status Session::connectHistory(const std::string& server) {
     if (!history_) {
         history_ = std::make_unique<history::HistoryStore>();
     }
-    const Status connected =
-        history_->connectHistory(history::HistoryLocation{home_, {}, history::kHistoryPassword});
+    const Status connected = history_->connectHistory(
+        history::HistoryLocation{home_, server, history::kHistoryPassword});
     // Without its history the program still works; the store says why.
     supplier_ = connected ? history_->supplier() : engine::HistorySupplier{};
     return connected;

@@ -59,7 +59,8 @@ class Session final {
 
     // --- the history (Data/QV.FDB of the home)
     // Connects at start; the predictions then look the runners up in it.
-    Status connectHistory();
+    // `server`: "host:path" of a shared history; empty: the home's file.
+    Status connectHistory(const std::string& server = {});
     // Disconnects at close; nothing happens when not connected.
     Status disconnectHistory();
     bool historyConnected() const;

@@ -164,6 +164,74 @@ TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
     EXPECT_EQ(session.proxy.password, "secret");
 }
 
+// The options of the main window: a CA file must exist and hold a PEM
+// certificate, a history server must answer; otherwise the user is told,
+// nothing is stored and the dialog stays open. Esc stores nothing either.
+TEST_F(OnlineDialogs, StoredOptionsAreTriedBeforeTheyAreKept) {
+    const fs::path notThere = home.path() / "missing.pem";
+    const fs::path notPem = home.path() / "notes.pem";
+    std::ofstream(notPem) << "not a certificate\n";
+    TestService ca; // its CA file is a real one
+    const std::string server = "127.0.0.1:/nonexistent/QV.FDB";
+    struct Row {
+        const char* name;
+        std::string server;
+        std::string caFile;
+        std::string message; // empty: kept
+    };
+    const std::vector<Row> rows = {
+        {"missing CA file", "", notThere.string(),
+         "CA証明書ファイルが見つかりません: " + notThere.string()},
+        {"CA file without a certificate", "", notPem.string(),
+         "CA証明書ファイルに証明書（PEM形式）がありません: " + notPem.string()},
+        {"history server that does not answer", server, "",
+         "履歴データベースのサーバーに接続できません: " + server + "\r\n"},
+        {"a real CA file, the home's history", "", ca.caFile(), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            auto s = rawSettings();
+            s->clear();
+            s->sync();
+        }
+        prompts.messages.clear();
+        session.proxy = {};
+        OptionsDialog dialog(session.proxy, home.path(), prompts);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(velmar::testing::cutLabels(dialog).join('|').toStdString(), "");
+        dialog.addressEdit()->setText("proxy.example");
+        dialog.historyServerEdit()->setText(qs(row.server));
+        dialog.caFileEdit()->setText(qs(row.caFile));
+        dialog.okButton()->click();
+        if (row.message.empty()) {
+            EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(stored("CAFile").toString(), qs(row.caFile));
+            EXPECT_EQ(stored("HistoryServer").toString(), qs(row.server));
+            EXPECT_EQ(session.proxy.host, "proxy.example");
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1);
+            EXPECT_TRUE(prompts.messages[0].startsWith(qs(row.message)))
+                << prompts.messages[0].toStdString();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(stored("CAFile").isValid());
+            EXPECT_FALSE(stored("HistoryServer").isValid());
+            EXPECT_EQ(session.proxy.host, "");
+            // Esc leaves without storing anything.
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_FALSE(stored("CAFile").isValid());
+        }
+    }
+    // From the sign-in dialog only the proxy is offered.
+    OptionsDialog proxyOnly(session.proxy);
+    EXPECT_EQ(proxyOnly.historyServerEdit(), nullptr);
+    EXPECT_EQ(proxyOnly.caFileEdit(), nullptr);
+}
+
 TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
     useService();
     SignInDialog dialog(session);
