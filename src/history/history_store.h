@@ -6,6 +6,7 @@
 
 #include "data/result.h"
 #include "engine/history_row.h"
+#include "history/review_records.h"
 
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,11 @@ struct StoreReport {
     int failed = 0; // rows refused (a duplicate key, a text too long ...), skipped silently
 };
 
+struct ResultsReport {
+    int stored = 0; // results written, or found there already
+    int failed = 0; // results that could not be written
+};
+
 // Time spent in the database while storing, for measurements.
 struct StoreTimings {
     std::chrono::nanoseconds total{0};
@@ -57,7 +63,9 @@ class HistoryStore final {
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     // Opens the history. An embedded file that does not exist yet is created
-    // with its table. Any failure, a file that is not a database, or a
+    // with its table; a database without the review's tables gains them
+    // (without them the history still works, the review has nothing). Any
+    // failure, a file that is not a database, or a
     // database without the history table gives kConnectFailedMessage
     // (ErrorKind::Database), or kConnectFailedMessage and kDatabaseBusyMessage
     // (ErrorKind::Busy) when another program holds the file; the store stays
@@ -76,6 +84,18 @@ class HistoryStore final {
     // own committed transaction. A refused row is skipped silently and never
     // stops the others. Nothing happens when not connected.
     StoreReport storeRaceHistory(std::span<const engine::HistoryRow> rows);
+
+    // The review's tables are there (see review_tables.h).
+    bool reviewReady() const;
+
+    // Stores results of earlier races, each (horse, date) once, in one
+    // committed transaction. Nothing happens when not connected.
+    ResultsReport storeResults(std::span<const HorseResult> results);
+
+    // The recorded races with dates in [from, to] (0: that end open), their
+    // runners and the runners' stored results. An error when not connected,
+    // without the review's tables, or when the database refuses a query.
+    Result<ReviewRecords> loadReviewRecords(int32_t from = 0, int32_t to = 0);
 
     // A supplier for the prediction: empty when not connected. It refers to
     // this store and is valid while the store lives and stays connected.
