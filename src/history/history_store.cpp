@@ -5,6 +5,7 @@
 #include "history/firebird.h"
 #include "history/review_tables.h"
 
+#include <map>
 #include <system_error>
 
 namespace velmar::history {
@@ -151,6 +152,62 @@ struct HistoryStore::Impl {
     }
 };
 
+// ---------------------------------------------------------------- RaceTransaction
+
+struct RaceTransaction::Impl {
+    fb::Connection& connection;
+    fb::Transaction& transaction;
+    // Prepared once per race, by their text.
+    std::map<std::string, fb::Statement, std::less<>> statements;
+    int depth = 0; // steps inside steps get savepoints of their own
+};
+
+Status RaceTransaction::step(const std::function<Status()>& work) {
+    const std::string name = "VELMAR_STEP" + std::to_string(impl_.depth);
+    if (Status s = impl_.connection.execute(impl_.transaction, "SAVEPOINT " + name); !s)
+        return s;
+    ++impl_.depth;
+    Status done = work();
+    --impl_.depth;
+    if (!done) {
+        (void)impl_.connection.execute(impl_.transaction, "ROLLBACK TO SAVEPOINT " + name);
+        (void)impl_.connection.execute(impl_.transaction, "RELEASE SAVEPOINT " + name + " ONLY");
+        return done;
+    }
+    return impl_.connection.execute(impl_.transaction, "RELEASE SAVEPOINT " + name + " ONLY");
+}
+
+Result<fb::Statement*> RaceTransaction::statement(std::string_view sql) {
+    if (auto it = impl_.statements.find(sql); it != impl_.statements.end())
+        return &it->second;
+    auto prepared = fb::Statement::prepare(impl_.connection, impl_.transaction, sql);
+    if (!prepared)
+        return prepared.error();
+    auto added = impl_.statements.emplace(std::string(sql), std::move(prepared.value()));
+    return &added.first->second;
+}
+
+Status RaceTransaction::execute(std::string_view sql,
+                                const std::function<void(fb::Statement&)>& bind) {
+    auto s = statement(sql);
+    if (!s)
+        return s.error();
+    fb::Statement& statement = **s;
+    statement.clearBindings();
+    if (bind)
+        bind(statement);
+    return statement.execute(impl_.transaction);
+}
+
+fb::Connection& RaceTransaction::connection() {
+    return impl_.connection;
+}
+fb::Transaction& RaceTransaction::transaction() {
+    return impl_.transaction;
+}
+
+// ---------------------------------------------------------------- HistoryStore
+
 HistoryStore::HistoryStore() : impl_(std::make_unique<Impl>()) {}
 HistoryStore::~HistoryStore() = default;
 
@@ -259,55 +316,52 @@ Result<std::vector<engine::HistoryRow>> HistoryStore::fetchHorseHistory(int32_t 
     return rows;
 }
 
-StoreReport HistoryStore::storeRaceHistory(std::span<const engine::HistoryRow> rows) {
+StoreReport HistoryStore::storeRaceHistory(std::span<const engine::HistoryRow> rows,
+                                           const RaceWork& more) {
     StoreReport report;
-    if (!impl_->connection || rows.empty())
+    if (!impl_->connection || (rows.empty() && !more))
         return report;
     const auto started = Clock::now();
     auto finish = [&] {
         impl_->timings.total += Clock::now() - started;
         impl_->timings.rows += report.stored;
     };
+    auto t = impl_->connection->begin();
+    if (!t) {
+        report.failed = static_cast<int>(rows.size());
+        finish();
+        return report;
+    }
 
-    fb::Statement insert;
+    int stored = 0;
     {
-        auto t = impl_->connection->begin();
-        if (!t) {
-            report.failed = static_cast<int>(rows.size());
-            finish();
-            return report;
+        RaceTransaction::Impl unit{*impl_->connection, *t, {}, 0};
+        RaceTransaction race(unit);
+        for (const engine::HistoryRow& r : rows) {
+            Status s = race.step([&] {
+                return race.execute(kInsert, [&](fb::Statement& insert) {
+                    insert.bindInt(0, r.horseCode);
+                    insert.bindInt(1, r.ymd);
+                    insert.bindText(2, data::utf8ToSjis(r.odds));
+                    insert.bindInt(3, r.oddsRank);
+                    insert.bindInt(4, r.rating);
+                    insert.bindInt(5, r.ratingRank);
+                });
+            });
+            // A refused row is skipped; the race goes on.
+            if (s)
+                ++stored;
         }
-        auto s = fb::Statement::prepare(*impl_->connection, *t, kInsert);
-        if (!s || !t->commit().ok()) {
-            report.failed = static_cast<int>(rows.size());
-            finish();
-            return report;
-        }
-        insert = std::move(s.value());
-    }
+        if (more)
+            more(race);
+    } // the race's statements go before its transaction ends
 
-    for (const engine::HistoryRow& r : rows) {
-        auto t = impl_->connection->begin();
-        if (!t) {
-            ++report.failed;
-            continue;
-        }
-        insert.bindInt(0, r.horseCode);
-        insert.bindInt(1, r.ymd);
-        insert.bindText(2, data::utf8ToSjis(r.odds));
-        insert.bindInt(3, r.oddsRank);
-        insert.bindInt(4, r.rating);
-        insert.bindInt(5, r.ratingRank);
-        // A refused row is skipped; its transaction is still ended.
-        bool executed = insert.execute(*t).ok();
-        const auto commitStarted = Clock::now();
-        bool committed = t->commit().ok();
-        impl_->timings.commits += Clock::now() - commitStarted;
-        if (executed && committed)
-            ++report.stored;
-        else
-            ++report.failed;
-    }
+    const auto commitStarted = Clock::now();
+    const bool committed = t->commit().ok();
+    impl_->timings.commits += Clock::now() - commitStarted;
+    ++impl_->timings.commitCount;
+    report.stored = committed ? stored : 0;
+    report.failed = static_cast<int>(rows.size()) - report.stored;
     finish();
     return report;
 }
