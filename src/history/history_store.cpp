@@ -63,21 +63,21 @@ struct HistoryStore::Impl {
     bool selectReady = false;
     StoreTimings timings;
     std::string lastError;
-    // The review's statements; unusable when its tables could not be made.
-    review::Statements review;
+    // The review's result writer; unusable when its tables could not be made.
+    review::ResultWriter review;
     bool reviewTables = false;
 
     // After every successful connect: the review's tables, made when
     // missing. A failure leaves the history working without the review.
     void prepareReview() {
-        review = review::Statements();
+        review = review::ResultWriter();
         reviewTables = false;
         Status s = review::ensureTables(*connection);
         if (s.ok())
             s = review.prepare(*connection);
         if (!s.ok()) {
             lastError = s.error().message;
-            review = review::Statements();
+            review = review::ResultWriter();
             return;
         }
         reviewTables = true;
@@ -262,7 +262,7 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
 Status HistoryStore::disconnectHistory() {
     if (!impl_->connection)
         return okStatus();
-    impl_->review = review::Statements();
+    impl_->review = review::ResultWriter();
     impl_->reviewTables = false;
     impl_->select = fb::Statement();
     impl_->selectReady = false;
@@ -360,6 +360,7 @@ StoreReport HistoryStore::storeRaceHistory(std::span<const engine::HistoryRow> r
     const bool committed = t->commit().ok();
     impl_->timings.commits += Clock::now() - commitStarted;
     ++impl_->timings.commitCount;
+    report.committed = committed;
     report.stored = committed ? stored : 0;
     report.failed = static_cast<int>(rows.size()) - report.stored;
     finish();
@@ -380,7 +381,7 @@ ResultsReport HistoryStore::storeResults(std::span<const HorseResult> results) {
         report.failed = all;
         return report;
     }
-    report.failed = impl_->review.writeResults(*t, results);
+    report.failed = impl_->review.write(*t, results);
     report.stored = all - report.failed;
     if (Status c = t->commit(); !c) {
         impl_->lastError = c.error().message;

@@ -47,8 +47,9 @@ struct HistoryLocation {
 };
 
 struct StoreReport {
-    int stored = 0; // rows written and committed
-    int failed = 0; // rows refused (a duplicate key, a text too long ...), skipped silently
+    int stored = 0;         // rows written and committed
+    int failed = 0;         // rows refused (a duplicate key, a text too long ...), skipped silently
+    bool committed = false; // the race's transaction was committed
 };
 
 struct ResultsReport {

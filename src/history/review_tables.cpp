@@ -144,77 +144,67 @@ Status ensureTables(fb::Connection& connection) {
     return okStatus();
 }
 
-Status Statements::prepare(fb::Connection& connection) {
-    if (ready_)
+Status recordRace(RaceTransaction& race, const RecordedRace& recorded) {
+    return race.step([&]() -> Status {
+        auto key = [&](fb::Statement& s) {
+            s.bindInt(0, recorded.ymd);
+            s.bindText(1, recorded.venueCode);
+            s.bindInt(2, recorded.raceNo);
+        };
+        if (Status s = race.execute(kDeleteRunners, key); !s)
+            return s;
+        Status upserted = race.execute(kUpsertRace, [&](fb::Statement& s) {
+            key(s);
+            s.bindInt(3, recorded.pattern);
+            s.bindText(4, joined(recorded.quinella));
+            s.bindText(5, joined(recorded.trio));
+            s.bindText(6, joined(recorded.trifecta));
+        });
+        if (!upserted)
+            return upserted;
+        for (const RecordedRunner& r : recorded.runners) {
+            Status inserted = race.execute(kInsertRunner, [&](fb::Statement& s) {
+                key(s);
+                s.bindInt(3, r.horseNo);
+                s.bindInt(4, r.horseCode);
+                s.bindInt(5, r.mark);
+                s.bindInt(6, r.ratingRank);
+                s.bindInt(7, r.oddsRank);
+                s.bindInt(8, r.qvRank);
+                s.bindInt(9, r.gapHorse ? 1 : 0);
+            });
+            if (!inserted)
+                return inserted;
+        }
         return okStatus();
+    });
+}
+
+Status ResultWriter::prepare(fb::Connection& connection) {
     auto t = connection.begin();
     if (!t)
         return t.error();
-    const std::array<std::pair<fb::Statement*, const char*>, 4> all = {{
-        {&deleteRunners_, kDeleteRunners},
-        {&upsertRace_, kUpsertRace},
-        {&insertRunner_, kInsertRunner},
-        {&mergeResult_, kMergeResult},
-    }};
-    for (const auto& [statement, sql] : all) {
-        auto s = fb::Statement::prepare(connection, *t, sql);
-        if (!s)
-            return s.error();
-        *statement = std::move(s.value());
-    }
+    auto s = fb::Statement::prepare(connection, *t, kMergeResult);
+    if (!s)
+        return s.error();
     if (Status c = t->commit(); !c)
         return c.error();
+    merge_ = std::move(s.value());
     ready_ = true;
     return okStatus();
 }
 
-Status Statements::writeRace(fb::Transaction& transaction, const RecordedRace& race) {
-    if (!ready_)
-        return Error{ErrorKind::Database, "review statements not prepared"};
-    deleteRunners_.bindInt(0, race.ymd);
-    deleteRunners_.bindText(1, race.venueCode);
-    deleteRunners_.bindInt(2, race.raceNo);
-    if (Status s = deleteRunners_.execute(transaction); !s)
-        return s;
-
-    upsertRace_.bindInt(0, race.ymd);
-    upsertRace_.bindText(1, race.venueCode);
-    upsertRace_.bindInt(2, race.raceNo);
-    upsertRace_.bindInt(3, race.pattern);
-    upsertRace_.bindText(4, joined(race.quinella));
-    upsertRace_.bindText(5, joined(race.trio));
-    upsertRace_.bindText(6, joined(race.trifecta));
-    if (Status s = upsertRace_.execute(transaction); !s)
-        return s;
-
-    for (const RecordedRunner& r : race.runners) {
-        insertRunner_.bindInt(0, race.ymd);
-        insertRunner_.bindText(1, race.venueCode);
-        insertRunner_.bindInt(2, race.raceNo);
-        insertRunner_.bindInt(3, r.horseNo);
-        insertRunner_.bindInt(4, r.horseCode);
-        insertRunner_.bindInt(5, r.mark);
-        insertRunner_.bindInt(6, r.ratingRank);
-        insertRunner_.bindInt(7, r.oddsRank);
-        insertRunner_.bindInt(8, r.qvRank);
-        insertRunner_.bindInt(9, r.gapHorse ? 1 : 0);
-        if (Status s = insertRunner_.execute(transaction); !s)
-            return s;
-    }
-    return okStatus();
-}
-
-int Statements::writeResults(fb::Transaction& transaction, std::span<const HorseResult> results) {
+int ResultWriter::write(fb::Transaction& transaction, std::span<const HorseResult> results) {
     if (!ready_)
         return static_cast<int>(results.size());
     int failed = 0;
     for (const HorseResult& r : results) {
-        mergeResult_.bindInt(0, r.horseCode);
-        mergeResult_.bindInt(1, r.ymd);
-        mergeResult_.bindInt(2, r.finishPos);
-        mergeResult_.bindInt(3, r.popularity);
+        merge_.bindInt(0, r.horseCode);
+        merge_.bindInt(1, r.ymd);
+        merge_.bindInt(2, r.finishPos);
+        merge_.bindInt(3, r.popularity);
         // A failing statement undoes only itself; the others go on.
-        failed += !mergeResult_.execute(transaction).ok();
+        failed += !merge_.execute(transaction).ok();
     }
     return failed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The review's tables beside QV_DB, and the statements that write and read
-// them. Used by the history store only; QV_DB is never touched here.
+// them. The gap-data run records its races through recordRace; the rest is
+// the history store's. QV_DB is never touched here.
 //
 //   QV_RACE         one row per recorded race: YMD, VENUE, RACE_NO, PATTERN and
 //                   its tickets QUINELLA, TRIO, TRIFECTA (codes separated by
@@ -14,6 +15,7 @@
 
 #include "data/result.h"
 #include "history/firebird.h"
+#include "history/history_store.h"
 #include "history/review_records.h"
 
 #include <span>
@@ -24,26 +26,24 @@ namespace velmar::history::review {
 // gains them on first use); the tables already there stay as they are.
 Status ensureTables(fb::Connection& connection);
 
-// Prepared statements of the review, made once per connection.
-class Statements final {
+// Records the race in its transaction as one step (all of it or nothing):
+// an earlier copy of the race goes, this one comes, so recording a race again
+// keeps the latest copy only. The review's tables must be there
+// (HistoryStore::reviewReady).
+Status recordRace(RaceTransaction& race, const RecordedRace& recorded);
+
+// The statement that stores results, prepared once per connection.
+class ResultWriter final {
   public:
     Status prepare(fb::Connection& connection);
-    bool ready() const { return ready_; }
-
-    // Replaces the race's recorded copy inside `transaction`: its earlier
-    // rows go, the new ones come. The caller keeps it all-or-nothing.
-    Status writeRace(fb::Transaction& transaction, const RecordedRace& race);
 
     // Stores each (horse, date) once: a result already there stays, unless it
-    // was "no result" (0) and this one is a real result. Returns the rows that
-    // could not be written.
-    int writeResults(fb::Transaction& transaction, std::span<const HorseResult> results);
+    // was "no result" (0) and this one is a real result. Returns the number
+    // of results that could not be written.
+    int write(fb::Transaction& transaction, std::span<const HorseResult> results);
 
   private:
-    fb::Statement deleteRunners_;
-    fb::Statement upsertRace_;
-    fb::Statement insertRunner_;
-    fb::Statement mergeResult_;
+    fb::Statement merge_;
     bool ready_ = false;
 };
 
