@@ -3,6 +3,7 @@
 
 #include "bets/review_figures.h"
 #include "bets/review_record.h"
+#include "bets/review_report.h"
 #include "bets/review_table.h"
 #include "cli/commands.h"
 #include "data/sjis.h"
@@ -114,29 +115,29 @@ void printTables(std::ostream& out, const bets::ReviewFigures& f) {
     out.flush();
 }
 
-// The records of the period from the history, after recording the results
+// The figures of the period from the history, after recording the results
 // the loaded day carries. A history that cannot be opened or read is
 // reported; the review then has nothing recorded.
-history::ReviewRecords readRecords(const fs::path& home, const ReviewArgs& args,
-                                   const bets::ReviewRange& range) {
+bets::ReviewFigures readFigures(const fs::path& home, const ReviewArgs& args,
+                                const bets::ReviewRange& range) {
     const history::HistoryLocation location = historyLocation(home, args.db);
     if (auto missing = missingHistoryMessage(location)) {
         std::cerr << *missing << std::endl;
-        return {};
+        return bets::computeReview({}, range);
     }
     history::HistoryStore store;
     if (Status s = store.connectHistory(location); !s) {
         std::cerr << s.error().message << std::endl;
-        return {};
+        return bets::computeReview({}, range);
     }
     if (auto day = loadDay(home))
         (void)bets::recordDayResults(store, *day);
-    auto records = store.loadReviewRecords(range.from, range.to);
-    if (!records)
-        std::cerr << records.error().message << std::endl;
+    auto figures = bets::reviewFigures(store, range);
+    if (!figures)
+        std::cerr << figures.error().message << std::endl;
     if (Status s = store.disconnectHistory(); !s)
         std::cerr << s.error().message << std::endl;
-    return records ? std::move(records.value()) : history::ReviewRecords{};
+    return figures ? *figures : bets::computeReview({}, range);
 }
 
 void runReview(const ReviewArgs& args) {
@@ -152,7 +153,7 @@ void runReview(const ReviewArgs& args) {
         *ymd = *date;
     }
     const fs::path home = data::resolveHome(args.home);
-    const bets::ReviewFigures figures = bets::computeReview(readRecords(home, args, range), range);
+    const bets::ReviewFigures figures = readFigures(home, args, range);
     if (args.json)
         std::cout << reviewJson(figures).dump(2) << std::endl;
     else

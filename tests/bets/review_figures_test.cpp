@@ -5,8 +5,14 @@
 
 #include "bets/review_figures.h"
 #include "bets/review_record.h"
+#include "bets/review_report.h"
 #include "bets/review_table.h"
 #include "data/race_day.h"
+#include "data/sjis.h"
+#include "history/history_fixture.h"
+#include "history/review_tables.h"
+#include "support/file_size_limit.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +233,86 @@ TEST(ReviewTables, RatesArePercentOfTheKnownWithTheCoverageBeside) {
     EXPECT_EQ(percentText(1, 3), "33.3%");
     EXPECT_EQ(percentText(2, 3), "66.7%");
     EXPECT_EQ(percentText(0, 0), "-");
+}
+
+TEST(ReviewCsv, EveryTableIsTitleHeaderRowsAndAnEmptyLineInShiftJisWithCrLf) {
+    const std::vector<ReviewTable> tables = {
+        {"印別", {"", "頭数", "勝率"}, {{"◎", "2", "50.0%"}, {"×", "0", "-"}}},
+        {"a,b", {"\"q\"", "x"}, {{"1,2", "say \"hi\""}}},
+        {"空", {"期間"}, {}},
+    };
+    EXPECT_EQ(reviewCsvLines(tables),
+              (std::vector<std::string>{"印別", ",頭数,勝率", "◎,2,50.0%", "×,0,-", "", "\"a,b\"",
+                                        "\"\"\"q\"\"\",x", "\"1,2\",\"say \"\"hi\"\"\"", "", "空",
+                                        "期間", ""}));
+
+    testing::TempHome dir{"velmar-review-csv"};
+    const auto file = dir.path() / "成績検証.csv";
+    const ReviewFigures f = computeReview(sampleRecords(), {20270101, 20270131});
+    ASSERT_TRUE(writeReviewCsv(file, f).ok());
+    const std::string bytes = testing::readBytes(file);
+    // The summary table, byte for byte: CP932 text, CR LF after every line.
+    const std::string head = "対象\r\n期間,レース,頭数,判明,判明率\r\n"
+                             "2027/01/01〜2027/01/31,2,10,7,70.0%\r\n\r\n印別\r\n";
+    EXPECT_EQ(bytes.substr(0, data::utf8ToSjis(head).size()), data::utf8ToSjis(head));
+    const std::string utf8 = data::sjisToUtf8(bytes);
+    EXPECT_NE(utf8.find("\r\n3連単,5,4,80.0%,1,25.0%\r\n"), std::string::npos);
+    EXPECT_NE(utf8.find("\r\nO順位,7,70.0%,5,71.4%,6,85.7%\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(utf8.size() - utf8.rfind("O順位"),
+              std::string("O順位,7,70.0%,5,71.4%,6,85.7%\r\n\r\n").size());
+    size_t lineEnds = 0;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n') {
+            EXPECT_EQ(bytes[i - 1], '\r') << "at byte " << i;
+            ++lineEnds;
+        }
+    EXPECT_EQ(lineEnds, 9 * 3 + 1 + 5 + 3 + 3 + 3 + 1 + 5 + 3 + 1); // titles, headers, blanks, rows
+
+    // A failed write names the file and leaves the earlier one as it was.
+    const auto failed = [&] {
+        testing::FileSizeLimit limit(64);
+        EXPECT_TRUE(limit.ok());
+        return writeReviewCsv(file, computeReview({}, {}));
+    }();
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.error().message.find("成績検証.csv"), std::string::npos);
+    EXPECT_EQ(testing::readBytes(file), bytes);
+}
+
+// The figures of a period straight from a history: the same as computed from
+// the records read, and the history's message when there is none to read.
+TEST(ReviewFromHistory, FiguresOfAPeriodOrTheHistorysMessage) {
+    testing::TempHome home{"velmar-review-figures"};
+    history::HistoryStore store;
+    const ReviewRange january{20270101, 20270131};
+    auto notConnected = reviewFigures(store, january);
+    ASSERT_FALSE(notConnected.ok());
+    EXPECT_EQ(notConnected.error().message, history::kDataSetErrorMessage);
+
+    history::HistoryLocation location;
+    location.home = home.path();
+    ASSERT_TRUE(store.connectHistory(location).ok()) << store.lastDatabaseError();
+    std::vector<history::HorseResult> results;
+    for (const RecordedRace& race : sampleRecords().races) {
+        RecordedRace bare = race;
+        for (RecordedRunner& r : bare.runners) {
+            if (r.result)
+                results.push_back(
+                    {r.horseCode, race.ymd, r.result->finishPos, r.result->popularity});
+            r.result.reset();
+        }
+        (void)store.storeRaceHistory({}, [&](history::RaceTransaction& t) {
+            EXPECT_TRUE(history::review::recordRace(t, bare).ok());
+        });
+    }
+    // The sample's horses run in several races on different dates.
+    ASSERT_EQ(store.storeResults(results).failed, 0);
+    auto figures = reviewFigures(store, january);
+    ASSERT_TRUE(figures.ok());
+    EXPECT_EQ(*figures, computeReview(sampleRecords(), january));
+    EXPECT_EQ(figures->races, 2);
+    EXPECT_EQ(reviewFigures(store, {20270201, 0})->races, 0);
+    EXPECT_TRUE(store.disconnectHistory().ok());
 }
 
 // A horse line of blanks with the horse code and past-race blocks.
