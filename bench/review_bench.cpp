@@ -1,5 +1,8 @@
 // The review on a long season: 100 race days of 36 races with 16 runners,
-// every race recorded and every runner's result stored in one history.
+// every race recorded and every runner's result stored in one history. The
+// fill records each race with the shape of a prediction (six marks, nine
+// quinella and ten trio tickets) rather than predicting 3600 races: what the
+// review costs depends on how many rows there are, not on their marks.
 //
 //   BM_ReadDay                the baseline: loading the season's last day
 //   BM_HarvestDayResults      the last day's results read from its horse lines
@@ -158,6 +161,15 @@ Season& season() {
     return s;
 }
 
+// The season's history for one benchmark; the benchmark is skipped when it
+// cannot be opened.
+bool openHistory(history::HistoryStore& store, benchmark::State& state) {
+    if (store.connectHistory(season().location).ok())
+        return true;
+    state.SkipWithError("cannot open the history");
+    return false;
+}
+
 void ratioToReadingTheDay(benchmark::State& state, double total) {
     const double each =
         state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
@@ -183,10 +195,8 @@ BENCHMARK(BM_ReadDay)->Unit(benchmark::kMillisecond);
 void BM_HarvestDayResults(benchmark::State& state) {
     Season& s = season();
     history::HistoryStore store;
-    if (!store.connectHistory(s.location).ok()) {
-        state.SkipWithError("cannot open the history");
+    if (!openHistory(store, state))
         return;
-    }
     double total = 0;
     bets::RecordedResults last;
     for (auto _ : state) {
@@ -202,12 +212,9 @@ void BM_HarvestDayResults(benchmark::State& state) {
 BENCHMARK(BM_HarvestDayResults)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FullReview(benchmark::State& state) {
-    Season& s = season();
     history::HistoryStore store;
-    if (!store.connectHistory(s.location).ok()) {
-        state.SkipWithError("cannot open the history");
+    if (!openHistory(store, state))
         return;
-    }
     double total = 0, reading = 0;
     bets::ReviewFigures figures;
     for (auto _ : state) {
@@ -234,10 +241,8 @@ BENCHMARK(BM_FullReview)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_RecordDayPredictions(benchmark::State& state) {
     Season& s = season();
     history::HistoryStore store;
-    if (!store.connectHistory(s.location).ok()) {
-        state.SkipWithError("cannot open the history");
+    if (!openHistory(store, state))
         return;
-    }
     const fs::path gap = s.home / "Gap" / "bench.gap";
     double total = 0;
     int64_t commits = 0, races = 0, recorded = 0;

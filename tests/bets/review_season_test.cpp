@@ -143,6 +143,18 @@ std::vector<ShownRace> predictDay(const fs::path& home, const tools::SeasonDay& 
     return races;
 }
 
+// Every day of the season imported in turn by velmar-cli, each race predicted
+// right after its day came in.
+void importSeason(const tools::GeneratedSeason& season, const fs::path& out, const fs::path& home,
+                  std::vector<ShownRace>& races) {
+    for (const tools::SeasonDay& day : season.days) {
+        ASSERT_NO_FATAL_FAILURE(
+            cliOk({"import", argOf(raceCardArchive(out, day.card.date)), "--home", argOf(home)}));
+        for (ShownRace& r : predictDay(home, day))
+            races.push_back(std::move(r));
+    }
+}
+
 using HorseDate = std::pair<int, std::string>;
 using Known = std::map<HorseDate, RunnerResult>;
 
@@ -324,12 +336,7 @@ TEST(ReviewSeason, TheFiguresAreTheSeasonsOwnResultsForEveryPeriod) {
     ASSERT_NO_FATAL_FAILURE(writeSeason(options, out, home));
 
     std::vector<ShownRace> races;
-    for (const tools::SeasonDay& day : season.days) {
-        ASSERT_NO_FATAL_FAILURE(
-            cliOk({"import", argOf(raceCardArchive(out, day.card.date)), "--home", argOf(home)}));
-        for (ShownRace& r : predictDay(home, day))
-            races.push_back(std::move(r));
-    }
+    ASSERT_NO_FATAL_FAILURE(importSeason(season, out, home, races));
     ASSERT_EQ(races.size(), 6u * 8u);
     const Known known = carriedResults(season, firstDays(season.days.size()));
 
@@ -431,12 +438,7 @@ TEST(ReviewSeason, BrokenPastRaceBlocksAreSkipped) {
     ASSERT_TRUE(written.ok()) << written.error().message;
 
     std::vector<ShownRace> races;
-    for (const tools::SeasonDay& day : season.days) {
-        ASSERT_NO_FATAL_FAILURE(
-            cliOk({"import", argOf(raceCardArchive(out, day.card.date)), "--home", argOf(home)}));
-        for (ShownRace& r : predictDay(home, day))
-            races.push_back(std::move(r));
-    }
+    ASSERT_NO_FATAL_FAILURE(importSeason(season, out, home, races));
     Known known = carriedResults(season, firstDays(3), skipped);
     for (const auto& [code, finish] : unknownPopularity) {
         RunnerResult& r = known.at({code, firstDay});
