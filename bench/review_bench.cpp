@@ -21,6 +21,7 @@
 #include "data/race_day.h"
 #include "history/history_store.h"
 #include "history/review_tables.h"
+#include "support/temp_dir.h"
 #include "tools/day_files.h"
 #include "tools/season.h"
 
@@ -85,7 +86,8 @@ history::RecordedRace recordOf(const tools::Race& race) {
 }
 
 struct Season {
-    fs::path home;
+    testing::TempDir folder{"velmar-review-bench"};
+    fs::path home = folder.path();
     data::RaceDay lastDay;
     engine::PredictOptions options;
     history::HistoryLocation location;
@@ -93,10 +95,6 @@ struct Season {
     double readDaySeconds = 0; // the baseline
 
     Season() {
-        std::string templ = (fs::temp_directory_path() / "velmar-review-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        home = templ;
         location.home = home;
         options.home = home;
         options.now = {2027, 12, 31, 0};
@@ -149,10 +147,6 @@ struct Season {
             lastDay = std::move(loaded->day);
         }
         readDaySeconds = best;
-    }
-    ~Season() {
-        std::error_code ec;
-        fs::remove_all(home, ec);
     }
 };
 
