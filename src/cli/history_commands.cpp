@@ -78,7 +78,8 @@ Result<bets::GapDataResult> runCreate(const fs::path& home, const fs::path& gapF
                                       const history::HistoryLocation& location) {
     GapDataHistory history(location);
     // The command line shows no race afterwards, so none is predicted again.
-    auto result = bets::createGapData(day, gapFile, -1, predictOptionsFor(home), history.open());
+    auto result = bets::createGapData(day, gapFile, -1, predictOptionsFor(home), history.open(),
+                                      stopCallbacks());
     history.close();
     return result;
 }
@@ -117,6 +118,11 @@ void runGapData(const HistoryArgs& args) {
     auto r = runCreate(home, *gapFile, *day, locationOf(home, args.db));
     if (!r) {
         fail(r.error().message);
+        return;
+    }
+    if (r->cancelled) {
+        failStopped("中断しました。GAPデータファイルは作成していません（履歴は終えたレース " +
+                    std::to_string(r->racesStored) + " 件分を保存しました）。");
         return;
     }
     printCreated(*gapFile, *r);

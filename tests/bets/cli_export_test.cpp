@@ -6,12 +6,14 @@
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
+#include "support/background_process.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,6 +101,35 @@ TEST_F(CliExport, DayFilesMatchTheCoreExports) {
         // Compared as a whole; the files are too long to print on a mismatch.
         EXPECT_TRUE(contentOf(viaCli) == contentOf(viaCore));
         EXPECT_FALSE(contentOf(viaCli).empty());
+    }
+}
+
+// A stop request (Ctrl+C, kill) during a day export ends it with status 130
+// and writes nothing: the earlier file stays as it was, no temporary is left.
+TEST_F(CliExport, AStopRequestWritesNoDayFile) {
+    const char* bin = std::getenv("VELMAR_BIN_DIR");
+    const fs::path dir = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
+    struct Case {
+        const char* command;
+        int signal;
+    };
+    for (const Case& c : {Case{"idx", SIGINT}, Case{"csv", SIGTERM}, Case{"bulk", SIGINT}}) {
+        SCOPED_TRACE(c.command);
+        const fs::path out = home_ / (std::string("day.") + c.command);
+        ASSERT_TRUE(writeLinesFile(out, {"earlier"}).ok());
+        testing::BackgroundProcess run(
+            dir / "velmar-cli",
+            {"export", c.command, "--home", home_.string(), "--out", out.string()},
+            home_ / "stdout.txt", home_ / "stderr.txt");
+        ASSERT_TRUE(run.waitUntilCatching(c.signal));
+        run.signal(c.signal);
+        EXPECT_EQ(run.wait(), 130);
+        EXPECT_NE(
+            contentOf(home_ / "stderr.txt").find("中断しました。ファイルは書き出していません。"),
+            std::string::npos)
+            << contentOf(home_ / "stderr.txt");
+        EXPECT_EQ(contentOf(out), "earlier\r\n");
+        EXPECT_EQ(testing::leftoverTemporaries(home_), std::vector<fs::path>{});
     }
 }
 
