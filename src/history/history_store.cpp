@@ -3,6 +3,7 @@
 #include "data/home.h"
 #include "data/sjis.h"
 #include "history/firebird.h"
+#include "history/review_tables.h"
 
 #include <map>
 #include <system_error>
@@ -44,6 +45,25 @@ struct HistoryStore::Impl {
     bool selectReady = false;
     StoreTimings timings;
     std::string lastError;
+    // The review's result writer; unusable when its tables could not be made.
+    review::ResultWriter review;
+    bool reviewTables = false;
+
+    // After every successful connect: the review's tables, made when
+    // missing. A failure leaves the history working without the review.
+    void prepareReview() {
+        review = review::ResultWriter();
+        reviewTables = false;
+        Status s = review::ensureTables(*connection);
+        if (s.ok())
+            s = review.prepare(*connection);
+        if (!s.ok()) {
+            lastError = s.error().message;
+            review = review::ResultWriter();
+            return;
+        }
+        reviewTables = true;
+    }
 
     void dropReader() {
         select = fb::Statement();
@@ -200,6 +220,7 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
                 return impl_->connectFailure(Error{ErrorKind::Io, ec.message()});
             if (Status s = impl_->createDatabase(params, true); !s.ok())
                 return impl_->connectFailure(s.error());
+            impl_->prepareReview();
             return okStatus();
         }
     } else {
@@ -218,17 +239,21 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
         if (Status s = impl_->createDatabase(params, false); !s.ok())
             return impl_->connectFailure(
                 Error{s.error().kind, attachError.message + "\n" + s.error().message});
+        impl_->prepareReview();
         return okStatus();
     }
     impl_->connection = std::move(attached.value());
     if (Status s = impl_->checkTable(); !s.ok())
         return impl_->connectFailure(s.error());
+    impl_->prepareReview();
     return okStatus();
 }
 
 Status HistoryStore::disconnectHistory() {
     if (!impl_->connection)
         return okStatus();
+    impl_->review = review::ResultWriter();
+    impl_->reviewTables = false;
     impl_->select = fb::Statement();
     impl_->selectReady = false;
     Status s = impl_->reader.active() ? impl_->reader.commit() : okStatus();
@@ -325,10 +350,45 @@ StoreReport HistoryStore::storeRaceHistory(std::span<const engine::HistoryRow> r
     const bool committed = t->commit().ok();
     impl_->timings.commits += Clock::now() - commitStarted;
     ++impl_->timings.commitCount;
+    report.committed = committed;
     report.stored = committed ? stored : 0;
     report.failed = static_cast<int>(rows.size()) - report.stored;
     finish();
     return report;
+}
+
+bool HistoryStore::reviewReady() const {
+    return impl_->connection && impl_->reviewTables;
+}
+
+ResultsReport HistoryStore::storeResults(std::span<const HorseResult> results) {
+    ResultsReport report;
+    if (!impl_->connection || results.empty())
+        return report;
+    const int all = static_cast<int>(results.size());
+    auto t = impl_->connection->begin();
+    if (!reviewReady() || !t) {
+        report.failed = all;
+        return report;
+    }
+    report.failed = impl_->review.write(*t, results);
+    report.stored = all - report.failed;
+    if (Status c = t->commit(); !c) {
+        impl_->lastError = c.error().message;
+        report = {0, all};
+    }
+    return report;
+}
+
+Result<ReviewRecords> HistoryStore::loadReviewRecords(int32_t from, int32_t to) {
+    if (!reviewReady())
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    auto records = review::readRecords(*impl_->connection, from, to);
+    if (!records) {
+        impl_->lastError = records.error().message;
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    }
+    return records;
 }
 
 engine::HistorySupplier HistoryStore::supplier() {

@@ -6,6 +6,7 @@
 
 #include "data/result.h"
 #include "engine/history_row.h"
+#include "history/review_records.h"
 
 #include <chrono>
 #include <cstdint>
@@ -46,8 +47,14 @@ struct HistoryLocation {
 };
 
 struct StoreReport {
-    int stored = 0; // rows written and committed
-    int failed = 0; // rows refused (a duplicate key, a text too long ...), skipped silently
+    int stored = 0;         // rows written and committed
+    int failed = 0;         // rows refused (a duplicate key, a text too long ...), skipped silently
+    bool committed = false; // the race's transaction was committed
+};
+
+struct ResultsReport {
+    int stored = 0; // results written, or found there already
+    int failed = 0; // results that could not be written
 };
 
 // Time spent in the database while storing, for measurements.
@@ -97,7 +104,9 @@ class HistoryStore final {
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     // Opens the history. An embedded file that does not exist yet is created
-    // with its table. Any failure, a file that is not a database, or a
+    // with its table; a database without the review's tables gains them
+    // (without them the history still works, the review has nothing). Any
+    // failure, a file that is not a database, or a
     // database without the history table gives kConnectFailedMessage
     // (ErrorKind::Database), or kConnectFailedMessage and kDatabaseBusyMessage
     // (ErrorKind::Busy) when another program holds the file; the store stays
@@ -120,6 +129,18 @@ class HistoryStore final {
     // there is neither a row nor further work.
     StoreReport storeRaceHistory(std::span<const engine::HistoryRow> rows,
                                  const RaceWork& more = {});
+
+    // The review's tables are there (see review_tables.h).
+    bool reviewReady() const;
+
+    // Stores results of earlier races, each (horse, date) once, in one
+    // committed transaction. Nothing happens when not connected.
+    ResultsReport storeResults(std::span<const HorseResult> results);
+
+    // The recorded races with dates in [from, to] (0: that end open), their
+    // runners and the runners' stored results. An error when not connected,
+    // without the review's tables, or when the database refuses a query.
+    Result<ReviewRecords> loadReviewRecords(int32_t from = 0, int32_t to = 0);
 
     // A supplier for the prediction: empty when not connected. It refers to
     // this store and is valid while the store lives and stays connected.
