@@ -6,12 +6,14 @@
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
+#include "support/background_process.h"
 #include "support/generated_day.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 namespace velmar::bets {
@@ -62,6 +64,33 @@ TEST_F(CliExport, DayFilesMatchTheCoreExports) {
         // Compared as a whole; the files are too long to print on a mismatch.
         EXPECT_TRUE(readBytes(viaCli) == readBytes(viaCore));
         EXPECT_FALSE(readBytes(viaCli).empty());
+    }
+}
+
+// A stop request (Ctrl+C, kill) during a day export ends it with status 130
+// and writes nothing: the earlier file stays as it was, no temporary is left.
+TEST_F(CliExport, AStopRequestWritesNoDayFile) {
+    struct Case {
+        const char* command;
+        int signal;
+    };
+    for (const Case& c : {Case{"idx", SIGINT}, Case{"csv", SIGTERM}, Case{"bulk", SIGINT}}) {
+        SCOPED_TRACE(c.command);
+        const fs::path out = home_.path() / (std::string("day.") + c.command);
+        ASSERT_TRUE(writeLinesFile(out, {"earlier"}).ok());
+        testing::BackgroundProcess run(
+            testing::builtProgram("velmar-cli"),
+            {"export", c.command, "--home", home_.path().string(), "--out", out.string()},
+            home_.path() / "stdout.txt", home_.path() / "stderr.txt");
+        ASSERT_TRUE(run.waitUntilCatching(c.signal));
+        run.signal(c.signal);
+        EXPECT_EQ(run.wait(), 130);
+        EXPECT_NE(readBytes(home_.path() / "stderr.txt")
+                      .find("中断しました。ファイルは書き出していません。"),
+                  std::string::npos)
+            << readBytes(home_.path() / "stderr.txt");
+        EXPECT_EQ(readBytes(out), "earlier\r\n");
+        EXPECT_EQ(testing::leftoverTemporaries(home_.path()), std::vector<fs::path>{});
     }
 }
 

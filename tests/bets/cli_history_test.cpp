@@ -9,12 +9,17 @@
 #include "data/sjis.h"
 #include "engine/history_line.h"
 #include "history/history_store.h"
+#include "support/background_process.h"
 #include "support/generated_day.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <functional>
+#include <map>
 
 namespace velmar::bets {
 namespace {
@@ -141,6 +146,101 @@ TEST_F(CliHistory, GapDataThenPredictShowsTheStoredDayUnderThePastRace) {
             continue;
         const std::string other = j["cells"][h][5];
         EXPECT_EQ(other.find("位"), std::string::npos) << other;
+    }
+}
+
+// Ctrl+C, kill (SIGTERM) or a closed terminal (SIGHUP) while the gap data are
+// made, once the history is open (the database client then has handlers of
+// its own for these signals): the run stops after the race at hand, exits
+// with 130 and writes no gap file; the history holds whole races only. A
+// second request ends the program at once, still without a gap file. The
+// next run makes the file.
+TEST_F(CliHistory, AStopRequestEndsGapDataWithoutAGapFile) {
+    struct Case {
+        int signal;
+        int requests;
+        const char* what;
+    };
+    for (const Case& c : {Case{SIGINT, 1, "Ctrl+C"}, Case{SIGTERM, 1, "kill"},
+                          Case{SIGHUP, 1, "closed terminal"}, Case{SIGINT, 2, "Ctrl+C twice"}}) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(data::historyDatabasePath(home.path()), ec);
+        const fs::path err = home.path() / "stderr.txt";
+        testing::BackgroundProcess run(testing::builtProgram("velmar-cli"),
+                                       {"gapdata", "--home", home.path().string()},
+                                       home.path() / "stdout.txt", err);
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitUntilOpen("QV.FDB"));
+        for (int i = 0; i < c.requests; ++i)
+            run.signal(c.signal);
+        EXPECT_EQ(run.wait(), 130) << testing::readBytes(err);
+        if (c.requests == 1) {
+            EXPECT_NE(
+                testing::readBytes(err).find("中断しました。GAPデータファイルは作成していません"),
+                std::string::npos)
+                << testing::readBytes(err);
+        }
+        EXPECT_FALSE(fs::exists(gapFile()));
+        EXPECT_EQ(testing::leftoverTemporaries(home.path()), std::vector<fs::path>{});
+
+        // Rows of this day (the day's results of earlier races are recorded
+        // besides, as the run opens the history).
+        std::map<int32_t, size_t> rowsOf;
+        for (const auto& [code, rows] : storedHorses())
+            for (const auto& row : rows)
+                rowsOf[code] += row.ymd == std::stoi(model.date) ? 1 : 0;
+        for (size_t k = 0; k < model.races.size(); ++k) {
+            size_t stored = 0;
+            for (const auto& r : model.races[k].runners)
+                stored += rowsOf[r.horse.horseCode] > 0 ? 1 : 0;
+            EXPECT_TRUE(stored == 0 || stored == model.races[k].runners.size())
+                << "race " << k << ": " << stored << " of " << model.races[k].runners.size();
+        }
+    }
+    ProgramRun next = cli({"gapdata"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_TRUE(fs::exists(gapFile()));
+}
+
+// Killed (SIGKILL) at several moments of a gap-data run: the gap file is
+// missing or whole, never a part, and the next run makes the same file.
+TEST_F(CliHistory, KilledGapDataLeavesNoPartOfTheGapFile) {
+    ProgramRun reference = cli({"gapdata"});
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    const std::string whole = testing::readBytes(gapFile());
+    ASSERT_FALSE(whole.empty());
+
+    using Moment = std::function<bool(testing::BackgroundProcess&)>;
+    const fs::path gapFolder = gapFile().parent_path();
+    const std::vector<std::pair<const char*, Moment>> moments = {
+        {"started", [](testing::BackgroundProcess& p) { return p.waitUntilCatching(SIGINT); }},
+        {"history open", [](testing::BackgroundProcess& p) { return p.waitUntilOpen("QV.FDB"); }},
+        // The file is written last; the run may be over before it is seen.
+        {"gap file being written",
+         [&](testing::BackgroundProcess& p) {
+             (void)p.waitFor([&] { return !testing::leftoverTemporaries(gapFolder).empty(); });
+             return true;
+         }},
+    };
+    for (const auto& [what, moment] : moments) {
+        SCOPED_TRACE(what);
+        std::error_code ec;
+        fs::remove(gapFile(), ec);
+        testing::BackgroundProcess run(testing::builtProgram("velmar-cli"),
+                                       {"gapdata", "--home", home.path().string()},
+                                       home.path() / "stdout.txt", home.path() / "stderr.txt");
+        ASSERT_TRUE(moment(run));
+        run.signal(SIGKILL);
+        const int status = run.wait();
+        EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status;
+        if (fs::exists(gapFile())) {
+            EXPECT_TRUE(testing::readBytes(gapFile()) == whole);
+        }
+
+        ProgramRun next = cli({"gapdata", "--force"});
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        EXPECT_TRUE(testing::readBytes(gapFile()) == whole);
     }
 }
 

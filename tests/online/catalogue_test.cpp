@@ -6,11 +6,43 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+
 namespace velmar::online {
 namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
+
+// Lets the process open exactly one more file while it lives, so that a
+// listing fails as soon as it goes into a subfolder (root included).
+class OneMoreFile {
+  public:
+    OneMoreFile() {
+        ok_ = ::getrlimit(RLIMIT_NOFILE, &saved_) == 0;
+        // Descriptors below the second free number leave only the first free.
+        int free = 0, second = -1;
+        for (int fd = 0; ok_ && second < 0 && fd < 4096; ++fd)
+            if (::fcntl(fd, F_GETFD) < 0 && ++free == 2)
+                second = fd;
+        struct rlimit small = saved_;
+        small.rlim_cur = static_cast<rlim_t>(second);
+        ok_ = ok_ && second > 0 && ::setrlimit(RLIMIT_NOFILE, &small) == 0;
+    }
+    ~OneMoreFile() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    OneMoreFile(const OneMoreFile&) = delete;
+    OneMoreFile& operator=(const OneMoreFile&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    struct rlimit saved_ {};
+    bool ok_ = false;
+};
 
 // The 5 % tax in x87 extended precision, rounded half to even; the factor is
 // the extended value nearest 1.05, which lies just below it. Some rows tell
@@ -152,9 +184,48 @@ TEST(ListLocalFiles, ListsFileNamesRecursively) {
     tmp.write("a.lzh", "x");
     tmp.write("sub/deeper/b.lzh", "x");
     auto names = listLocalFiles(tmp.path());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.lzh", "b.lzh"}));
-    EXPECT_TRUE(listLocalFiles(tmp.path() / "missing").empty());
+    ASSERT_TRUE(names.ok()) << names.error().message;
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{"a.lzh", "b.lzh"}));
+    auto missing = listLocalFiles(tmp.path() / "missing");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_TRUE(missing->empty());
+}
+
+// A subfolder that cannot be listed fails the whole list, naming the folder:
+// files in it could be offered and bought again otherwise.
+TEST(ListLocalFiles, AFolderThatCannotBeListedIsAnError) {
+    struct Case {
+        const char* what;
+        bool closedFolder; // else: no file can be opened for the subfolder
+    };
+    for (const Case& c :
+         {Case{"no read permission", true}, Case{"no file descriptor left", false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.closedFolder && ::geteuid() == 0) {
+            std::cout << "not run (" << c.what << "): root reads every folder" << std::endl;
+            continue;
+        }
+        TempDir tmp;
+        std::ofstream(tmp.path() / "j261213.lzh") << "x";
+        fs::create_directories(tmp.path() / "bought");
+        std::ofstream(tmp.path() / "bought" / "hz261213.lzh") << "x";
+        Result<std::vector<std::string>> names = std::vector<std::string>{};
+        if (c.closedFolder) {
+            fs::permissions(tmp.path() / "bought", fs::perms::none);
+            names = listLocalFiles(tmp.path());
+        } else {
+            OneMoreFile limit;
+            ASSERT_TRUE(limit.ok());
+            names = listLocalFiles(tmp.path());
+        }
+        ASSERT_FALSE(names.ok());
+        EXPECT_EQ(names.error().kind, ErrorKind::Io);
+        const std::string head = "フォルダ " + (tmp.path() / "bought").string() +
+                                 " の中を読み取れないため、ダウンロード済みのファイルを確かめられ"
+                                 "ません。(";
+        EXPECT_TRUE(names.error().message.starts_with(head)) << names.error().message;
+    }
 }
 
 TEST(PurchaseLog, LineLayout) {

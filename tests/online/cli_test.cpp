@@ -1,11 +1,14 @@
 // velmar-cli download against the loopback service: list, buy, log, import.
 
 #include "data/sjis.h"
+#include "support/background_process.h"
 #include "support/generated_day.h"
 #include "support/program_run.h"
 #include "test_service.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace velmar::online {
 namespace {
@@ -33,8 +36,8 @@ struct CliSession {
     TempDir tmp;
     fs::path home;
 
-    CliSession() : home(tmp.path() / "home") {
-        service.putCatalogue("settei.txt", kCatalogue);
+    explicit CliSession(const std::string& catalogue = kCatalogue) : home(tmp.path() / "home") {
+        service.putCatalogue("settei.txt", catalogue);
         // A real day's archives, so the import has something to load.
         const auto made = testing::writeGeneratedDay(
             tmp.path() / "made",
@@ -112,6 +115,55 @@ TEST(CliDownload, BuysLogsAndImportsTheTopMost) {
     ProgramRun again = runCli(s.args("guest", {"--get", "hz261213.lzh", "--yes"}), "");
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(again.err, "現在ダウンロードできないファイルです: hz261213.lzh\n");
+}
+
+// Ctrl+C or kill while an archive is being fetched: the transfer is given up
+// and nothing of it is written, the archive fetched before it stays and is
+// the only one in the purchase log, nothing is imported, the status is 130.
+// Killed outright (SIGKILL) at that moment, the same holds for the files the
+// user sees (only the hidden temporary may stay). The next run works and
+// still offers the archive that was given up.
+TEST(CliDownload, AStopRequestGivesUpTheFileInProgress) {
+    for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        // The race card comes from a path where the server stops halfway.
+        std::string catalogue = kCatalogue;
+        catalogue.replace(catalogue.find("PATHB=g/,m/"), 11, "PATHB=g/,stall/");
+        CliSession s(catalogue);
+        testing::BackgroundProcess run(
+            testing::builtProgram("velmar-cli"),
+            s.args("member", {"--get", "hz261213.lzh,j261213.lzh", "--yes"}),
+            s.tmp.path() / "stdout.txt", s.tmp.path() / "stderr.txt");
+        const fs::path folder = s.home / "CNX";
+        ASSERT_TRUE(run.waitFor([&] {
+            for (const fs::path& t : testing::leftoverTemporaries(folder)) {
+                std::error_code ec;
+                if (fs::file_size(t, ec) > 0 && fs::exists(folder / "j261213.lzh"))
+                    return true;
+            }
+            return false;
+        })) << readBytes(s.tmp.path() / "stderr.txt");
+        run.signal(signal);
+        const bool killed = signal == SIGKILL;
+        EXPECT_EQ(run.wait(), killed ? 128 + SIGKILL : 130);
+        const std::string err = readBytes(s.tmp.path() / "stderr.txt");
+        if (!killed) {
+            EXPECT_NE(err.find("ダウンロードを中断しました。"), std::string::npos) << err;
+            EXPECT_EQ(testing::leftoverTemporaries(s.home), std::vector<fs::path>{});
+        }
+        EXPECT_TRUE(readBytes(folder / "j261213.lzh") ==
+                    readBytes(s.tmp.path() / "made" / "j261213.lzh"));
+        EXPECT_FALSE(fs::exists(folder / "hz261213.lzh"));
+        const std::string log = data::sjisToUtf8(readBytes(s.home / "kakin.log"));
+        EXPECT_NE(log.find("j261213.lzh"), std::string::npos) << log;
+        EXPECT_EQ(log.find("hz261213.lzh"), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(s.home / "cnx_den1.vd2"));
+
+        ProgramRun next = runCli(s.args("member", {"--list"}), "");
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        EXPECT_NE(next.out.find("hz261213.lzh"), std::string::npos) << next.out;
+        EXPECT_EQ(next.out.find("j261213.lzh"), std::string::npos) << next.out;
+    }
 }
 
 } // namespace
