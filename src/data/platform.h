@@ -1,7 +1,7 @@
 #pragma once
 // The core's seam to the operating system. Every call the core makes into the
 // system (files and folders, memory mapping, shared libraries, the C
-// library's locale and character-set converters, local time) goes through
+// library's locale, local time) goes through
 // here, so no other file of the core includes a system header.
 // platform_posix.cpp implements it for Linux and the other POSIX systems.
 //
@@ -79,24 +79,6 @@ void unmapFile(const Mapping& mapping);
 Result<void*> openLibrary(const std::string& name);
 // The address of a symbol, nullptr when the library lacks it.
 void* librarySymbol(void* library, const char* name);
-
-// A character-set converter of the C library ("CP932", "UTF-8").
-class CharsetConverter final {
-  public:
-    CharsetConverter(const char* to, const char* from);
-    ~CharsetConverter();
-    CharsetConverter(const CharsetConverter&) = delete;
-    CharsetConverter& operator=(const CharsetConverter&) = delete;
-
-    // False when the C library has no such conversion; convert() then fails.
-    bool ready() const { return handle_ != nullptr; }
-    // Converts one complete, short character sequence (at most 16 bytes out)
-    // and appends it; false when the converter refuses it.
-    bool convert(std::string_view in, std::string& out);
-
-  private:
-    void* handle_ = nullptr;
-};
 
 // Switches this thread's character type to UTF-8 while the scope lives
 // (libarchive converts entry names only under a UTF-8 character type).

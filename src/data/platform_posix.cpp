@@ -8,7 +8,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <random>
@@ -197,34 +196,6 @@ void* librarySymbol(void* library, const char* name) {
 }
 
 // ---------------------------------------------------------------- Text
-
-CharsetConverter::CharsetConverter(const char* to, const char* from) {
-    iconv_t cd = ::iconv_open(to, from);
-    if (cd != reinterpret_cast<iconv_t>(-1))
-        handle_ = cd;
-}
-
-CharsetConverter::~CharsetConverter() {
-    if (handle_)
-        ::iconv_close(static_cast<iconv_t>(handle_));
-}
-
-bool CharsetConverter::convert(std::string_view in, std::string& out) {
-    if (!handle_)
-        return false;
-    iconv_t cd = static_cast<iconv_t>(handle_);
-    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char buf[16];
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    char* outPtr = buf;
-    std::size_t outLeft = sizeof buf;
-    if (::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-        inLeft != 0)
-        return false;
-    out.append(buf, static_cast<std::size_t>(outPtr - buf));
-    return true;
-}
 
 Utf8CtypeScope::Utf8CtypeScope() {
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
