@@ -338,7 +338,8 @@ class Extraction : public ::testing::Test {
 TEST_F(Extraction, Cp932NamesBecomeUtf8FileNames) {
     using velmar::data::utf8ToSjis;
     // 表 and 能 end in 0x5C, the byte of "\": it must stay part of the name.
-    const std::vector<std::string> names = {"日本語.txt", "表/能.txt", "ﾃｽﾄ.txt"};
+    // The second byte of "ポ" is "|", a character Windows refuses in names.
+    const std::vector<std::string> names = {"日本語.txt", "表/能.txt", "ﾃｽﾄ.txt", "ポスター.txt"};
     std::vector<LzhEntry> entries;
     for (const auto& n : names)
         entries.push_back(file(utf8ToSjis(n), "content of " + n));
@@ -443,6 +444,23 @@ std::vector<HostileCase> hostileCases() {
          {file("cnx_den1.vd2", "race"), lh1},
          kArchiveUnsupportedMethod},
         {"declared size beyond any race day", {huge}, kArchiveTooLarge},
+        // Names Windows cannot hold as they are, refused on every platform.
+        {"device name", {file("CON", "x")}, kArchiveUnsafeName},
+        {"device name with an extension", {file("sub/nul.txt", "x")}, kArchiveUnsafeName},
+        {"serial port", {file("com1.vd2", "x")}, kArchiveUnsafeName},
+        {"printer port", {whole("LPT9.txt")}, kArchiveUnsafeName},
+        {"alternate data stream", {file("cnx_den1.vd2:hidden", "x")}, kArchiveUnsafeName},
+        {"trailing dot", {file("cnx_uma.vd2.", "x")}, kArchiveUnsafeName},
+        {"trailing blank in a folder", {file("dir /x.txt", "x")}, kArchiveUnsafeName},
+        {"Japanese name with a trailing dot", {file(utf8ToSjis("競馬."), "x")}, kArchiveUnsafeName},
+        {"wildcards", {file("a*.txt", "x")}, kArchiveUnsafeName},
+        {"question mark", {file("a?.txt", "x")}, kArchiveUnsafeName},
+        {"redirection", {file("a>b", "x")}, kArchiveUnsafeName},
+        {"pipe", {file("a|b", "x")}, kArchiveUnsafeName},
+        {"quote", {file("a\"b", "x")}, kArchiveUnsafeName},
+        {"good entry before a device name",
+         {file("cnx_den1.vd2", "race"), file("aux", "x")},
+         kArchiveUnsafeName},
     };
 }
 
