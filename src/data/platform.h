@@ -1,7 +1,7 @@
 #pragma once
 // The core's seam to the operating system. Every call the core makes into the
 // system (files and folders, memory mapping, shared libraries, the C
-// library's locale, local time) goes through
+// library's locale, local time, the system's AES) goes through
 // here, so no other file of the core includes a system header.
 // platform_posix.cpp implements it for Linux and the other POSIX systems.
 //
@@ -107,5 +107,16 @@ std::filesystem::path userDataFolder();
 
 // The local calendar time of a moment.
 std::tm localTime(std::time_t moment);
+
+// AES-256 in ECB mode over whole 16-byte blocks, without padding, by the
+// system's own cryptography (CNG on Windows, libcrypto opened on first use
+// elsewhere). `out` receives as many bytes as `in` has; an error of kind
+// Library when the system offers no AES-256-ECB.
+Status aes256Ecb(bool encrypt, const unsigned char (&key)[32], std::string_view in,
+                 std::string& out);
+
+// Overwrites memory with zeros in a way the compiler cannot leave out
+// (passwords and keys are wiped after use).
+void wipe(void* data, std::size_t size);
 
 } // namespace velmar::data::platform

@@ -5,10 +5,10 @@
 #include "archive_test_support.h"
 #include "data/archive.h"
 #include "data/sjis.h"
+#include "support/sha256.h"
 #include "tools/lzh_writer.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,25 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmar::data::ExtractProgress;
+using velmar::testing::sha256Hex;
 using velmar::testing::slurp;
 using velmar::testing::snapshot;
 using velmar::testing::spit;
 using velmar::testing::TempDir;
 using velmar::tools::LzhEntry;
 using velmar::tools::LzhEntryKind;
-
-std::string sha256(const std::string& bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr);
-    std::string hex;
-    static const char* digits = "0123456789abcdef";
-    for (unsigned i = 0; i < len; ++i) {
-        hex += digits[md[i] >> 4];
-        hex += digits[md[i] & 15];
-    }
-    return hex;
-}
 
 fs::path corpusDir() {
     const char* dir = std::getenv("VELMAR_CORPUS_DIR");
@@ -232,7 +220,7 @@ TEST_F(Corpus, ExtractsEveryLh0Lh5Lh6Lh7ArchiveByteExactly) {
         std::map<std::string, std::string> got;
         for (const auto& [rel, content] : snapshot(out))
             if (content != "<dir>")
-                got[rel] = sha256(content);
+                got[rel] = sha256Hex(content);
         EXPECT_EQ(got, files);
 
         auto listing = velmar::data::listArchive(corpusDir() / archive);
