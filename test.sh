@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs every test: the normal
 # build (core, desktop program under the offscreen platform, command-line tool)
-# and the core tests again under AddressSanitizer and UBSan.
+# and the core tests again under AddressSanitizer and UBSan; then the core,
+# velmar-cli and velmar-gen for Windows (MinGW-w64), their tests under Wine, and
+# a check that the Windows programs write the same bytes as the Linux ones.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,3 +17,15 @@ ctest --preset dev -j "$jobs"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# Windows: Wine's prefix lives in the build tree; creating it takes a while,
+# so it is made once, before anything runs under Wine.
+export WINEPREFIX="$PWD/build-mingw/wine" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wine wineboot --init >/dev/null 2>&1
+fi
+cmake --preset mingw >/dev/null
+cmake --build --preset mingw -j "$jobs"
+ctest --preset mingw -j "$jobs"
+scripts/compare_windows_output.sh build/bin build-mingw/bin

@@ -3,7 +3,8 @@
 // system (files and folders, memory mapping, shared libraries, the C
 // library's locale, local time, the system's AES) goes through
 // here, so no other file of the core includes a system header.
-// platform_posix.cpp implements it for Linux and the other POSIX systems.
+// platform_posix.cpp implements it for Linux and the other POSIX systems,
+// platform_win32.cpp for Windows.
 //
 // Errors are of kind Io (Library for shared libraries) and carry only the
 // system's own description ("No space left on device"); callers put it into
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmar::data::platform {
 
@@ -95,14 +97,21 @@ class Utf8CtypeScope final {
 };
 
 // The user's locale for the whole process, with a UTF-8 character type when
-// the user's is another (no LANG, as under cron): file names are UTF-8.
+// the user's is another (no LANG, as under cron): file names are UTF-8. On
+// Windows the console shows UTF-8 and the standard streams write bytes as
+// they are (no CR added).
 void useUserLocaleWithUtf8Ctype();
+
+// The program's arguments as UTF-8 (on Windows from the UTF-16 command line,
+// which holds any name; elsewhere argv as it is).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // An environment variable as UTF-8 text; none when it is not set.
 std::optional<std::string> environmentVariable(const char* name);
 
 // The user's data folder: $XDG_DATA_HOME, else ~/.local/share (with "/" for
-// a missing HOME, as Qt's GenericDataLocation has it).
+// a missing HOME, as Qt's GenericDataLocation has it); %LOCALAPPDATA% on
+// Windows.
 std::filesystem::path userDataFolder();
 
 // The local calendar time of a moment.

@@ -223,6 +223,10 @@ void useUserLocaleWithUtf8Ctype() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 // ---------------------------------------------------------------- Environment
 
 std::optional<std::string> environmentVariable(const char* name) {

@@ -6,34 +6,31 @@
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
+#include "support/run_program.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <random>
+#include <sstream>
+#include <vector>
 
 namespace velmar::bets {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using velmar::testing::builtProgram;
+using velmar::testing::ProgramRun;
+using velmar::testing::runProgram;
 
 class CliExport : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ = fs::temp_directory_path() /
-                ("velmar-cli-export-" + std::to_string(::getpid()) + "-" +
+                ("velmar-cli-export-" + std::to_string(std::random_device{}()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home_);
         fs::create_directories(home_);
@@ -50,24 +47,13 @@ class CliExport : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(home_); }
 
-    CliRun cli(const std::string& args) {
-        // velmar-cli is built next to the test program.
-        const char* bin = std::getenv("VELMAR_BIN_DIR");
-        const fs::path dir = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-        const fs::path err = home_ / "stderr.txt";
-        const std::string cmd = (dir / "velmar-cli").string() + " " + args + " 2>" + err.string();
-        CliRun r;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe)
-            return r;
-        std::array<char, 4096> buf{};
-        std::size_t n = 0;
-        while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-            r.out.append(buf.data(), n);
-        const int st = ::pclose(pipe);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = contentOf(err);
-        return r;
+    // Runs velmar-cli with ARGS split at blanks (the paths here have none).
+    ProgramRun cli(const std::string& args) {
+        std::vector<std::string> argv;
+        std::istringstream words(args);
+        for (std::string w; words >> w;)
+            argv.push_back(w);
+        return runProgram(builtProgram("velmar-cli"), argv, home_);
     }
 
     static std::string contentOf(const fs::path& p) {
@@ -92,7 +78,7 @@ TEST_F(CliExport, DayFilesMatchTheCoreExports) {
         SCOPED_TRACE(c.command);
         const fs::path viaCli = home_ / (std::string("cli.") + c.command);
         const fs::path viaCore = home_ / (std::string("core.") + c.command);
-        const CliRun r =
+        const ProgramRun r =
             cli(std::string("export ") + c.command + " " + home() + " --out " + viaCli.string());
         EXPECT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(exportDayFile(c.kind, viaCore, day_, 0, options_).ok());
@@ -104,13 +90,13 @@ TEST_F(CliExport, DayFilesMatchTheCoreExports) {
 
 TEST_F(CliExport, BetFileOfOneRace) {
     const fs::path out = home_ / "kaime.kmi";
-    const CliRun r = cli("export kmi " + home() + " --race 10 --out " + out.string());
+    const ProgramRun r = cli("export kmi " + home() + " --race 10 --out " + out.string());
     ASSERT_EQ(r.status, 0) << r.err;
     auto p = engine::predictRace(day_, 10, options_);
     ASSERT_TRUE(p.ok());
     EXPECT_TRUE(contentOf(out) == data::sjisLines(betFileLines(day_, 10, *p)));
 
-    const CliRun outside = cli("export kmi " + home() + " --race 24 --out " + out.string());
+    const ProgramRun outside = cli("export kmi " + home() + " --race 24 --out " + out.string());
     EXPECT_NE(outside.status, 0);
     EXPECT_NE(outside.err.find("レース"), std::string::npos) << outside.err;
 }
@@ -128,7 +114,7 @@ TEST_F(CliExport, MalformedDayFailsNamingTheRaceAndWritesNothing) {
 
     const fs::path out = home_ / "qv.idx";
     ASSERT_TRUE(writeLinesFile(out, {"earlier"}).ok());
-    const CliRun r = cli("export idx " + home() + " --out " + out.string());
+    const ProgramRun r = cli("export idx " + home() + " --out " + out.string());
     EXPECT_NE(r.status, 0);
     const std::string label = day_.texts(4).venueLabel + day_.texts(4).raceNoText + "R";
     EXPECT_NE(r.err.find(label), std::string::npos) << r.err;
@@ -136,8 +122,8 @@ TEST_F(CliExport, MalformedDayFailsNamingTheRaceAndWritesNothing) {
 }
 
 TEST_F(CliExport, MissingDayIsAnError) {
-    const CliRun r = cli("export csv --home " + (home_ / "empty").string() + " --out " +
-                         (home_ / "x.csv").string());
+    const ProgramRun r = cli("export csv --home " + (home_ / "empty").string() + " --out " +
+                             (home_ / "x.csv").string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("レースデータがありません"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(home_ / "x.csv"));

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
+#include <random>
 
 namespace velmar::bets {
 namespace {
@@ -25,7 +25,7 @@ class DayExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ = fs::temp_directory_path() /
-                ("velmar-day-export-" + std::to_string(::getpid()) + "-" +
+                ("velmar-day-export-" + std::to_string(std::random_device{}()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home_);
         fs::create_directories(home_);

@@ -81,6 +81,8 @@ TEST(AtomicWriter, TemporaryInAGivenFolder) {
 TEST(AtomicWriter, AWriteFailingHalfwayKeepsTheEarlierFile) {
     TempDir dir;
     dir.write("day.csv", "earlier");
+    if (testing::kNoFileSizeLimit)
+        GTEST_SKIP() << testing::kNoFileSizeLimit;
     const Status s = [&] {
         testing::FileSizeLimit limit(64);
         EXPECT_TRUE(limit.ok());

@@ -2,50 +2,33 @@
 
 #include "engine_fixtures.h"
 
+#include "data/utf8_path.h"
 #include "engine/prediction.h"
+#include "support/run_program.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sys/wait.h>
+#include <sstream>
 
 using namespace velmar;
 using namespace velmar::engine;
 using namespace velmar::enginetest;
 namespace fs = std::filesystem;
+using velmar::testing::builtProgram;
+using velmar::testing::ProgramRun;
+using velmar::testing::runProgram;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs `velmar-cli predict --home HOME ARGS`; stderr goes to a file in `scratch`.
-CliRun cli(const fs::path& scratch, const fs::path& home, const std::string& args) {
-    const char* bin = std::getenv("VELMAR_BIN_DIR");
-    const fs::path dir = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path err = scratch / "stderr.txt";
-    const std::string cmd = (dir / "velmar-cli").string() + " predict --home " + home.string() +
-                            " " + args + " 2>" + err.string();
-    CliRun r;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        r.out.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(err, std::ios::binary);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
+// Runs `velmar-cli predict --home HOME ARGS` (ARGS split at blanks).
+ProgramRun cli(const fs::path& scratch, const fs::path& home, const std::string& args) {
+    std::vector<std::string> argv{"predict", "--home", data::utf8Of(home)};
+    std::istringstream words(args);
+    for (std::string w; words >> w;)
+        argv.push_back(w);
+    return runProgram(builtProgram("velmar-cli"), argv, scratch);
 }
 
 void writeDay(const fs::path& home, const std::vector<RaceRow>& races) {
@@ -78,7 +61,7 @@ RaceRow example() {
 TEST(CliPredict, JsonIsThePrediction) {
     TempHome home;
     writeDay(home.path(), {example()});
-    const CliRun run = cli(home.path(), home.path(), "--race 0 --json --sort 9");
+    const ProgramRun run = cli(home.path(), home.path(), "--race 0 --json --sort 9");
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json j = nlohmann::json::parse(run.out);
 
@@ -115,13 +98,30 @@ TEST(CliPredict, JsonIsThePrediction) {
     EXPECT_FALSE(j["betText"].empty());
 }
 
+// A home whose name is Japanese (with a blank) is the same home: the path
+// survives the command line and the program's own path handling.
+TEST(CliPredict, AJapaneseHomeFolderGivesTheSameOutput) {
+    TempHome top;
+    const fs::path ascii = top.path() / "home";
+    const fs::path japanese = top.path() / data::pathFromUtf8("競馬 ホーム");
+    for (const fs::path& h : {ascii, japanese}) {
+        fs::create_directories(h);
+        writeDay(h, {example()});
+    }
+    const ProgramRun plain = cli(top.path(), ascii, "--race 0 --json");
+    const ProgramRun named = cli(top.path(), japanese, "--race 0 --json");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(named.out, plain.out);
+}
+
 TEST(CliPredict, TablesAndErrors) {
     TempHome home;
     RaceRow second = example();
     second.raceNo = "12";
     second.runners[4].weight = "5?0";
     writeDay(home.path(), {example(), second});
-    CliRun run = cli(home.path(), home.path(), "--race 0");
+    ProgramRun run = cli(home.path(), home.path(), "--race 0");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("パターン: 本命"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("馬連(ボックス) 計6点"), std::string::npos);

@@ -2,6 +2,7 @@
 // program's readers cut them by the same tables. Reading every generated field
 // back through the readers checks both sides at once.
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
@@ -16,6 +17,7 @@
 #include "data/race_line.h"
 #include "data/sjis.h"
 #include "data/text.h"
+#include "data/utf8_path.h"
 #include "data/vd3.h"
 #include "engine/indices.h"
 #include "engine/standard_data.h"
@@ -26,7 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace velmar;
@@ -614,21 +616,26 @@ TEST(GenSample, ShippedSampleIsWhatTheGeneratorMakes) {
     }
 }
 
+// The output folder's Japanese name reaches the file system as it is.
 TEST(GenCli, WritesArchivesAndRefusesABadDate) {
-    const char* bin = std::getenv("VELMAR_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::string gen = (fs::path(bin) / "velmar-gen").string();
     TempDir dir;
-    const std::string out = (dir.path() / "day").string();
-    const std::string ok = gen + " --out '" + out + "' --date 20270105 --races 3 --gen vd3 " +
-                           "--archive --standard-data '" + out + "/Data' > /dev/null";
-    ASSERT_EQ(std::system(ok.c_str()), 0);
-    EXPECT_TRUE(fs::exists(dir.path() / "day" / "vd3_hz270105.lzh"));
-    EXPECT_TRUE(fs::exists(dir.path() / "day" / "vd3_jb270105.lzh"));
-    EXPECT_FALSE(fs::is_empty(dir.path() / "day" / "Data"));
-    for (const char* bad : {"--date 2027010", "--date 20271301", "--races 0", "--gen vd4"}) {
-        const std::string cmd = gen + " --out '" + out + "' " + bad + " > /dev/null 2>&1";
-        const int st = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << bad;
+    const fs::path gen = velmar::testing::builtProgram("velmar-gen");
+    const fs::path out = dir.path() / velmar::data::pathFromUtf8("開催日");
+    const std::string outText = velmar::data::utf8Of(out);
+    const auto ok = velmar::testing::runProgram(
+        gen,
+        {"--out", outText, "--date", "20270105", "--races", "3", "--gen", "vd3", "--archive",
+         "--standard-data", velmar::data::utf8Of(out / "Data")},
+        dir.path());
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(fs::exists(out / "vd3_hz270105.lzh"));
+    EXPECT_TRUE(fs::exists(out / "vd3_jb270105.lzh"));
+    EXPECT_FALSE(fs::is_empty(out / "Data"));
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--date", "2027010"}, {"--date", "20271301"}, {"--races", "0"}, {"--gen", "vd4"}}) {
+        std::vector<std::string> args{"--out", outText};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const auto run = velmar::testing::runProgram(gen, args, dir.path());
+        EXPECT_GT(run.status, 0) << bad[0] << " " << bad[1];
     }
 }
