@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app/window_geometry.h"
+#include "support/recording_prompts.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
 #include "widgets/qt_text.h"
@@ -50,14 +51,19 @@ Day& sampleDay() {
     return day;
 }
 
+// Messages and questions are answered silently.
+testing::RecordingPrompts& prompts() {
+    static testing::RecordingPrompts p;
+    return p;
+}
+
 std::unique_ptr<app::MainWindow> shownWindow() {
     app::MainWindowOptions options;
     options.home = sampleDay().home;
     options.connectHistory = false;
-    auto w = std::make_unique<app::MainWindow>(options);
-    w->messageHook = [](const QString&) {};
+    auto w = std::make_unique<app::MainWindow>(options, prompts());
     w->show();
-    while (w->currentRace() < 0) {
+    while (w->session().currentRace() < 0) {
         QApplication::processEvents();
     }
     return w;
@@ -88,7 +94,7 @@ void BM_RaceChange(benchmark::State& state) {
     int k = 0;
     for (auto _ : state) {
         w->predictRace(k);
-        k = (k + 1) % w->raceDay().raceCount;
+        k = (k + 1) % w->session().day().raceCount;
     }
 }
 BENCHMARK(BM_RaceChange)->Unit(benchmark::kMicrosecond);
@@ -101,7 +107,7 @@ void BM_RaceChangePainted(benchmark::State& state) {
     for (auto _ : state) {
         w->predictRace(k);
         w->grid()->viewport()->render(&target);
-        k = (k + 1) % w->raceDay().raceCount;
+        k = (k + 1) % w->session().day().raceCount;
     }
 }
 BENCHMARK(BM_RaceChangePainted)->Unit(benchmark::kMicrosecond);

@@ -10,8 +10,8 @@
 #include "app/output_commands.h"
 #include "app/single_instance.h"
 #include "data/home.h"
-#include "views/options_dialog.h"
-#include "views/sign_in_dialog.h"
+#include "views/about_box.h"
+#include "widgets/prompts.h"
 #include "widgets/qt_text.h"
 
 #include <QApplication>
@@ -109,8 +109,9 @@ int main(int argc, char* argv[]) {
     }
     options.developerIni = QApplication::applicationFilePath() + QStringLiteral(".ini");
     options.connectHistory = !parser.isSet(noHistoryOption);
-    velmar::app::MainWindow window(options);
-    // Exports, printing, pace map, about box and the progress dialog of day-wide runs.
+    velmar::widgets::DialogPrompts prompts;
+    velmar::app::MainWindow window(options, prompts);
+    // Exports, printing, the pace and gap maps and the about box.
     new velmar::app::OutputCommands(window);
     if (splash) {
         splash->releaseWhenActive(&window);
@@ -123,21 +124,6 @@ int main(int argc, char* argv[]) {
                      &velmar::app::MainWindow::bringToFront);
     QObject::connect(&window, &velmar::app::MainWindow::activatedBySecondStart,
                      [] { testLine("activated by a second start"); });
-
-    // Online download: the sign-in dialog after the download notice, and the
-    // proxy settings (kept in memory while the window lives) behind "O1".
-    velmar::views::OnlineSession online;
-    online.home = home;
-    online.importArchive = [&window](const std::filesystem::path& archive) {
-        window.importArchive(velmar::widgets::pathText(archive));
-    };
-    window.signInHook = [&online, &window] { velmar::views::showSignIn(online, &window); };
-    if (QAction* o1 = window.action(QStringLiteral("O1"))) {
-        QObject::connect(o1, &QAction::triggered, &window, [&online, &window] {
-            velmar::views::OptionsDialog dialog(online.proxy, &window);
-            dialog.exec();
-        });
-    }
 
     const QString screenshot = parser.value(screenshotOption);
     const bool exitAfterFirst = parser.isSet(exitOption) || !screenshot.isEmpty();

@@ -8,9 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -21,9 +19,9 @@ using widgets::pathOf;
 using widgets::qs;
 using widgets::utf8;
 
-BetDetailWindow::BetDetailWindow(QWidget* parent)
+BetDetailWindow::BetDetailWindow(widgets::Prompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      memo_(new QPlainTextEdit(this)), statusLabel_(new QLabel(this)) {
+      prompts_(prompts), memo_(new QPlainTextEdit(this)), statusLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("betDetailWindow"));
     setWindowTitle(QStringLiteral("買い目の詳細"));
 
@@ -111,14 +109,14 @@ void BetDetailWindow::saveCommand() {
     const QString title = QStringLiteral("買い目をテキストファイルとして保存");
     const QString filter = QStringLiteral("テキストファイル(*.txt)");
     const QString name = qs(bets::betTextFileName(utf8(statusText())));
-    const QString path = saveDialogHook ? saveDialogHook(title, filter, name)
-                                        : QFileDialog::getSaveFileName(this, title, name, filter);
+    const QString path =
+        prompts_.saveFile(this, title, name, filter, widgets::OverwriteQuestion::ByDialog);
     if (path.isEmpty()) {
         return;
     }
     const QString error = saveTo(path);
     if (!error.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Velmar"), error);
+        prompts_.message(this, error, widgets::MessageIcon::Warning);
     }
 }
 

@@ -3,11 +3,12 @@
 // read-only text, the race title in its status bar, and commands to save the
 // text (CP932, CR LF) or copy the selection.
 
+#include "widgets/prompts.h"
+
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace velmar::views {
 class BetDetailWindow : public QMainWindow {
     Q_OBJECT
   public:
-    explicit BetDetailWindow(QWidget* parent = nullptr);
+    explicit BetDetailWindow(widgets::Prompts& prompts, QWidget* parent = nullptr);
 
     // Status bar title and text lines (UTF-8 texts from the core).
     void setBetText(const std::string& title, const std::vector<std::string>& lines);
@@ -25,10 +26,8 @@ class BetDetailWindow : public QMainWindow {
     QPlainTextEdit* memo() const { return memo_; }
 
     // The save command: asks for the file (default name from the status
-    // text) and writes the text. Replaceable dialog for tests.
+    // text) and writes the text.
     void saveCommand();
-    std::function<QString(const QString& title, const QString& filter, const QString& name)>
-        saveDialogHook;
     // Writes the text lines as CP932 text with CR LF line ends, replacing the
     // file in one piece. Returns an empty text or the error to show.
     QString saveTo(const QString& path) const;
@@ -42,6 +41,7 @@ class BetDetailWindow : public QMainWindow {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    widgets::Prompts& prompts_;
     QPlainTextEdit* memo_;
     QLabel* statusLabel_;
 };

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -108,7 +107,7 @@ DownloadDialog::DownloadDialog(const OnlineSession& session, QWidget* parent)
     cb.ask = [this](const std::string& q) { return session_.confirm(this, qs(q)); };
     cb.message = [this](const std::string& m) { session_.message(this, qs(m)); };
     cb.processEvents = letEventsRun;
-    cb.wait = session_.waitHook ? session_.waitHook : waitResponsive;
+    cb.wait = waitResponsive;
     cb.workBegin = [this](int64_t total) { total_ = total; };
     cb.work = [this](int64_t count) {
         if (total_ > 0)
@@ -188,9 +187,7 @@ void DownloadDialog::updateOK() {
 
 void DownloadDialog::chooseFolder() {
     const QString caption = QStringLiteral("CNXデータの保存先フォルダを指定してください");
-    QString chosen = session_.folderHook
-                         ? session_.folderHook(caption, folderEdit_->text())
-                         : QFileDialog::getExistingDirectory(this, caption, folderEdit_->text());
+    const QString chosen = session_.prompts.folder(this, caption, folderEdit_->text());
     if (!chosen.isEmpty())
         folderEdit_->setText(chosen);
 }

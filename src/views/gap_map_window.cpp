@@ -23,7 +23,9 @@ bool hasText(const QString& cell) {
 
 } // namespace
 
-GapMapWindow::GapMapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+GapMapWindow::GapMapWindow(widgets::Prompts& prompts, widgets::ExportFileChooser& files,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window), prompts_(prompts), files_(files) {
     setObjectName(QStringLiteral("gapMapWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(bets::kGapMapDefaultCaption));
@@ -91,9 +93,7 @@ GapMapWindow::GapMapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 bool GapMapWindow::loadGapMap(const std::filesystem::path& file, const data::RaceDay& day) {
     auto loaded = bets::loadGapMap(file, day);
     if (!loaded) {
-        if (showMessage) {
-            showMessage(qs(loaded.error().message));
-        }
+        prompts_.message(parentWidget(), qs(loaded.error().message));
         return false;
     }
     map_ = std::move(*loaded);
@@ -122,19 +122,19 @@ void GapMapWindow::onAnchor(int, int col, const QString& value) {
 }
 
 void GapMapWindow::bulkBetFileCommand() {
-    if (!askSaveFile || map_.date.empty()) {
+    if (map_.date.empty()) {
         return;
     }
     const QString filter = QString::fromUtf8(bets::kGapBetFileFilter).section('|', 0, 0);
-    const QString path =
-        askSaveFile(QStringLiteral("名前を付けて保存"), filter, qs(bets::gapBetFileName(map_)));
+    const QString path = files_.ask(parentWidget(), QStringLiteral("名前を付けて保存"), filter,
+                                    qs(bets::gapBetFileName(map_)), QStringLiteral(".kmi"));
     if (path.isEmpty()) {
         return;
     }
     const bets::GapBetLines bet = bets::gapBetLines(map_);
     const Status written = bets::writeLinesFile(widgets::pathOf(path), bet.lines);
-    if (!written && showMessage) {
-        showMessage(qs(written.error().message));
+    if (!written) {
+        prompts_.message(parentWidget(), qs(written.error().message));
     }
 }
 

@@ -5,20 +5,23 @@
 
 #include "bets/gap_map.h"
 #include "data/race_day.h"
+#include "widgets/export_file_chooser.h"
 #include "widgets/markup_grid.h"
+#include "widgets/prompts.h"
 
 #include <QToolButton>
 #include <QWidget>
 
 #include <filesystem>
-#include <functional>
 
 namespace velmar::views {
 
 class GapMapWindow : public QWidget {
     Q_OBJECT
   public:
-    explicit GapMapWindow(QWidget* parent = nullptr);
+    // The bulk bet file is asked for through `files` (shared with the exports).
+    GapMapWindow(widgets::Prompts& prompts, widgets::ExportFileChooser& files,
+                 QWidget* parent = nullptr);
 
     // Fills the map from a gap file of the loaded day; false (and the message
     // shown) when the file cannot be read.
@@ -31,11 +34,6 @@ class GapMapWindow : public QWidget {
     // The bulk win/place bet file (bulkBetButton).
     void bulkBetFileCommand();
 
-    // The main window's save dialog with its overwrite question (empty: cancelled).
-    std::function<QString(const QString& title, const QString& filter, const QString& name)>
-        askSaveFile;
-    std::function<void(const QString& text)> showMessage;
-
   signals:
     void raceRequested(int race);
     void horseRequested(int race, int horse);
@@ -46,6 +44,8 @@ class GapMapWindow : public QWidget {
   private:
     void onAnchor(int row, int col, const QString& value);
 
+    widgets::Prompts& prompts_;
+    widgets::ExportFileChooser& files_;
     widgets::MarkupGrid* grid_;
     QToolButton* bulkBetButton_;
     bets::GapMap map_;

@@ -2,26 +2,17 @@
 #include "widgets/qt_text.h"
 #include "widgets/settings.h"
 
-#include <QMessageBox>
-
 namespace velmar::views {
 
 using widgets::utf8;
 
 void OnlineSession::message(QWidget* parent, const QString& text) const {
-    if (messageHook) {
-        messageHook(text);
-        return;
-    }
-    QMessageBox::information(parent, QStringLiteral("Velmar"), text);
+    prompts.message(parent, text);
 }
 
 bool OnlineSession::confirm(QWidget* parent, const QString& text) const {
-    if (confirmHook)
-        return confirmHook(text);
-    return QMessageBox::question(parent, QStringLiteral("Velmar"), text,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return prompts.question(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+                            QMessageBox::No);
 }
 
 online::OnlineSettings onlineSettingsOf(const OnlineSession& session) {

@@ -1,13 +1,13 @@
 #pragma once
 // What the online dialogs share with the main window: the home, the proxy
 // settings (in memory for the life of the main window, never written), the
-// import of a downloaded archive, and replaceable message boxes for tests.
+// import of a downloaded archive, and the prompts they ask through.
 
 #include "online/download.h"
+#include "widgets/prompts.h"
 
 #include <QString>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -15,24 +15,17 @@ class QWidget;
 
 namespace velmar::views {
 
-class DownloadDialog;
-
 struct OnlineSession {
+    explicit OnlineSession(widgets::Prompts& prompts) : prompts(prompts) {}
+
+    widgets::Prompts& prompts;
     std::filesystem::path home;
     online::ProxySettings proxy;
     // Imports a downloaded archive into the main window.
     std::function<void(const std::filesystem::path& archive)> importArchive;
 
-    // Tests answer instead of a box; empty means the real box.
-    std::function<void(const QString& text)> messageHook;
-    std::function<bool(const QString& text)> confirmHook;
-    std::function<QString(const QString& caption, const QString& start)> folderHook;
-    // Shows the prepared download window modally (tests drive it instead).
-    std::function<void(DownloadDialog& window)> showDownloadHook;
-    // Pause between download attempts (tests shorten it).
-    std::function<void(std::chrono::milliseconds)> waitHook;
-
     void message(QWidget* parent, const QString& text) const;
+    // Yes and No, No the default; true for Yes.
     bool confirm(QWidget* parent, const QString& text) const;
 };
 

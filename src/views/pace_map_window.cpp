@@ -186,9 +186,10 @@ void PaceChart::mousePressEvent(QMouseEvent* event) {
 
 // ---------------------------------------------------------------- window
 
-PaceMapWindow::PaceMapWindow(const QRect& mainGeometry, QWidget* parent)
+PaceMapWindow::PaceMapWindow(const QRect& mainGeometry, widgets::Prompts& prompts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::MSWindowsFixedSizeDialogHint),
+      prompts_(prompts) {
     setObjectName(QStringLiteral("paceMapWindow"));
     setWindowTitle(QStringLiteral("展開マップ"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -305,14 +306,11 @@ void PaceMapWindow::closeEvent(QCloseEvent* event) {
 }
 
 void PaceMapWindow::printCommand() {
-    std::unique_ptr<QPrinter> printer;
-    if (printerHook) {
-        printer = printerHook();
-    } else {
-        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    }
-    if (printer) {
-        printTo(*printer);
+    // The default printer, without a dialog.
+    const widgets::ChosenPrinter chosen =
+        prompts_.printer(this, widgets::PrinterChoice::DefaultPrinter);
+    if (chosen.printer) {
+        printTo(*chosen.printer);
     }
 }
 

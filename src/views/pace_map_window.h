@@ -6,6 +6,7 @@
 // data of its own.
 
 #include "engine/prediction.h"
+#include "widgets/prompts.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -15,7 +16,6 @@
 #include <QPushButton>
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,7 +76,7 @@ class PaceMapWindow : public QDialog {
     Q_OBJECT
   public:
     // `mainGeometry`: the main window's frame, for the default position.
-    explicit PaceMapWindow(const QRect& mainGeometry, QWidget* parent = nullptr);
+    PaceMapWindow(const QRect& mainGeometry, widgets::Prompts& prompts, QWidget* parent = nullptr);
 
     // The race the window reads; must outlive the next redraw.
     void setRace(const engine::Prediction* prediction);
@@ -92,9 +92,6 @@ class PaceMapWindow : public QDialog {
     QPushButton* closeButton() const { return closeButton_; }
     const std::vector<std::string>& occupied() const { return occupied_; }
 
-    // The printer of printButton (tests give a PDF printer); null: nothing printed.
-    std::function<std::unique_ptr<QPrinter>()> printerHook;
-
   protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -104,6 +101,7 @@ class PaceMapWindow : public QDialog {
     void togglePattern();
     void printCommand();
 
+    widgets::Prompts& prompts_;
     const engine::Prediction* prediction_ = nullptr;
     PaceChart* chart_;
     QWidget* panel_;

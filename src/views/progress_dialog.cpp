@@ -45,9 +45,6 @@ ProgressDialog::~ProgressDialog() {
     if (currentDialog == this) {
         currentDialog = nullptr;
     }
-    if (destroyed) {
-        destroyed();
-    }
 }
 
 ProgressDialog* ProgressDialog::current() {
@@ -59,9 +56,7 @@ void ProgressDialog::setPosition(int percent) {
 }
 
 void ProgressDialog::closeEvent(QCloseEvent* event) {
-    if (progressShownChanged) {
-        progressShownChanged(false);
-    }
+    emit closing();
     QDialog::closeEvent(event);
 }
 

@@ -8,8 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <functional>
-
 namespace velmar::views {
 
 class ProgressDialog : public QDialog {
@@ -27,13 +25,10 @@ class ProgressDialog : public QDialog {
     void resetAbort() { abortRequested_ = false; }
     void setPosition(int percent);
 
-    // Told true when the dialog is created and false when it is asked to close.
-    std::function<void(bool)> progressShownChanged;
-    // Runs when the dialog is destroyed (the caller shows its window again).
-    std::function<void()> destroyed;
-
   signals:
     void abortPressed();
+    // The dialog is asked to close: its progress is no longer shown.
+    void closing();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -105,7 +105,7 @@ void SignInDialog::updateOK() {
 
 void SignInDialog::editProxy() {
     OptionsDialog dialog(session_.proxy, this);
-    dialog.exec();
+    session_.prompts.runModal(dialog, [&dialog] { dialog.exec(); });
 }
 
 void SignInDialog::signIn() {
@@ -133,16 +133,13 @@ void SignInDialog::signIn() {
         return; // stays open for another try
     }
     hide();
-    if (session_.showDownloadHook)
-        session_.showDownloadHook(download);
-    else
-        download.exec();
+    session_.prompts.runModal(download, [&download] { download.exec(); });
     accept();
 }
 
 void showSignIn(OnlineSession& session, QWidget* parent) {
     SignInDialog dialog(session, parent);
-    dialog.exec();
+    session.prompts.runModal(dialog, [&dialog] { dialog.exec(); });
 }
 
 } // namespace velmar::views

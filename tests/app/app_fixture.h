@@ -1,18 +1,25 @@
 #pragma once
 // Shared pieces of the desktop tests: a private settings file, a generated
 // race day in a temporary Velmar home, and a main window whose beeps,
-// messages and questions are recorded instead of shown.
+// messages, questions and dialogs go to recording prompts.
 
 #include "app/main_window.h"
+#include "support/recording_prompts.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
+#include "views/bet_detail_window.h"
+#include "views/detail_window.h"
+#include "views/gap_map_window.h"
+#include "views/pace_map_window.h"
 #include "widgets/qt_text.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <memory>
@@ -52,16 +59,10 @@ inline std::filesystem::path writeArchives(const std::filesystem::path& dir,
     return written->front();
 }
 
-// Records what the window would have shown to the user.
-struct Recorder {
-    int beeps = 0;
-    QStringList messages;
-    QStringList questions;
-    QStringList urls;
-    bool answer = false;
-};
+using velmar::testing::RecordingPrompts;
 
-inline std::unique_ptr<app::MainWindow> makeWindow(const std::filesystem::path& home, Recorder& rec,
+inline std::unique_ptr<app::MainWindow> makeWindow(const std::filesystem::path& home,
+                                                   RecordingPrompts& prompts,
                                                    const QString& developerIni = QString(),
                                                    const QString& archive = QString()) {
     app::MainWindowOptions options;
@@ -69,15 +70,31 @@ inline std::unique_ptr<app::MainWindow> makeWindow(const std::filesystem::path& 
     options.archive = archive;
     options.developerIni = developerIni;
     options.connectHistory = false;
-    auto window = std::make_unique<app::MainWindow>(options);
-    window->setBeepHook([&rec] { ++rec.beeps; });
-    window->messageHook = [&rec](const QString& text) { rec.messages << text; };
-    window->confirmHook = [&rec](const QString& text) {
-        rec.questions << text;
-        return rec.answer;
-    };
-    window->urlHook = [&rec](const QString& url) { rec.urls << url; };
-    return window;
+    return std::make_unique<app::MainWindow>(options, prompts);
+}
+
+// The window's parts, found by type or object name as a user finds them on screen.
+inline views::DetailWindow* detailWindow(app::MainWindow& w) {
+    return w.findChild<views::DetailWindow*>();
+}
+inline views::BetDetailWindow* betDetailWindow(app::MainWindow& w) {
+    return w.findChild<views::BetDetailWindow*>();
+}
+// Null while the map is not open.
+inline views::PaceMapWindow* paceMap(app::MainWindow& w) {
+    return w.findChild<views::PaceMapWindow*>();
+}
+inline views::GapMapWindow* gapMap(app::MainWindow& w) {
+    return w.findChild<views::GapMapWindow*>();
+}
+// titleNLabel, betLabelN, sortStatus ...
+inline QLabel* label(app::MainWindow& w, const char* name) {
+    QLabel* found = w.findChild<QLabel*>(QString::fromLatin1(name));
+    [&] { QVERIFY2(found, name); }();
+    return found;
+}
+inline QToolButton* toolButton(app::MainWindow& w, int i) {
+    return w.findChild<QToolButton*>(QStringLiteral("toolButton%1").arg(i));
 }
 
 // Points QSettings' user scope at a private folder and empties it.

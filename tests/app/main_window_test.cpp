@@ -107,13 +107,13 @@ class MainWindowTest : public QObject {
     void anchorOpensDetailWindow();
     void betDetailWindowShowsAndSaves();
     void importRoads();
-    void downloadNoticeAndSaveQuestion();
+    void downloadNotice();
 
   private:
     QTemporaryDir settingsDir_;
     std::unique_ptr<QTemporaryDir> homeDir_;
     std::filesystem::path home_;
-    Recorder rec_;
+    RecordingPrompts prompts_;
 };
 
 void MainWindowTest::initTestCase() {
@@ -125,7 +125,7 @@ void MainWindowTest::init() {
     homeDir_ = std::make_unique<QTemporaryDir>();
     home_ = pathOf(homeDir_->path());
     std::filesystem::create_directories(home_ / "Gap");
-    rec_ = Recorder{};
+    prompts_ = RecordingPrompts{};
 }
 
 void MainWindowTest::startRules_data() {
@@ -207,7 +207,7 @@ void MainWindowTest::startsFromStoredSettings() {
         }
         settings.endGroup();
     }
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     QCOMPARE(w->size(), size);
     if (centred) {
         QCOMPARE(w->pos(), QPoint(screenSize().width() / 2 - size.width() / 2,
@@ -215,26 +215,28 @@ void MainWindowTest::startsFromStoredSettings() {
     } else if (stored.contains("Top")) {
         QCOMPARE(w->pos(), QPoint(stored["Left"].toInt(), stored["Top"].toInt()));
     }
-    QCOMPARE(w->showThreeRaces(), flags[0]);
-    QCOMPARE(w->autoResize(), flags[1]);
-    QCOMPARE(w->userOddsMode(), flags[2]);
+    QCOMPARE(w->session().showThreeRaces(), flags[0]);
+    QCOMPARE(w->session().autoResize(), flags[1]);
+    QCOMPARE(w->session().userOddsMode(), flags[2]);
     QCOMPARE(w->grid()->editingEnabled(), false); // the mode is applied when first shown
     w->show();
     QCOMPARE(w->grid()->editingEnabled(), flags[2]);
+    QCOMPARE(w->action(app::Command::UserOddsMode)->isChecked(), flags[2]);
+    QCOMPARE(toolButton(*w, 6)->isChecked(), flags[2]);
     QCOMPARE(w->minimumWidth(), 503);
     QCOMPARE(w->maximumWidth(), 1191);
-    QVERIFY(rec_.messages.isEmpty());
+    QVERIFY(prompts_.messages.isEmpty());
 }
 
 void MainWindowTest::writesSettingsAtClose() {
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
-    w->setAutoResize(false);
-    w->setShowThreeRaces(true);
+    w->action(app::Command::AutoResize)->trigger(); // on by default
+    w->action(app::Command::ThreePastRaces)->trigger();
     w->resize(900, 555);
     w->move(33, 44);
-    w->detailWindow()->move(111, 122);
-    w->betDetailWindow()->move(211, 222);
+    detailWindow(*w)->move(111, 122);
+    betDetailWindow(*w)->move(211, 222);
     w->close();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "qv");
     QCOMPARE(settings.value("frmMain/Width").toInt(), 900);
@@ -251,12 +253,12 @@ void MainWindowTest::writesSettingsAtClose() {
     QCOMPARE(settings.value("frmKaime/Top").toInt(), 222);
 
     // The next start reads them back.
-    auto again = makeWindow(home_, rec_);
+    auto again = makeWindow(home_, prompts_);
     QCOMPARE(again->size(), QSize(900, 555));
-    QCOMPARE(again->showThreeRaces(), true);
-    QCOMPARE(again->autoResize(), false);
-    QCOMPARE(again->detailWindow()->pos(), QPoint(111, 122));
-    QCOMPARE(again->betDetailWindow()->pos(), QPoint(211, 222));
+    QCOMPARE(again->session().showThreeRaces(), true);
+    QCOMPARE(again->session().autoResize(), false);
+    QCOMPARE(detailWindow(*again)->pos(), QPoint(111, 122));
+    QCOMPARE(betDetailWindow(*again)->pos(), QPoint(211, 222));
 }
 
 void MainWindowTest::developerSwitch_data() {
@@ -278,53 +280,67 @@ void MainWindowTest::developerSwitch() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini.toUtf8());
     }
-    auto w = makeWindow(home_, rec_, path);
-    QCOMPARE(w->developerMode(), shown);
-    QCOMPARE(w->action("popBrimfast")->isVisible(), shown);
-    QCOMPARE(w->action("popBar1")->isVisible(), shown);
-    QCOMPARE(w->action("popHtml")->isVisible(), false);
-    QCOMPARE(w->action("mnuHtml")->isVisible(), false);
+    auto w = makeWindow(home_, prompts_, path);
+    QCOMPARE(w->session().developerMode(), shown);
+    QCOMPARE(w->action(app::Command::BulkFile, app::Menu::Output)->isVisible(), shown);
+    // The separator above the bulk file item comes and goes with it.
+    const QList<QAction*> outputs = w->menu(app::Menu::Output)->actions();
+    const qsizetype bulk = outputs.indexOf(w->action(app::Command::BulkFile, app::Menu::Output));
+    QVERIFY(bulk > 0 && outputs[bulk - 1]->isSeparator());
+    QCOMPARE(outputs[bulk - 1]->isVisible(), shown);
+    QCOMPARE(w->action(app::Command::Newsletter, app::Menu::Output)->isVisible(), false);
+    QCOMPARE(w->action(app::Command::Newsletter, app::Menu::Tools)->isVisible(), false);
 }
 
 void MainWindowTest::commandsCaptionsAndShortcuts() {
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
+    using C = app::Command;
+    using M = app::Menu;
     const struct {
-        const char* name;
+        C command;
+        M menu;
         const char* caption;
         const char* keys;
     } items[] = {
-        {"D2", "CNXデータをダウンロードして読み込む(&D)...", "Ctrl+D"},
-        {"D1", "既存のCNXデータを読み込む(&O)...", "Ctrl+O"},
-        {"S1", "予想レースの選択(&S)...", "Ctrl+S"},
-        {"P1", "前のレース(&B)", "Ctrl+B"},
-        {"N5", "次のレース(&N)", "Ctrl+N"},
-        {"mnuMap", "展開マップを表示", "Ctrl+M"},
-        {"N10", "人気手入力モード切替", "Ctrl+R"},
-        {"P2", "印刷(&P)", "Ctrl+P"},
-        {"O1", "オプション(&O)...", "Ctrl+T"},
-        {"S2", "買い目の詳細ウインドウを表示(&S)", "Ctrl+W"},
-        {"mnuHelp", "ヘルプを表示(&H)", "F1"},
-        {"popPrint", "印刷(&P)", "Ctrl+P"},
-        {"popVantage", "CorvaneVantage用買い目ファイルを出力(&G)...", "Ctrl+G"},
-        {"popGaibuShisu", "CorvaneVantage用外部指数ファイルを出力(&I)...", "Ctrl+I"},
-        {"popCSV", "CSVファイルの書き出し(&V)...", "Ctrl+V"},
-        {"popBrimfast", "(開発者用)Brimfast!用買い目一括ファイル(&K)...", "Ctrl+K"},
-        {"popHtml", "(開発者用)メルマガ用HTMLを出力(&H)...", "Ctrl+H"},
-        {"popURL1", "ソフトの購入・サポート(&S)", ""},
-        {"popURL2", "CorvaneOnLine(&K)", ""},
-        {"popVersion", "バージョン情報(&A)...", ""},
-        {"pop2Sou", "2走前まで表示する(&T)", ""},
-        {"pop3Sou", "3走前まで表示する(&H)", ""},
-        {"popResize", "予想時にウインドウを自動リサイズ(&R)", ""},
-        {"popOption", "オプション(&O)...", "Ctrl+T"},
-        {"popKaime", "買い目の詳細ウインドウを表示(&S)", "Ctrl+W"},
+        {C::Download, M::File, "CNXデータをダウンロードして読み込む(&D)...", "Ctrl+D"},
+        {C::OpenArchive, M::File, "既存のCNXデータを読み込む(&O)...", "Ctrl+O"},
+        {C::SelectRace, M::Race, "予想レースの選択(&S)...", "Ctrl+S"},
+        {C::PreviousRace, M::Race, "前のレース(&B)", "Ctrl+B"},
+        {C::NextRace, M::Race, "次のレース(&N)", "Ctrl+N"},
+        {C::PaceMap, M::Tools, "展開マップを表示", "Ctrl+M"},
+        {C::UserOddsMode, M::Tools, "人気手入力モード切替", "Ctrl+R"},
+        {C::Print, M::Tools, "印刷(&P)", "Ctrl+P"},
+        {C::BetFile, M::Tools, "CorvaneVantageシリーズ用買い目ファイルを出力(&G)...", "Ctrl+G"},
+        {C::IndexFile, M::Tools, "CorvaneVantage4用外部指数ファイルを出力(&I)...", "Ctrl+I"},
+        {C::BulkFile, M::Tools, "(開発者用)Brimfast!用買い目一括ファイル(&K)", "Ctrl+K"},
+        {C::Newsletter, M::Tools, "(開発者用)メルマガ用HTMLを出力(&H)...", "Ctrl+H"},
+        {C::Options, M::Tools, "オプション(&O)...", "Ctrl+T"},
+        {C::BetDetails, M::Tools, "買い目の詳細ウインドウを表示(&S)", "Ctrl+W"},
+        {C::Help, M::Help, "ヘルプを表示(&H)", "F1"},
+        {C::Print, M::Output, "印刷(&P)", "Ctrl+P"},
+        {C::BetFile, M::Output, "CorvaneVantage用買い目ファイルを出力(&G)...", "Ctrl+G"},
+        {C::IndexFile, M::Output, "CorvaneVantage用外部指数ファイルを出力(&I)...", "Ctrl+I"},
+        {C::CsvFile, M::Output, "CSVファイルの書き出し(&V)...", "Ctrl+V"},
+        {C::BulkFile, M::Output, "(開発者用)Brimfast!用買い目一括ファイル(&K)...", "Ctrl+K"},
+        {C::Newsletter, M::Output, "(開発者用)メルマガ用HTMLを出力(&H)...", "Ctrl+H"},
+        {C::Help, M::HelpPopup, "ヘルプを表示(&H)", "F1"},
+        {C::SupportPage, M::HomePage, "ソフトの購入・サポート(&S)", ""},
+        {C::DataServicePage, M::HomePage, "CorvaneOnLine(&K)", ""},
+        {C::About, M::HelpPopup, "バージョン情報(&A)...", ""},
+        {C::TwoPastRaces, M::Grid, "2走前まで表示する(&T)", ""},
+        {C::ThreePastRaces, M::Grid, "3走前まで表示する(&H)", ""},
+        {C::AutoResize, M::Grid, "予想時にウインドウを自動リサイズ(&R)", ""},
+        {C::Options, M::ToolsPopup, "オプション(&O)...", "Ctrl+T"},
+        {C::BetDetails, M::ToolsPopup, "買い目の詳細ウインドウを表示(&S)", "Ctrl+W"},
     };
     for (const auto& item : items) {
-        QAction* a = w->action(item.name);
-        QVERIFY2(a, item.name);
+        QAction* a = w->action(item.command, item.menu);
+        QVERIFY2(a, item.caption);
         QCOMPARE(a->text(), QString::fromUtf8(item.caption));
         QCOMPARE(a->shortcut(), QKeySequence(QString::fromUtf8(item.keys)));
+        QVERIFY(w->menu(item.menu)->actions().contains(a));
     }
+    QCOMPARE(w->menu(M::HomePage)->title(), QStringLiteral("ホームページ(&H)..."));
     QVERIFY(!w->menuBar()->isVisible());
     const char* const hints[10] = {"CNXデータをダウンロードして読み込む (Ctrl+D)",
                                    "既存のCNXデータを読み込む （Ctrl+O)",
@@ -340,47 +356,62 @@ void MainWindowTest::commandsCaptionsAndShortcuts() {
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     for (int i = 0; i < 10; ++i) {
-        QCOMPARE(w->toolButton(i)->toolTip(), QString::fromUtf8(hints[i]));
-        QCOMPARE(w->toolButton(i)->objectName(), QStringLiteral("toolButton%1").arg(i));
-        QCOMPARE(w->toolButton(i)->isVisible(), i != 5 && i != 6);
+        QCOMPARE(toolButton(*w, i)->toolTip(), QString::fromUtf8(hints[i]));
+        QCOMPARE(toolButton(*w, i)->objectName(), QStringLiteral("toolButton%1").arg(i));
+        QCOMPARE(toolButton(*w, i)->isVisible(), i != 5 && i != 6);
     }
     // The hidden menu bar's shortcuts still reach their commands.
     QTest::keyClick(w.get(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_B, Qt::ControlModifier);
     QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(rec_.beeps, 3);
+    QCOMPARE(prompts_.beeps, 3);
+    // Tool buttons 7 and 9 open their popups.
+    for (const auto& [button, popup] :
+         {std::pair{7, app::Menu::Output}, {9, app::Menu::HelpPopup}}) {
+        toolButton(*w, button)->click();
+        QTRY_VERIFY(w->menu(popup)->isVisible());
+        w->menu(popup)->hide();
+    }
     // The web page commands open the browser, never inside the program.
-    w->action("popURL1")->trigger();
-    w->action("popURL2")->trigger();
-    QCOMPARE(rec_.urls.size(), 2);
-    QVERIFY(rec_.urls[0] != rec_.urls[1]);
+    w->action(app::Command::SupportPage)->trigger();
+    w->action(app::Command::DataServicePage)->trigger();
+    QCOMPARE(prompts_.urls.size(), 2);
+    QVERIFY(prompts_.urls[0] != prompts_.urls[1]);
 }
 
 void MainWindowTest::emptyProgramCommands() {
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTest::qWait(20);
-    QCOMPARE(w->currentRace(), -1);
+    QCOMPARE(w->session().currentRace(), -1);
     QVERIFY(!w->grid()->isVisible());
     // Race selection, previous and next beep; everything else does nothing.
-    for (const char* name : {"S1", "P1", "N5"}) {
-        w->action(name)->trigger();
+    using C = app::Command;
+    using M = app::Menu;
+    for (C command : {C::SelectRace, C::PreviousRace, C::NextRace}) {
+        w->action(command)->trigger();
     }
-    QCOMPARE(rec_.beeps, 3);
-    w->openDialogHook = [](const QString&, const QString&, const QString&) { return QString(); };
-    for (const char* name : {"S2", "popKaime", "N10", "N10", "D1", "pop2Sou", "pop3Sou",
-                             "popResize", "popPrint", "popCSV", "mnuMap", "O1"}) {
-        w->action(name)->trigger();
+    QCOMPARE(prompts_.beeps, 3);
+    const struct {
+        C command;
+        M menu;
+    } items[] = {
+        {C::BetDetails, M::Tools},    {C::BetDetails, M::ToolsPopup}, {C::UserOddsMode, M::Tools},
+        {C::UserOddsMode, M::Tools},  {C::OpenArchive, M::File},      {C::TwoPastRaces, M::Grid},
+        {C::ThreePastRaces, M::Grid}, {C::AutoResize, M::Grid},       {C::Print, M::Output},
+        {C::CsvFile, M::Output},      {C::PaceMap, M::Tools},         {C::Options, M::Tools}};
+    for (const auto& item : items) {
+        w->action(item.command, item.menu)->trigger();
     }
-    w->headerClick(8);
+    emit w->grid()->headerClicked(8);
     w->showDetail(1, true);
-    QCOMPARE(rec_.beeps, 3);
-    QVERIFY(rec_.messages.isEmpty());
-    QVERIFY(!w->betDetailWindow()->isVisible());
-    QVERIFY(!w->detailWindow()->isVisible());
-    QVERIFY(w->prediction() == nullptr);
-    w->action("mnuHelp")->trigger();
+    QCOMPARE(prompts_.beeps, 3);
+    QVERIFY(prompts_.messages.isEmpty());
+    QVERIFY(!betDetailWindow(*w)->isVisible());
+    QVERIFY(!detailWindow(*w)->isVisible());
+    QVERIFY(w->session().prediction() == nullptr);
+    w->action(app::Command::Help)->trigger();
     QTRY_VERIFY(QApplication::topLevelWidgets().size() > 0);
     bool helpShown = false;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -391,50 +422,53 @@ void MainWindowTest::emptyProgramCommands() {
 
 void MainWindowTest::navigationAndBeeps() {
     writeDay(home_, "20261213", 3);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     QSignalSpy predicted(w.get(), &app::MainWindow::racePredicted);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     QVERIFY(w->grid()->isVisible());
-    QCOMPARE(w->titleLabel(0)->text(), qs(w->raceDay().texts(0).titleText1));
-    QCOMPARE(w->titleLabel(1)->text(), qs(w->raceDay().texts(0).titleText2));
+    QCOMPARE(label(*w, "title1Label")->text(), qs(w->session().day().texts(0).titleText1));
+    QCOMPARE(label(*w, "title2Label")->text(), qs(w->session().day().texts(0).titleText2));
 
-    QMenu* races = w->menu("popMenu");
+    QMenu* races = w->menu(app::Menu::Races);
     QCOMPARE(races->actions().size(), 3);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(races->actions()[i]->text(), qs(w->raceDay().texts(i).menuCaption));
+        QCOMPARE(races->actions()[i]->text(), qs(w->session().day().texts(i).menuCaption));
     }
 
+    using C = app::Command;
     const struct {
-        const char* command;
+        C command;
         int race;
         int beeps;
-    } steps[] = {{"P1", 0, 1}, {"N5", 1, 1}, {"N5", 2, 1}, {"N5", 2, 2},
-                 {"P1", 1, 2}, {"P1", 0, 2}, {"P1", 0, 3}};
+    } steps[] = {{C::PreviousRace, 0, 1}, {C::NextRace, 1, 1},     {C::NextRace, 2, 1},
+                 {C::NextRace, 2, 2},     {C::PreviousRace, 1, 2}, {C::PreviousRace, 0, 2},
+                 {C::PreviousRace, 0, 3}};
     for (const auto& step : steps) {
         w->action(step.command)->trigger();
-        QCOMPARE(w->currentRace(), step.race);
-        QCOMPARE(rec_.beeps, step.beeps);
-        QCOMPARE(w->prediction()->raceIndex, step.race);
-        QCOMPARE(w->titleLabel(0)->text(), qs(w->raceDay().texts(step.race).titleText1));
-        QCOMPARE(w->grid()->rowCount(), int(w->prediction()->grid.rows.size()));
+        QCOMPARE(w->session().currentRace(), step.race);
+        QCOMPARE(prompts_.beeps, step.beeps);
+        QCOMPARE(w->session().prediction()->raceIndex, step.race);
+        QCOMPARE(label(*w, "title1Label")->text(),
+                 qs(w->session().day().texts(step.race).titleText1));
+        QCOMPARE(w->grid()->rowCount(), int(w->session().prediction()->grid.rows.size()));
     }
     races->actions()[2]->trigger();
-    QCOMPARE(w->currentRace(), 2);
+    QCOMPARE(w->session().currentRace(), 2);
     QCOMPARE(predicted.last().at(0).toInt(), 2);
     // The race menu pops up instead of beeping when there are races.
-    w->action("S1")->trigger();
-    QCOMPARE(rec_.beeps, 3);
+    w->action(app::Command::SelectRace)->trigger();
+    QCOMPARE(prompts_.beeps, 3);
     QTRY_VERIFY(races->isVisible());
     races->hide();
 }
 
 void MainWindowTest::headerClicksSortThroughTheTable() {
     writeDay(home_, "20261213", 2, 14);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
-    QVERIFY(w->prediction()->hasRatings && w->prediction()->hasOdds);
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    QVERIFY(w->session().prediction()->hasRatings && w->session().prediction()->hasOdds);
     const int n = w->grid()->rowCount();
     QList<int> horseOrder;
     for (int h = 1; h <= n; ++h) {
@@ -442,13 +476,13 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
     }
     QCOMPARE(gridHorses(*w), horseOrder);
 
-    auto oIndex = [&w](int h) { return w->prediction()->runners[size_t(h - 1)].oIndex; };
-    auto qv = [&w](int h) { return w->prediction()->runners[size_t(h - 1)].qvIndex; };
+    auto oIndex = [&w](int h) { return w->session().prediction()->runners[size_t(h - 1)].oIndex; };
+    auto qv = [&w](int h) { return w->session().prediction()->runners[size_t(h - 1)].qvIndex; };
 
     // O: O index descending (ties in horse order), then odds ascending, then horse order.
     clickHeader(*w, 8);
-    QCOMPARE(w->sortCode(), 8);
-    QCOMPARE(w->sortStatus()->text(), QStringLiteral("O指数でソート"));
+    QCOMPARE(w->session().sortCode(), 8);
+    QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("O指数でソート"));
     QCOMPARE(w->grid()->sortMarkerColumn(), 8);
     QCOMPARE(w->grid()->sortMarkerAscending(), false);
     QList<int> rows = gridHorses(*w);
@@ -457,12 +491,12 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
                 (oIndex(rows[i - 1]) == oIndex(rows[i]) && rows[i - 1] < rows[i]));
     }
     clickHeader(*w, 8);
-    QCOMPARE(w->sortCode(), 88);
-    QCOMPARE(w->sortStatus()->text(), QStringLiteral("オッズでソート"));
+    QCOMPARE(w->session().sortCode(), 88);
+    QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("オッズでソート"));
     QCOMPARE(w->grid()->sortMarkerAscending(), true);
     clickHeader(*w, 8);
-    QCOMPARE(w->sortCode(), 1);
-    QCOMPARE(w->sortStatus()->text(), QString());
+    QCOMPARE(w->session().sortCode(), 1);
+    QCOMPARE(label(*w, "sortStatus")->text(), QString());
     QCOMPARE(w->grid()->sortMarkerColumn(), 1);
     QCOMPARE(gridHorses(*w), horseOrder);
 
@@ -473,65 +507,65 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
         QVERIFY(qv(byQv[i - 1]) >= qv(byQv[i]));
     }
     clickHeader(*w, 4);
-    QCOMPARE(w->sortCode(), 10);
+    QCOMPARE(w->session().sortCode(), 10);
     QCOMPARE(gridHorses(*w), byQv);
 
     // Every row keeps its own cells and colours when it moves.
     for (int r = 0; r < n; ++r) {
-        const auto& row = w->prediction()->grid.rows[size_t(r)];
+        const auto& row = w->session().prediction()->grid.rows[size_t(r)];
         QCOMPARE(byQv[r], int(row.horse));
         QCOMPARE(w->grid()->cell(r, 2), qs(row.cells[2].text));
         QCOMPARE(w->grid()->cellStyle(r, 0).background, QColor(qs(row.cells[0].background)));
     }
 
     // The sort stays for the next race, shown descending.
-    w->action("N5")->trigger();
-    QCOMPARE(w->sortCode(), 10);
+    w->action(app::Command::NextRace)->trigger();
+    QCOMPARE(w->session().sortCode(), 10);
     QCOMPARE(w->grid()->sortMarkerColumn(), 10);
-    QCOMPARE(w->sortStatus()->text(), QStringLiteral("QV指数でソート"));
+    QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("QV指数でソート"));
 }
 
 void MainWindowTest::displayModeAndAutoResize() {
     writeDay(home_, "20261213", 1, 12);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     // Auto-resize on (default): two races shown, 12 rows + header.
     QCOMPARE(w->size(), QSize(947, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 0);
-    QMenu* popGrid = w->menu("popGrid");
+    QMenu* popGrid = w->menu(app::Menu::Grid);
     emit popGrid->aboutToShow();
-    QVERIFY(w->action("pop2Sou")->isChecked());
-    QVERIFY(!w->action("pop3Sou")->isChecked());
-    QVERIFY(w->action("popResize")->isChecked());
-    w->action("pop3Sou")->trigger();
+    QVERIFY(w->action(app::Command::TwoPastRaces)->isChecked());
+    QVERIFY(!w->action(app::Command::ThreePastRaces)->isChecked());
+    QVERIFY(w->action(app::Command::AutoResize)->isChecked());
+    w->action(app::Command::ThreePastRaces)->trigger();
     QCOMPARE(w->size(), QSize(1175, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 228);
     // Auto-resize off: switching back keeps the window and column 3.
-    w->action("popResize")->trigger();
-    QVERIFY(!w->autoResize());
-    w->action("pop2Sou")->trigger();
-    QVERIFY(!w->showThreeRaces());
+    w->action(app::Command::AutoResize)->trigger();
+    QVERIFY(!w->session().autoResize());
+    w->action(app::Command::TwoPastRaces)->trigger();
+    QVERIFY(!w->session().showThreeRaces());
     QCOMPARE(w->size(), QSize(1175, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 228);
     emit popGrid->aboutToShow();
-    QVERIFY(w->action("pop2Sou")->isChecked());
-    QVERIFY(!w->action("popResize")->isChecked());
+    QVERIFY(w->action(app::Command::TwoPastRaces)->isChecked());
+    QVERIFY(!w->action(app::Command::AutoResize)->isChecked());
 }
 
 void MainWindowTest::userOddsEntryStoresRanks() {
     writeDay(home_, "20261213", 2, 8);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
-    QSignalSpy stored(w.get(), &app::MainWindow::userOddsStored);
-    w->action("N10")->trigger();
-    QVERIFY(w->userOddsMode());
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    QSignalSpy stored(w.get(), &app::MainWindow::userRanksStored);
+    w->action(app::Command::UserOddsMode)->trigger();
+    QVERIFY(w->session().userOddsMode());
     QVERIFY(w->grid()->editingEnabled());
 
     const int n = w->grid()->rowCount();
     QCOMPARE(n, 8);
-    const data::RaceTexts& texts = w->raceDay().texts(0);
+    const data::RaceTexts& texts = w->session().day().texts(0);
     const auto odsFile = data::userOddsFile(home_, texts);
     // Horse h gets rank n + 1 - h; the last entry completes the race.
     for (int r = 0; r < n; ++r) {
@@ -552,49 +586,60 @@ void MainWindowTest::userOddsEntryStoresRanks() {
         QTRY_VERIFY(!w->grid()->activeEditor());
     }
     QCOMPARE(stored.count(), 1);
+    // Every cell shows the re-evaluated race, the marks too.
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < engine::kGridColumns; ++c) {
+            QCOMPARE(w->grid()->cell(r, c),
+                     qs(w->session().prediction()->grid.rows[size_t(r)].cells[size_t(c)].text));
+        }
+    }
     for (int h = 1; h <= n; ++h) {
-        QCOMPARE(w->prediction()->runners[size_t(h - 1)].oddsRank, n + 1 - h);
+        QCOMPARE(w->session().prediction()->runners[size_t(h - 1)].oddsRank, n + 1 - h);
     }
     const QString text = qs(data::sjisToUtf8(fileBytes(odsFile)));
     QVERIFY2(text.contains(qs("[" + engine::userOddsSection(texts) + "]")), qPrintable(text));
     QVERIFY2(text.contains("OddsRank=8,7,6,5,4,3,2,1"), qPrintable(text));
     // The bet panel shows the re-evaluated bets.
-    QCOMPARE(w->betLabel(0)->text(), qs(w->prediction()->betPanel.quinella.title));
-    QCOMPARE(w->betLabel(0)->isVisibleTo(w.get()), w->prediction()->betPanel.shown);
+    QCOMPARE(label(*w, "betLabel0")->text(),
+             qs(w->session().prediction()->betPanel.quinella.title));
+    QCOMPARE(label(*w, "betLabel0")->isVisibleTo(w.get()),
+             w->session().prediction()->betPanel.shown);
 
     // Clearing one entry stores nothing; the mode off keeps the typed texts.
     QVERIFY(w->grid()->openEditor(0, 6));
     emit w->grid()->activeEditor()->activated(0);
     QCOMPARE(w->grid()->cell(0, 6), QString());
     QCOMPARE(stored.count(), 1);
-    w->action("N10")->trigger();
+    w->action(app::Command::UserOddsMode)->trigger();
     QVERIFY(!w->grid()->editingEnabled());
+    QVERIFY(!w->action(app::Command::UserOddsMode)->isChecked());
+    QVERIFY(!toolButton(*w, 6)->isChecked());
     QCOMPARE(w->grid()->cell(1, 6), QStringLiteral("<BR><P Align=\"center\">7位</p>"));
     QVERIFY(!w->grid()->openEditor(1, 6));
-    QVERIFY(rec_.messages.isEmpty());
+    QVERIFY(prompts_.messages.isEmpty());
 }
 
 void MainWindowTest::anchorOpensDetailWindow() {
     writeDay(home_, "20261213", 2, 10);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const int row = 3;
-    const int horse = engine::horseNumberOfCell(w->grid()->cell(row, 1).toStdString());
+    const int horse = w->session().prediction()->grid.rows[size_t(row)].horse;
     const QPoint at = anchorPoint(*w, row);
     QVERIFY(!at.isNull());
-    QVERIFY(!w->detailWindow()->isVisible());
+    QVERIFY(!detailWindow(*w)->isVisible());
     QTest::mouseClick(w->grid()->viewport(), Qt::LeftButton, {}, at);
-    views::DetailWindow* d = w->detailWindow();
+    views::DetailWindow* d = detailWindow(*w);
     QTRY_VERIFY(d->isVisible());
-    QVERIFY(w->detailWindowShown());
+    QVERIFY(detailWindow(*w)->isVisible());
     QCOMPARE(d->runnerList()->count(), 10);
     QCOMPARE(d->runnerList()->currentIndex(), horse - 1);
-    const engine::Prediction& p = *w->prediction();
+    const engine::Prediction& p = *w->session().prediction();
     QCOMPARE(d->runnerList()->currentText(),
              qs(engine::runnerEntry(horse, p.runners[size_t(horse - 1)].horseName)));
-    const data::HorseLine line{w->raceDay().horseLine(p.firstRunner + horse - 1)};
+    const data::HorseLine line{w->session().day().horseLine(p.firstRunner + horse - 1)};
     const engine::DetailTexts t = engine::detailTexts(line, p.runnerHintText[size_t(horse - 1)]);
     QCOMPARE(d->label("sire")->text(), qs(t.sire));
     QCOMPARE(d->label("totalPrize")->text(), qs(t.totalPrize));
@@ -606,31 +651,32 @@ void MainWindowTest::anchorOpensDetailWindow() {
     }
     // Choosing another runner in the list fills it.
     d->runnerList()->setCurrentIndex(0);
-    const data::HorseLine first{w->raceDay().horseLine(p.firstRunner)};
+    const data::HorseLine first{w->session().day().horseLine(p.firstRunner)};
     QCOMPARE(d->label("dam")->text(), qs(first.damNameText()));
 
     // The next race refreshes the shown window with horse 1 of that race.
     d->runnerList()->setCurrentIndex(5);
-    w->action("N5")->trigger();
+    w->action(app::Command::NextRace)->trigger();
     QCOMPARE(d->runnerList()->currentIndex(), 0);
-    QCOMPARE(d->runnerList()->count(), int(w->prediction()->runners.size()));
-    const data::HorseLine next{w->raceDay().horseLine(w->prediction()->firstRunner)};
+    QCOMPARE(d->runnerList()->count(), int(w->session().prediction()->runners.size()));
+    const data::HorseLine next{
+        w->session().day().horseLine(w->session().prediction()->firstRunner)};
     QCOMPARE(d->label("sire")->text(), qs(next.sireNameText()));
     d->hide();
-    QVERIFY(!w->detailWindowShown());
+    QVERIFY(!detailWindow(*w)->isVisible());
 }
 
 void MainWindowTest::betDetailWindowShowsAndSaves() {
     writeDay(home_, "20261213", 12, 0, 11);
-    auto w = makeWindow(home_, rec_);
+    auto w = makeWindow(home_, prompts_);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     // Find a race with bets among the day's twelve.
     int withBets = -1;
     int dark = 0;
     for (int k = 0; k < 12; ++k) {
         w->predictRace(k);
-        const engine::Prediction& p = *w->prediction();
+        const engine::Prediction& p = *w->session().prediction();
         if (p.betPanel.shown && withBets < 0) {
             withBets = k;
         }
@@ -642,19 +688,19 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
             QCOMPARE(lit, !p.patternText.empty() && p.racePattern == i + 1);
         }
         dark += p.patternText.empty() && p.racePattern != 0;
-        QCOMPARE(w->betLabel(0)->isVisibleTo(w.get()), p.betPanel.shown);
+        QCOMPARE(label(*w, "betLabel0")->isVisibleTo(w.get()), p.betPanel.shown);
     }
     qInfo("races with a pattern but no bets: %d", dark);
     w->predictRace(withBets);
     QVERIFY(withBets >= 0);
-    QVERIFY(!w->betDetailWindow()->isVisible());
-    w->action("S2")->trigger();
-    views::BetDetailWindow* b = w->betDetailWindow();
+    QVERIFY(!betDetailWindow(*w)->isVisible());
+    w->action(app::Command::BetDetails)->trigger();
+    views::BetDetailWindow* b = betDetailWindow(*w);
     QVERIFY(b->isVisible());
-    QVERIFY(w->betDetailWindowShown());
+    QVERIFY(betDetailWindow(*w)->isVisible());
     QCOMPARE(b->windowTitle(), QStringLiteral("買い目の詳細"));
     QCOMPARE(b->size(), QSize(392, 443));
-    auto expected = bets::betText(*w->prediction(), w->raceDay().texts(withBets));
+    auto expected = bets::betText(*w->session().prediction(), w->session().day().texts(withBets));
     QCOMPARE(b->statusText(), qs(expected.title));
     QStringList lines;
     for (const auto& l : expected.lines) {
@@ -663,26 +709,23 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     QCOMPARE(b->memoLines(), lines);
 
     // Save: the proposed name and CP932 text with CR LF.
-    QString proposed;
     const auto target = home_ / "kaime.txt";
-    b->saveDialogHook = [&](const QString& title, const QString& filter, const QString& name) {
-        proposed = name;
-        Q_UNUSED(title);
-        Q_UNUSED(filter);
-        return pathText(target);
-    };
+    prompts_.saveAnswers << pathText(target);
     b->findChild<QAction*>("saveAction")->trigger();
-    QCOMPARE(proposed, qs(bets::betTextFileName(expected.title)));
+    QCOMPARE(prompts_.saveRequests.size(), 1);
+    QCOMPARE(prompts_.saveRequests[0].start, qs(bets::betTextFileName(expected.title)));
+    QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("テキストファイル(*.txt)"));
     QCOMPARE(fileBytes(target), data::sjisLines(expected.lines));
 
     // The next race rewrites the shown text.
     w->predictRace((withBets + 1) % 12);
-    expected = bets::betText(*w->prediction(), w->raceDay().texts(w->currentRace()));
+    expected = bets::betText(*w->session().prediction(),
+                             w->session().day().texts(w->session().currentRace()));
     QCOMPARE(b->statusText(), qs(expected.title));
     QCOMPARE(b->memoLines().size(), int(expected.lines.size()));
     b->findChild<QAction*>("closeAction")->trigger();
     QVERIFY(!b->isVisible());
-    QVERIFY(!w->betDetailWindowShown());
+    QVERIFY(!betDetailWindow(*w)->isVisible());
 }
 
 void MainWindowTest::importRoads() {
@@ -698,101 +741,78 @@ void MainWindowTest::importRoads() {
     }
 
     // The command-line archive is imported when the window is first shown.
-    auto w = makeWindow(home_, rec_, QString(), pathText(day1));
+    auto w = makeWindow(home_, prompts_, QString(), pathText(day1));
     QSignalSpy imported(w.get(), &app::MainWindow::dayImported);
     w->show();
     QTRY_COMPARE(imported.count(), 1);
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     QVERIFY(std::filesystem::exists(home_ / "Gap" / "261213.gap"));
-    QVERIFY(rec_.messages.isEmpty());
-    QVERIFY(w->titleLabel(1)->text().startsWith(QStringLiteral("2026年12月13日")));
-    w->action("N5")->trigger();
-    QCOMPARE(w->currentRace(), 1);
-    const QString title = w->titleLabel(1)->text();
+    QVERIFY(prompts_.messages.isEmpty());
+    QVERIFY(label(*w, "title2Label")->text().startsWith(QStringLiteral("2026年12月13日")));
+    w->action(app::Command::NextRace)->trigger();
+    QCOMPARE(w->session().currentRace(), 1);
+    const QString title = label(*w, "title2Label")->text();
 
     // A file that is not CNX data: the message, and the day shown stays.
     const auto junk = home_ / "hz261214.lzh";
     { std::ofstream(junk, std::ios::binary) << "not an archive"; }
-    w->openDialogHook = [&](const QString& t, const QString& f, const QString&) {
-        rec_.questions << t << f;
-        return pathText(junk);
-    };
-    w->action("D1")->trigger();
-    QCOMPARE(rec_.questions.value(0),
+    prompts_.openAnswers << pathText(junk);
+    w->action(app::Command::OpenArchive)->trigger();
+    QCOMPARE(prompts_.openRequests.size(), 1);
+    QCOMPARE(prompts_.openRequests[0].title,
              QStringLiteral("「出馬表+競走馬」または「予想オッズ」(CNX)データの選択"));
-    QCOMPARE(rec_.questions.value(1),
+    QCOMPARE(prompts_.openRequests[0].filter,
              QStringLiteral("「出馬表+競走馬」(CNX)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                             "「予想オッズ」(CNX)データ (j*.lzh vd3_jb*.lzh)"));
-    QCOMPARE(rec_.messages, QStringList{QString::fromUtf8(data::kNotCnxDataMessage)});
-    QCOMPARE(w->currentRace(), 1);
-    QCOMPARE(w->titleLabel(1)->text(), title);
+    QCOMPARE(prompts_.messages, QStringList{QString::fromUtf8(data::kNotCnxDataMessage)});
+    QCOMPARE(w->session().currentRace(), 1);
+    QCOMPARE(label(*w, "title2Label")->text(), title);
     QCOMPARE(imported.count(), 1);
 
     // Drops: only ".lzh" exactly, and only the first file.
-    rec_.messages.clear();
+    prompts_.messages.clear();
     const auto upper = home_ / "hz261214.LZH";
     std::filesystem::copy_file(junk, upper);
     sendDrop(w.get(), {QUrl::fromLocalFile(pathText(upper)), QUrl::fromLocalFile(pathText(junk))});
-    QVERIFY(rec_.messages.isEmpty());
+    QVERIFY(prompts_.messages.isEmpty());
     sendDrop(w.get(), {QUrl::fromLocalFile(pathText(junk))});
-    QCOMPARE(rec_.messages.size(), 1);
+    QCOMPARE(prompts_.messages.size(), 1);
 
     // Another day through the open command replaces the day shown.
-    rec_.messages.clear();
+    prompts_.messages.clear();
     const auto day2 = writeArchives(pathOf(archives.path()), "20261220", 3, 21);
-    w->openDialogHook = [&](const QString&, const QString&, const QString&) {
-        return pathText(day2);
-    };
-    w->action("D1")->trigger();
+    prompts_.openAnswers << pathText(day2);
+    w->action(app::Command::OpenArchive)->trigger();
     QCOMPARE(imported.count(), 2);
-    QCOMPARE(w->currentRace(), 0);
-    QVERIFY(w->titleLabel(1)->text().startsWith(QStringLiteral("2026年12月20日")));
-    QCOMPARE(w->menu("popMenu")->actions().size(), 3);
+    QCOMPARE(w->session().currentRace(), 0);
+    QVERIFY(label(*w, "title2Label")->text().startsWith(QStringLiteral("2026年12月20日")));
+    QCOMPARE(w->menu(app::Menu::Races)->actions().size(), 3);
 
     // The folder of Data/Dir starts the open dialog when it exists.
-    QString start;
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "qv")
         .setValue("Data/Dir", archives.path());
-    w->openDialogHook = [&](const QString&, const QString&, const QString& s) {
-        start = s;
-        return QString();
-    };
-    w->action("D1")->trigger();
-    QCOMPARE(start, archives.path());
+    w->action(app::Command::OpenArchive)->trigger();
+    QCOMPARE(prompts_.openRequests.last().start, archives.path());
 }
 
-void MainWindowTest::downloadNoticeAndSaveQuestion() {
-    auto w = makeWindow(home_, rec_);
-    rec_.answer = false;
-    w->action("D2")->trigger();
-    QCOMPARE(rec_.questions.size(), 1);
+void MainWindowTest::downloadNotice() {
+    auto w = makeWindow(home_, prompts_);
+    w->action(app::Command::Download)->trigger();
+    QCOMPARE(prompts_.questions.size(), 1);
+    QVERIFY(prompts_.questions[0].startsWith(
+        QStringLiteral("【ご注意】\r\n\r\n自動ダウンロード機能は")));
     QVERIFY(
-        rec_.questions[0].startsWith(QStringLiteral("【ご注意】\r\n\r\n自動ダウンロード機能は")));
-    QVERIFY(rec_.questions[0].endsWith(QStringLiteral("\r\n\r\n自動ダウンロードを継続しますか？")));
-    QVERIFY(rec_.messages.isEmpty());
-    int signIns = 0;
-    w->signInHook = [&signIns] { ++signIns; };
-    rec_.answer = true;
-    w->action("D2")->trigger();
-    QCOMPARE(signIns, 1);
-
-    // The export save dialog asks before replacing a file.
-    const auto existing = home_ / "out.kmi";
-    std::ofstream(existing) << "x";
-    w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return pathText(existing);
+        prompts_.questions[0].endsWith(QStringLiteral("\r\n\r\n自動ダウンロードを継続しますか？")));
+    QVERIFY(prompts_.messages.isEmpty());
+    QVERIFY(prompts_.modalWindows.isEmpty());
+    // Yes: the provider sign-in follows.
+    QStringList shown;
+    prompts_.modalRuns << [&shown](QWidget& dialog) {
+        shown << QString::fromLatin1(dialog.metaObject()->className());
     };
-    rec_.questions.clear();
-    rec_.answer = false;
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), QString());
-    QCOMPARE(rec_.questions, QStringList{QStringLiteral(
-                                 "同名のファイルが存在します。上書きしてもよろしいですか？")});
-    rec_.answer = true;
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), pathText(existing));
-    std::filesystem::remove(existing);
-    rec_.questions.clear();
-    QCOMPARE(w->askSaveFileName("t", "f", QString(), "out.kmi"), pathText(existing));
-    QVERIFY(rec_.questions.isEmpty());
+    prompts_.answers << true;
+    w->action(app::Command::Download)->trigger();
+    QCOMPARE(shown, QStringList{QStringLiteral("velmar::views::SignInDialog")});
 }
 
 QTEST_MAIN(MainWindowTest)

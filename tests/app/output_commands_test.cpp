@@ -4,9 +4,12 @@
 
 #include "app_fixture.h"
 
+#include "app/day_run_presenter.h"
 #include "app/output_commands.h"
 #include "app/print_sheet.h"
+#include "bets/bet_text.h"
 #include "data/sjis.h"
+#include "session/newsletter.h"
 #include "views/about_box.h"
 #include "views/detail_window.h"
 #include "views/pace_map_window.h"
@@ -78,7 +81,7 @@ class OutputCommandsTest : public QObject {
     QTemporaryDir settingsDir_;
     std::unique_ptr<QTemporaryDir> homeDir_;
     std::filesystem::path home_;
-    Recorder rec_;
+    RecordingPrompts prompts_;
 };
 
 void OutputCommandsTest::initTestCase() {
@@ -90,36 +93,33 @@ void OutputCommandsTest::init() {
     homeDir_ = std::make_unique<QTemporaryDir>();
     home_ = pathOf(homeDir_->path());
     std::filesystem::create_directories(home_ / "Gap");
-    rec_ = Recorder{};
+    prompts_ = RecordingPrompts{};
 }
 
 void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     writeDay(home_, "20261213", 6, 10);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     w->predictRace(4);
     w->showDetail(5, true);
-    QVERIFY(w->detailWindow()->isVisible());
-    w->action("mnuMap")->trigger();
-    QVERIFY(commands->paceMap() && commands->paceMap()->isVisible());
+    QVERIFY(detailWindow(*w)->isVisible());
+    w->action(app::Command::BetDetails)->trigger();
+    QVERIFY(betDetailWindow(*w)->isVisible());
+    w->action(app::Command::PaceMap)->trigger();
+    QVERIFY(paceMap(*w) && paceMap(*w)->isVisible());
 
     const QString target = QDir(homeDir_->path()).filePath("day.idx");
-    QString offeredName, offeredFilter;
-    w->saveDialogHook = [&](const QString&, const QString& filter,
-                            const QString& start) -> QString {
-        offeredName = QFileInfo(start).fileName();
-        offeredFilter = filter;
-        return target;
-    };
+    prompts_.saveAnswers << target;
     // The abort button is pressed once the third race is done; the run
     // stops before the fourth.
     bool mainHiddenDuringRun = false;
-    connect(commands, &app::OutputCommands::progressOpened, this,
+    connect(&w->dayRuns(), &app::DayRunPresenter::progressOpened, this,
             [&](views::ProgressDialog* dialog) {
-                mainHiddenDuringRun = !w->isVisible() && !w->detailWindow()->isVisible() &&
-                                      !commands->paceMap()->isVisible() && w->progressShown();
+                mainHiddenDuringRun = !w->isVisible() && !detailWindow(*w)->isVisible() &&
+                                      !betDetailWindow(*w)->isVisible() &&
+                                      !paceMap(*w)->isVisible() && w->session().progressShown();
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("Velmar"));
                 QCOMPARE(dialog->abortButton()->text(), QStringLiteral("中止する(&A)"));
                 connect(dialog->gauge(), &QProgressBar::valueChanged, dialog, [dialog](int v) {
@@ -128,10 +128,11 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
                     }
                 });
             });
-    w->action("popGaibuShisu")->trigger();
+    w->action(app::Command::IndexFile, app::Menu::Output)->trigger();
 
-    QCOMPARE(offeredName, QStringLiteral("qv261213.idx"));
-    QCOMPARE(offeredFilter, QStringLiteral("外部指数ファイル(*.idx)"));
+    QCOMPARE(prompts_.saveRequests.size(), 1);
+    QCOMPARE(QFileInfo(prompts_.saveRequests[0].start).fileName(), QStringLiteral("qv261213.idx"));
+    QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("外部指数ファイル(*.idx)"));
     QVERIFY(mainHiddenDuringRun);
     const std::vector<std::string> lines = crlfLines(fileBytes(pathOf(target)));
     QVERIFY(!lines.empty());
@@ -146,45 +147,56 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     QCOMPARE(lines.size(), size_t(1 + 3 * 10));
     // Everything as before: the remembered race, the detail window on its
     // horse, the pace map, no progress dialog left.
-    QCOMPARE(w->currentRace(), 4);
+    QCOMPARE(w->session().currentRace(), 4);
     QVERIFY(w->isVisible());
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 4);
-    QVERIFY(commands->paceMap()->isVisible());
-    QVERIFY(!w->progressShown());
+    QVERIFY(detailWindow(*w)->isVisible());
+    QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 4);
+    QVERIFY(betDetailWindow(*w)->isVisible());
+    QCOMPARE(betDetailWindow(*w)->statusText(),
+             qs(bets::betText(*w->session().prediction(), w->session().day().texts(4)).title));
+    QVERIFY(paceMap(*w)->isVisible());
+    QVERIFY(!w->session().progressShown());
     QVERIFY(views::ProgressDialog::current() == nullptr);
 }
 
 void OutputCommandsTest::overwriteCancelLeavesTheFile() {
     writeDay(home_, "20261213", 3, 8);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     struct Case {
-        const char* action;
+        app::Command command;
         const char* file;
     };
-    for (const Case& c : {Case{"popCSV", "a.csv"}, Case{"popGaibuShisu", "a.idx"},
-                          Case{"popVantage", "kaime.kmi"}}) {
+    for (const Case& c :
+         {Case{app::Command::CsvFile, "a.csv"}, Case{app::Command::IndexFile, "a.idx"},
+          Case{app::Command::BetFile, "kaime.kmi"}}) {
         const std::filesystem::path target = home_ / c.file;
         writeBytes(target, "earlier content\r\n");
-        w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-            return pathText(target);
-        };
-        QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
-        rec_.questions.clear();
-        rec_.answer = false;
-        w->action(c.action)->trigger();
-        QCOMPARE(rec_.questions, QStringList{QStringLiteral(
-                                     "同名のファイルが存在します。上書きしてもよろしいですか？")});
+        QSignalSpy opened(&w->dayRuns(), &app::DayRunPresenter::progressOpened);
+        prompts_.questions.clear();
+        prompts_.saveAnswers << pathText(target);
+        w->action(c.command, app::Menu::Output)->trigger();
+        QCOMPARE(prompts_.questions,
+                 QStringList{
+                     QStringLiteral("同名のファイルが存在します。上書きしてもよろしいですか？")});
         QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
         QCOMPARE(opened.count(), 0);
         // Yes replaces it.
-        rec_.answer = true;
-        w->action(c.action)->trigger();
+        prompts_.saveAnswers << pathText(target);
+        prompts_.answers << true;
+        w->action(c.command, app::Menu::Output)->trigger();
         QVERIFY(fileBytes(target) != "earlier content\r\n");
+        // A new file is written without a question.
+        std::filesystem::remove(target);
+        prompts_.questions.clear();
+        prompts_.saveAnswers << pathText(target);
+        w->action(c.command, app::Menu::Output)->trigger();
+        QVERIFY(prompts_.questions.isEmpty());
+        QVERIFY(std::filesystem::exists(target));
     }
+    QVERIFY(prompts_.answers.isEmpty());
 }
 
 void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
@@ -200,47 +212,45 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     }
     writeBytes(races, joined);
 
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     w->predictRace(1);
     w->showDetail(3, true);
     const std::filesystem::path target = home_ / "day.csv";
     writeBytes(target, "earlier content\r\n");
-    w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return pathText(target);
-    };
-    rec_.answer = true;
-    rec_.messages.clear();
-    w->action("popCSV")->trigger();
-    QCOMPARE(rec_.messages.size(), 1);
+    prompts_.saveAnswers << pathText(target);
+    prompts_.answers << true;
+    prompts_.messages.clear();
+    w->action(app::Command::CsvFile, app::Menu::Output)->trigger();
+    QCOMPARE(prompts_.messages.size(), 1);
     // The message names the file line, the race and the bad value.
-    QVERIFY2(rec_.messages.front().contains(QStringLiteral("5 行目")) &&
-                 rec_.messages.front().contains(QStringLiteral("1x")),
-             qPrintable(rec_.messages.front()));
+    QVERIFY2(prompts_.messages.front().contains(QStringLiteral("5 行目")) &&
+                 prompts_.messages.front().contains(QStringLiteral("1x")),
+             qPrintable(prompts_.messages.front()));
     QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
-    QCOMPARE(w->currentRace(), 1);
+    QCOMPARE(w->session().currentRace(), 1);
     QVERIFY(w->isVisible());
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 2);
-    QVERIFY(!w->progressShown());
-    QVERIFY(commands->progressDialog() == nullptr);
+    QVERIFY(detailWindow(*w)->isVisible());
+    QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 2);
+    QVERIFY(!w->session().progressShown());
+    QVERIFY(views::ProgressDialog::current() == nullptr);
 }
 
 void OutputCommandsTest::printsTitleAndGridToPdf() {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) reads the printed PDF back");
     writeDay(home_, "20261213", 12, 14, 11);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     // A race from 9R on with bets: all three columns.
     int race = -1;
-    for (int k = 0; k < w->raceDay().raceCount && race < 0; ++k) {
+    for (int k = 0; k < w->session().day().raceCount && race < 0; ++k) {
         w->predictRace(k);
-        const engine::Prediction& p = *w->prediction();
+        const engine::Prediction& p = *w->session().prediction();
         if (p.markedHorses[0] > 0 && p.raceNo >= 9 && !p.betPanel.trifecta.title.empty()) {
             race = k;
         }
@@ -248,25 +258,23 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     QVERIFY2(race >= 0, "no race with trifecta bets in the generated day");
 
     // No printer: the message, nothing printed.
-    commands->printerHook = [] { return std::unique_ptr<QPrinter>(); };
-    rec_.messages.clear();
-    w->action("popPrint")->trigger();
-    QCOMPARE(rec_.messages, QStringList{QString::fromUtf8(app::kNoPrinterMessage)});
+    prompts_.printers << [] { return std::unique_ptr<QPrinter>(); };
+    prompts_.messages.clear();
+    w->action(app::Command::Print, app::Menu::Output)->trigger();
+    QCOMPARE(prompts_.messages, QStringList{QString::fromUtf8(app::kNoPrinterMessage)});
 
     const QString pdf = QDir(homeDir_->path()).filePath("sheet.pdf");
-    commands->printerHook = [&pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return printer;
-    };
-    w->action("popPrint")->trigger();
+    prompts_.printers << RecordingPrompts::pdfPrinter(pdf);
+    w->action(app::Command::Print, app::Menu::Output)->trigger();
+    QCOMPARE(prompts_.printerRequests,
+             (QList<widgets::PrinterChoice>{widgets::PrinterChoice::Dialog,
+                                            widgets::PrinterChoice::Dialog}));
     QVERIFY(QFileInfo::exists(pdf));
     QProcess p;
     p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    const engine::Prediction& pred = *w->prediction();
+    const engine::Prediction& pred = *w->session().prediction();
     auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')).remove(QChar(0x3000)); };
     const QString all = squeezed(text);
     QVERIFY2(all.contains(squeezed(qs(pred.titleText1))), qPrintable(text.left(400)));
@@ -389,15 +397,15 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     QCOMPARE(pattern.back(), std::string("2.2,1.8"));
 
     writeDay(home_, "20261213", 3, 9);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
-    w->action("mnuMap")->trigger();
-    views::PaceMapWindow* map = commands->paceMap();
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    w->action(app::Command::PaceMap)->trigger();
+    views::PaceMapWindow* map = paceMap(*w);
     QVERIFY(map);
     QCOMPARE(map->windowTitle(), QStringLiteral("展開マップ"));
-    const engine::Prediction& p = *w->prediction();
+    const engine::Prediction& p = *w->session().prediction();
     for (int i = 0; i < 18; ++i) {
         QCOMPARE(map->nameLabel(i)->isVisibleTo(map), i < int(p.runners.size()));
     }
@@ -405,13 +413,14 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     QVERIFY(map->chart()->points().empty()); // no coordinates are computed
     // Another race replaces the legend at once.
     w->predictRace(1);
-    QCOMPARE(map->nameLabel(0)->text(), qs(" 1 " + w->prediction()->runners[0].horseName));
+    QCOMPARE(map->nameLabel(0)->text(),
+             qs(" 1 " + w->session().prediction()->runners[0].horseName));
     // A right click on the chart toggles the pattern display; closing stores it.
     QVERIFY(!map->patternSwitch()->isChecked());
     QTest::mouseClick(map->chart(), Qt::RightButton);
     QVERIFY(map->patternSwitch()->isChecked());
     map->close();
-    QTRY_VERIFY(commands->paceMap() == nullptr);
+    QTRY_VERIFY(paceMap(*w) == nullptr);
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
     QCOMPARE(s.value("frmGraph/ShowPattern").toBool(), true);
 }
@@ -451,32 +460,31 @@ void OutputCommandsTest::aboutBoxShapeAndFade() {
 
 void OutputCommandsTest::gapMapCreatedShownAndExported() {
     writeDay(home_, "20261213", 12, 16, 5);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     w->predictRace(2);
     const std::filesystem::path gapFile = home_ / "Gap" / "261213.gap";
     std::filesystem::remove(gapFile);
 
     // Declined: nothing is created, nothing shown.
-    rec_.answer = false;
-    w->toolButton(8)->click();
-    QCOMPARE(rec_.questions.size(), 1);
-    QVERIFY(rec_.questions.front().startsWith(
+    toolButton(*w, 8)->click();
+    QCOMPARE(prompts_.questions.size(), 1);
+    QVERIFY(prompts_.questions.front().startsWith(
         QStringLiteral("2026年12月13日のGAPデータがありません。")));
     QVERIFY(!std::filesystem::exists(gapFile));
-    QVERIFY(commands->gapMap() == nullptr);
+    QVERIFY(gapMap(*w) == nullptr);
 
     // Accepted: the day is run behind the progress dialog, the file written
     // and shown; the race shown before is shown again.
-    rec_.answer = true;
-    QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
-    w->toolButton(8)->click();
+    prompts_.answers << true;
+    QSignalSpy opened(&w->dayRuns(), &app::DayRunPresenter::progressOpened);
+    toolButton(*w, 8)->click();
     QCOMPARE(opened.count(), 1);
     QVERIFY(std::filesystem::exists(gapFile));
-    QCOMPARE(w->currentRace(), 2);
-    views::GapMapWindow* map = commands->gapMap();
+    QCOMPARE(w->session().currentRace(), 2);
+    views::GapMapWindow* map = gapMap(*w);
     QVERIFY(map && map->isVisible());
     QCOMPARE(map->windowTitle(), QStringLiteral("2026年12月13日の単勝GAPホースMAP"));
     const std::vector<std::string> lines = crlfLines(fileBytes(gapFile));
@@ -484,18 +492,18 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     QCOMPARE(map->grid()->rowCount(), int(lines.size()));
     QCOMPARE(map->height(), 18 * int(lines.size()) + 115);
     // The second command shows the file without asking again.
-    rec_.questions.clear();
-    w->toolButton(8)->click();
-    QVERIFY(rec_.questions.isEmpty());
+    prompts_.questions.clear();
+    toolButton(*w, 8)->click();
+    QVERIFY(prompts_.questions.isEmpty());
     QCOMPARE(opened.count(), 1);
 
     // The links: a race label predicts its race, a horse opens its detail.
     emit map->grid()->anchorClicked(0, 1, QStringLiteral("4"));
-    QCOMPARE(w->currentRace(), 4);
+    QCOMPARE(w->session().currentRace(), 4);
     emit map->grid()->anchorClicked(0, 2, QStringLiteral("5,3"));
-    QCOMPARE(w->currentRace(), 5);
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 2);
+    QCOMPARE(w->session().currentRace(), 5);
+    QVERIFY(detailWindow(*w)->isVisible());
+    QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 2);
     // Drawing: text cells black on white, a silver line above each later venue.
     QCOMPARE(map->grid()->cellStyle(0, 0).background, QColor(Qt::white));
     for (int r = 1; r < map->grid()->rowCount(); ++r) {
@@ -507,10 +515,10 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
 
     // The bulk win/place file: two lines per listed horse.
     const std::filesystem::path kmi = home_ / "gap.kmi";
-    w->saveDialogHook = [&](const QString&, const QString&, const QString&) {
-        return pathText(kmi);
-    };
+    prompts_.saveAnswers << pathText(kmi);
     map->bulkBetButton()->click();
+    QCOMPARE(prompts_.saveRequests.last().filter,
+             QStringLiteral("CorvaneVantageシリーズ 買い目ファイル(*.kmi)"));
     const std::vector<std::string> bets = crlfLines(fileBytes(kmi));
     QCOMPARE(bets.size(), 2 * lines.size());
     for (size_t i = 0; i + 1 < bets.size(); i += 2) {
@@ -531,24 +539,20 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(developer ? "[Option]\nDeveloperMode=1\n" : "[Option]\nDeveloperMode=0\n");
         }
-        auto w = makeWindow(home_, rec_, ini);
+        auto w = makeWindow(home_, prompts_, ini);
         new app::OutputCommands(*w);
         w->show();
-        QTRY_COMPARE(w->currentRace(), 0);
-        int asked = 0;
+        QTRY_COMPARE(w->session().currentRace(), 0);
+        prompts_ = RecordingPrompts{};
         const std::filesystem::path target = home_ / "bulk.kmi";
-        w->saveDialogHook = [&](const QString&, const QString& filter, const QString& start) {
-            ++asked;
-            if (filter != QStringLiteral("買い目一括ファイル(*.kmi)") ||
-                QFileInfo(start).fileName() != QStringLiteral("qv261213.kmi")) {
-                return QString();
-            }
-            return pathText(target);
-        };
-        w->action("popBrimfast")->trigger();
-        QCOMPARE(asked, developer ? 1 : 0);
+        prompts_.saveAnswers << pathText(target);
+        w->action(app::Command::BulkFile, app::Menu::Output)->trigger();
+        QCOMPARE(prompts_.saveRequests.size(), developer ? 1 : 0);
         QCOMPARE(std::filesystem::exists(target), developer);
         if (developer) {
+            QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("買い目一括ファイル(*.kmi)"));
+            QCOMPARE(QFileInfo(prompts_.saveRequests[0].start).fileName(),
+                     QStringLiteral("qv261213.kmi"));
             const std::vector<std::string> lines = crlfLines(fileBytes(target));
             QVERIFY(!lines.empty());
             QVERIFY(lines.front().rfind("'rank=", 0) == 0);
@@ -558,66 +562,61 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
 
 void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     writeDay(home_, "20261213", 6, 10);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace(), 0);
     w->predictRace(3);
     w->showDetail(2, true);
     writeBytes(home_ / "tk.tmp", "x");
-    QSignalSpy opened(commands, &app::OutputCommands::progressOpened);
-    QStringList captions;
-    commands->folderHook = [&](const QString& caption) {
-        captions << caption;
-        return QString();
-    };
-    w->action("popHtml")->trigger();
-    QCOMPARE(captions, QStringList{QStringLiteral("HTMLの出力先フォルダを選択してください")});
+    QSignalSpy opened(&w->dayRuns(), &app::DayRunPresenter::progressOpened);
+    w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
+    QCOMPARE(prompts_.folderRequests.size(), 1);
+    QCOMPARE(prompts_.folderRequests[0].title,
+             QStringLiteral("HTMLの出力先フォルダを選択してください"));
     QCOMPARE(opened.count(), 0);
     QVERIFY(std::filesystem::exists(home_ / "tk.tmp"));
-    QVERIFY(w->prediction()->html.rows.empty());
+    QVERIFY(w->session().prediction()->html.rows.empty());
 
-    commands->folderHook = [&](const QString&) { return homeDir_->path(); };
-    w->action("popHtml")->trigger();
+    prompts_.folderAnswers << homeDir_->path();
+    w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
     QCOMPARE(opened.count(), 1);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
-    QCOMPARE(w->currentRace(), 3);
-    QCOMPARE(int(w->prediction()->html.rows.size()), 10); // the newsletter rows of the race shown
-    QVERIFY(w->detailWindow()->isVisible());
-    QCOMPARE(w->detailWindow()->runnerList()->currentIndex(), 1);
+    QCOMPARE(w->session().currentRace(), 3);
+    QCOMPARE(int(w->session().prediction()->html.rows.size()),
+             10); // the newsletter rows of the race shown
+    QVERIFY(detailWindow(*w)->isVisible());
+    QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 1);
     // The mode ends with the command.
     w->predictRace(3);
-    QVERIFY(w->prediction()->html.rows.empty());
+    QVERIFY(w->session().prediction()->html.rows.empty());
 
     // The working lists: venues in order, labels a1.. b1..
-    const app::NewsletterLists lists = app::newsletterLists(w->raceDay());
+    const session::NewsletterLists lists = session::newsletterLists(w->session().day());
     QVERIFY(!lists.venues.empty() && lists.venues.size() <= 3);
     size_t total = 0;
     for (size_t v = 0; v < lists.venues.size(); ++v) {
         total += lists.races[v].size();
         QCOMPARE(lists.labels[v].front(), std::string(1, char('a' + v)) + "1");
     }
-    QVERIFY(total <= size_t(w->raceDay().raceCount));
+    QVERIFY(total <= size_t(w->session().day().raceCount));
 }
 
 void OutputCommandsTest::paceMapPrintsOnePage() {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) reads the printed PDF back");
     writeDay(home_, "20261213", 2, 12);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
     w->show();
-    QTRY_COMPARE(w->currentRace(), 0);
-    w->action("mnuMap")->trigger();
-    views::PaceMapWindow* map = commands->paceMap();
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    w->action(app::Command::PaceMap)->trigger();
+    views::PaceMapWindow* map = paceMap(*w);
     const QString pdf = QDir(homeDir_->path()).filePath("map.pdf");
-    map->printerHook = [&pdf] {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(pdf);
-        return printer;
-    };
+    prompts_.printers << RecordingPrompts::pdfPrinter(pdf);
     map->printButton()->click();
+    QCOMPARE(prompts_.printerRequests,
+             QList<widgets::PrinterChoice>{widgets::PrinterChoice::DefaultPrinter});
     QProcess p;
     p.start(pdftotext, {pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(60000));
@@ -625,7 +624,7 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     QCOMPARE(text.count(QLatin1Char('\f')), 1); // one page
     auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')).remove(QChar(0x3000)); };
     const QString all = squeezed(text);
-    const engine::Prediction& pred = *w->prediction();
+    const engine::Prediction& pred = *w->session().prediction();
     QVERIFY(all.contains(squeezed(qs(pred.titleText1))));
     for (const auto& b : pred.runners) {
         QVERIFY2(all.contains(squeezed(qs(b.horseName))), b.horseName.c_str());
@@ -637,11 +636,11 @@ void OutputCommandsTest::aboutBoxGoesWhenInactive() {
     other.resize(200, 100);
     // From the menu: owned by the main window, fading in from 0.
     writeDay(home_, "20261213", 1, 8);
-    auto w = makeWindow(home_, rec_);
-    auto* commands = new app::OutputCommands(*w);
-    QPointer<views::AboutBox> shown;
-    commands->aboutHook = [&](views::AboutBox* about) { shown = about; };
-    w->action("popVersion")->trigger();
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
+    w->action(app::Command::About)->trigger();
+    QCOMPARE(prompts_.modalWindows.size(), 1);
+    QPointer<views::AboutBox> shown = qobject_cast<views::AboutBox*>(prompts_.modalWindows[0]);
     QVERIFY(shown);
     QCOMPARE(shown->parentWidget(), w.get());
     QCOMPARE(shown->alpha(), 0);

@@ -2,6 +2,7 @@
 // against the loopback test service.
 
 #include "online/password_cipher.h"
+#include "support/recording_prompts.h"
 #include "test_service.h"
 #include "views/download_dialog.h"
 #include "views/options_dialog.h"
@@ -77,12 +78,6 @@ class OnlineDialogs : public ::testing::Test {
         s->clear();
         s->sync();
         session.home = home.path();
-        session.messageHook = [this](const QString& m) { messages << m; };
-        session.confirmHook = [this](const QString& q) {
-            questions << q;
-            return answers.isEmpty() ? false : answers.takeFirst();
-        };
-        session.waitHook = [](std::chrono::milliseconds) {};
         session.importArchive = [this](const fs::path& p) { imports.push_back(p); };
     }
 
@@ -96,10 +91,9 @@ class OnlineDialogs : public ::testing::Test {
     }
 
     TempDir home;
-    OnlineSession session;
+    velmar::testing::RecordingPrompts prompts;
+    OnlineSession session{prompts};
     std::unique_ptr<TestService> service;
-    QStringList messages, questions;
-    QList<bool> answers;
     std::vector<fs::path> imports;
 };
 
@@ -129,7 +123,7 @@ TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
         {"", "", {}},
     };
     for (const Row& r : rows) {
-        messages.clear();
+        prompts.messages.clear();
         auto s = rawSettings();
         s->setValue("Data/Provider", 1);
         s->setValue("Data/UserID", "abc");
@@ -139,7 +133,7 @@ TEST_F(OnlineDialogs, SignInEnablingRuleAndStoredData) {
         EXPECT_EQ(dialog.providerList()->currentText(), "@nifty");
         EXPECT_EQ(dialog.userIdEdit()->text(), "abc");
         EXPECT_EQ(dialog.passwordEdit()->text(), r.shown);
-        EXPECT_EQ(messages, r.messages);
+        EXPECT_EQ(prompts.messages, r.messages);
         EXPECT_EQ(dialog.okButton()->isEnabled(), !r.shown.isEmpty());
     }
 }
@@ -172,11 +166,9 @@ TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
     dialog.providerList()->setCurrentIndex(0);
     dialog.userIdEdit()->setText("member");
     dialog.passwordEdit()->setText("wrong");
-    bool shown = false;
-    session.showDownloadHook = [&](DownloadDialog&) { shown = true; };
     dialog.okButton()->click();
-    EXPECT_FALSE(shown);
-    EXPECT_EQ(messages,
+    EXPECT_TRUE(prompts.modalWindows.isEmpty()); // no download window
+    EXPECT_EQ(prompts.messages,
               QStringList{"認証できませんでした。ユーザーIDとパスワードをお確かめください。"});
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.waitMessage()->isVisibleTo(&dialog));
@@ -196,8 +188,9 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
     bool shown = false;
     int gaugeMax = 0;
     fs::path catalogueCopy = home.path() / "settei.txt";
-    session.showDownloadHook = [&](DownloadDialog& w) {
+    prompts.modalRuns << [&](QWidget& window) {
         shown = true;
+        auto& w = static_cast<DownloadDialog&>(window);
         EXPECT_EQ(w.windowTitle(), "CNXデータのダウンロード");
         EXPECT_EQ(w.memberLabel()->text(), "memberはBIGLOBEメンバーとして認証されています");
         EXPECT_EQ(w.listLabel()->text(),
@@ -226,16 +219,17 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
 
         QObject::connect(w.gauge(), &QProgressBar::valueChanged,
                          [&](int v) { gaugeMax = std::max(gaugeMax, v); });
-        answers = {true};
+        prompts.answers = {true};
         w.okButton()->click();
         EXPECT_EQ(w.result(), QDialog::Accepted);
     };
     dialog.okButton()->click();
     ASSERT_TRUE(shown);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(questions, QStringList{"チェックされたファイルの合計金額は241円(税込)になります。"
-                                     "\r\n\r\nダウンロードしてもよろしいですか？"});
-    EXPECT_TRUE(messages.isEmpty()) << messages.join("|").toStdString();
+    EXPECT_EQ(prompts.questions,
+              QStringList{"チェックされたファイルの合計金額は241円(税込)になります。"
+                          "\r\n\r\nダウンロードしてもよろしいですか？"});
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join("|").toStdString();
     EXPECT_EQ(imports, std::vector<fs::path>{home.path() / "data" / "hb101010.lzh"});
     EXPECT_EQ(gaugeMax, 100);
     EXPECT_FALSE(fs::exists(catalogueCopy)); // removed when the window closed
@@ -251,7 +245,7 @@ TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     ASSERT_EQ(list->topLevelItemCount(), 3);
     for (int i = 0; i < 3; ++i)
         list->topLevelItem(i)->setCheckState(0, Qt::Checked);
-    answers = {true, false}; // buy; then give up the failing od101010
+    prompts.answers = {true, false}; // buy; then give up the failing od101010
     w.okButton()->click();
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_TRUE(imports.empty());
@@ -263,8 +257,8 @@ TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     EXPECT_TRUE(w.okButton()->isEnabled());
     EXPECT_TRUE(w.cancelButton()->isEnabled());
     EXPECT_TRUE(fs::exists(home.path() / "CNX" / "j101010.lzh"));
-    EXPECT_EQ(questions.size(), 2);
-    EXPECT_EQ(questions[1],
+    EXPECT_EQ(prompts.questions.size(), 2);
+    EXPECT_EQ(prompts.questions[1],
               "od101010.lzhがダウンロードできませんでした。\r\n\r\n再度ダウンロードを試みますか？");
 }
 

@@ -1,0 +1,196 @@
+#include "app/top_panel.h"
+
+#include "app/toolbar_images.h"
+#include "widgets/markup_grid.h"
+#include "widgets/qt_text.h"
+
+#include <QCursor>
+
+namespace velmar::app {
+
+namespace {
+
+constexpr int kHeight = 100;
+
+// A tool button runs a command, or opens a popup menu under the cursor.
+struct ToolButton {
+    const char* hint;
+    Command command;
+    Menu popup; // Menu::None: runs `command`
+    bool shown;
+};
+
+// Left to right; a hidden button takes no room.
+const ToolButton kToolButtons[] = {
+    {"CNXデータをダウンロードして読み込む (Ctrl+D)", Command::Download, Menu::None, true},
+    {"既存のCNXデータを読み込む （Ctrl+O)", Command::OpenArchive, Menu::None, true},
+    {"レースの選択 (Ctrl+S)", Command::SelectRace, Menu::None, true},
+    {"前のレース (Ctrl+B)", Command::PreviousRace, Menu::None, true},
+    {"次のレース (Ctrl+N)", Command::NextRace, Menu::None, true},
+    {"展開マップを表示 (Ctrl+M)", Command::PaceMap, Menu::None, false},
+    {"人気手入力モードの切り替え (Ctrl+R)", Command::UserOddsMode, Menu::None, false},
+    {"出力...", Command::Print, Menu::Output, true},
+    {"単勝GAP馬一覧", Command::GapMap, Menu::None, true},
+    {"ヘルプ...", Command::Help, Menu::HelpPopup, true},
+};
+
+// The bet panel's groups: quinella, trio, trifecta.
+constexpr int kGroupX[3] = {497, 631, 765};
+
+} // namespace
+
+TopPanel::TopPanel(const CommandSet& commands, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("topPanel"));
+    setFixedHeight(kHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xFF, 0xF6, 0xDC));
+    setPalette(pal);
+    buildButtons(commands);
+    buildTitles();
+    buildBetPanel();
+}
+
+void TopPanel::buildButtons(const CommandSet& commands) {
+    int x = 4;
+    int i = 0;
+    for (const ToolButton& tool : kToolButtons) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("toolButton%1").arg(i));
+        b->setToolTip(QString::fromUtf8(tool.hint));
+        b->setIcon(toolbarIcon(i));
+        b->setIconSize(QSize(36, 30));
+        b->setAutoRaise(true);
+        b->setGeometry(x, 3, 40, 36);
+        if (tool.popup != Menu::None) {
+            QMenu* popup = commands.menu(tool.popup);
+            connect(b, &QToolButton::clicked, this, [popup] { popup->popup(QCursor::pos()); });
+        } else {
+            QAction* action = commands.action(tool.command);
+            b->setCheckable(action->isCheckable());
+            connect(b, &QToolButton::clicked, action, &QAction::trigger);
+            // A switch shows its state on the button too.
+            connect(action, &QAction::toggled, b, &QToolButton::setChecked);
+        }
+        if (tool.shown) {
+            x += 42;
+        } else {
+            b->hide();
+        }
+        ++i;
+    }
+    buttonsRight_ = x;
+
+    auto* link = new QToolButton(this);
+    link->setObjectName(QStringLiteral("homePageLink"));
+    link->setToolTip(QStringLiteral("Velmarのホームページを表示"));
+    link->setIcon(homePageIcon());
+    link->setIconSize(QSize(72, 30));
+    link->setAutoRaise(true);
+    link->setGeometry(x + 6, 3, 78, 36);
+    link->setCursor(Qt::PointingHandCursor);
+    connect(link, &QToolButton::clicked, commands.action(Command::ProductPage), &QAction::trigger);
+}
+
+void TopPanel::buildTitles() {
+    for (int i = 0; i < 4; ++i) {
+        auto* img = new QLabel(this);
+        img->setObjectName(QStringLiteral("patternLight%1").arg(i));
+        img->setGeometry(buttonsRight_ + 96 + i * 50, 10, 48, 22);
+        img->setPixmap(patternImage(i, false));
+        patternLights_[size_t(i)] = img;
+    }
+
+    title1_ = new QLabel(this);
+    title1_->setObjectName(QStringLiteral("title1Label"));
+    title1_->setGeometry(8, 44, 484, 24);
+    QFont titleFont = widgets::gridFont(16);
+    titleFont.setBold(true);
+    title1_->setFont(titleFont);
+    title1_->setStyleSheet(QStringLiteral("color: #5A2D00;"));
+    title2_ = new QLabel(this);
+    title2_->setObjectName(QStringLiteral("title2Label"));
+    title2_->setGeometry(8, 72, 484, 20);
+    title2_->setFont(widgets::gridFont(12));
+    for (QLabel* l : {title1_, title2_}) {
+        l->setTextFormat(Qt::PlainText);
+    }
+}
+
+void TopPanel::buildBetPanel() {
+    // A title over two lines for each group.
+    for (int g = 0; g < 4; ++g) {
+        auto* frame = new QFrame(this);
+        frame->setObjectName(QStringLiteral("betFrame%1").arg(g));
+        frame->setStyleSheet(QStringLiteral("QFrame { background: #FFFBEF; border: 1px solid "
+                                            "#E8C77A; border-radius: 3px; }"));
+        if (g < 3) {
+            frame->setGeometry(kGroupX[g] - 3, 42, 134, 55);
+        }
+        frame->hide();
+        betFrames_[size_t(g)] = frame;
+    }
+    for (int i = 0; i < 19; ++i) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QStringLiteral("betLabel%1").arg(i));
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(widgets::gridFont(11));
+        const int g = i / 5;
+        const int line = i % 5;
+        if (g < 3 && line < 3) {
+            l->setGeometry(kGroupX[g], 44 + line * 17, 133, 16);
+            if (line == 0) {
+                QFont bold = widgets::gridFont(11);
+                bold.setBold(true);
+                l->setFont(bold);
+                l->setStyleSheet(QStringLiteral("color: #A03000;"));
+            }
+        }
+        l->hide();
+        betLabels_[size_t(i)] = l;
+    }
+}
+
+void TopPanel::showTitles(const std::string& title1, const std::string& title2) {
+    title1_->setText(widgets::qs(title1));
+    title2_->setText(widgets::qs(title2));
+}
+
+void TopPanel::showPattern(int pattern) {
+    for (int i = 0; i < 4; ++i) {
+        patternLights_[size_t(i)]->setPixmap(patternImage(i, pattern == i + 1));
+        patternLights_[size_t(i)]->setProperty("lit", pattern == i + 1);
+    }
+}
+
+void TopPanel::showBetPanel(const engine::BetPanel& panel) {
+    const engine::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
+    for (int g = 0; g < 3; ++g) {
+        betLabels_[size_t(g * 5)]->setText(widgets::qs(groups[g]->title));
+        betLabels_[size_t(g * 5 + 1)]->setText(widgets::qs(groups[g]->line1));
+        betLabels_[size_t(g * 5 + 2)]->setText(widgets::qs(groups[g]->line2));
+    }
+    // The trio lines move a few pixels in pattern 大穴.
+    betLabels_[6]->move(panel.trioLine1X, betLabels_[6]->y());
+    betLabels_[7]->move(panel.trioLine2X, betLabels_[7]->y());
+    for (QLabel* l : betLabels_) {
+        l->hide();
+    }
+    for (QWidget* k : betFrames_) {
+        k->hide();
+    }
+    if (!panel.shown) {
+        return;
+    }
+    for (int g = 0; g < 3; ++g) {
+        if (!groups[g]->visible) {
+            continue;
+        }
+        for (int line = 0; line < 3; ++line) {
+            betLabels_[size_t(g * 5 + line)]->show();
+        }
+        betFrames_[size_t(g)]->show();
+    }
+}
+
+} // namespace velmar::app

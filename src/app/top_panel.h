@@ -1,0 +1,44 @@
+#pragma once
+// The main window's top panel: the tool buttons, the link to the product's
+// page, the race pattern indicator, the race titles and the bet panel
+// (quinella, trio and trifecta side by side).
+
+#include "app/commands.h"
+#include "engine/bet_suggestions.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QToolButton>
+#include <QWidget>
+
+#include <array>
+#include <string>
+
+namespace velmar::app {
+
+class TopPanel final : public QWidget {
+    Q_OBJECT
+  public:
+    // The buttons run the commands of `commands`.
+    TopPanel(const CommandSet& commands, QWidget* parent = nullptr);
+
+    void showTitles(const std::string& title1, const std::string& title2);
+    // Pattern 1 本命 .. 4 大穴 lit; 0 all dark.
+    void showPattern(int pattern);
+    // Texts are set even for hidden groups: the printed sheet reads them.
+    void showBetPanel(const engine::BetPanel& panel);
+
+  private:
+    void buildButtons(const CommandSet& commands);
+    void buildTitles();
+    void buildBetPanel();
+
+    int buttonsRight_ = 0; // x right of the shown tool buttons
+    QLabel* title1_ = nullptr;
+    QLabel* title2_ = nullptr;
+    std::array<QLabel*, 4> patternLights_{};
+    std::array<QLabel*, 19> betLabels_{};
+    std::array<QFrame*, 4> betFrames_{};
+};
+
+} // namespace velmar::app

@@ -1,0 +1,178 @@
+#include "session/session.h"
+
+#include "data/home.h"
+#include "engine/update_bets.h"
+#include "engine/user_odds.h"
+#include "history/history_store.h"
+
+#include <algorithm>
+
+namespace velmar::session {
+
+Session::Session(std::filesystem::path home, Clock clock)
+    : home_(std::move(home)), clock_(std::move(clock)) {}
+
+Session::~Session() = default;
+
+void Session::addObserver(SessionObserver* observer) {
+    observers_.push_back(observer);
+}
+
+void Session::removeObserver(SessionObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Session::notify(const std::function<void(SessionObserver&)>& call) {
+    // An observer may remove itself while it is told.
+    const std::vector<SessionObserver*> observers = observers_;
+    for (SessionObserver* o : observers) {
+        call(*o);
+    }
+}
+
+// ---------------------------------------------------------------- history
+
+Status Session::connectHistory() {
+    if (!history_) {
+        history_ = std::make_unique<history::HistoryStore>();
+    }
+    const Status connected =
+        history_->connectHistory(history::HistoryLocation{home_, {}, history::kHistoryPassword});
+    // Without its history the program still works; the store says why.
+    supplier_ = connected ? history_->supplier() : engine::HistorySupplier{};
+    return connected;
+}
+
+Status Session::disconnectHistory() {
+    if (!historyConnected()) {
+        return okStatus();
+    }
+    supplier_ = {};
+    return history_->disconnectHistory();
+}
+
+bool Session::historyConnected() const {
+    return history_ && history_->connected();
+}
+
+history::HistoryStore* Session::connectedStore() const {
+    return historyConnected() ? history_.get() : nullptr;
+}
+
+// ---------------------------------------------------------------- state
+
+engine::PredictOptions Session::predictOptions() const {
+    engine::PredictOptions o;
+    o.sortCode = sortCode_;
+    o.showThreeRaces = showThreeRaces_;
+    o.htmlMode = htmlMode_;
+    o.history = supplier_;
+    o.progressShown = progressShown_;
+    o.now = clock_();
+    o.home = home_;
+    return o;
+}
+
+std::optional<engine::WindowSize> Session::windowSize() const {
+    if (!prediction_) {
+        return std::nullopt; // nothing shown yet: the window keeps its size
+    }
+    // The header row counts.
+    return engine::autoResizeWindow(int(prediction_->grid.rows.size()) + 1, showThreeRaces_,
+                                    autoResize_);
+}
+
+// ---------------------------------------------------------------- the day
+
+Result<bool> Session::loadDayFromHome() {
+    auto loaded = data::loadRaceDay(home_, day_);
+    if (!loaded) {
+        return loaded.error();
+    }
+    day_ = std::move(loaded->day);
+    notify([](SessionObserver& o) { o.dayLoaded(); });
+    return loaded->complete;
+}
+
+Feedback Session::openHomeDay() {
+    std::error_code ec;
+    if (!std::filesystem::exists(data::homeFile(home_, data::kRaceFileName), ec) ||
+        !std::filesystem::exists(data::homeFile(home_, data::kHorseFileName), ec)) {
+        return {};
+    }
+    const Result<bool> loaded = loadDayFromHome();
+    if (!loaded) {
+        return Feedback::ofMessage(loaded.error().message);
+    }
+    return *loaded ? predictRace(0) : Feedback{};
+}
+
+// ---------------------------------------------------------------- races
+
+Feedback Session::predictRace(int k) {
+    auto result = engine::predictRace(day_, k, predictOptions());
+    if (!result) {
+        // The race shown stays as it was.
+        return Feedback::ofMessage(result.error().message);
+    }
+    prediction_ = std::move(*result);
+    currentRace_ = k;
+    Feedback feedback;
+    feedback.messages = prediction_->messages;
+    notify([k](SessionObserver& o) { o.raceShown(k); });
+    return feedback;
+}
+
+Feedback Session::previousRace() {
+    if (currentRace_ <= 0) {
+        return Feedback::ofBeep();
+    }
+    return predictRace(currentRace_ - 1);
+}
+
+Feedback Session::nextRace() {
+    if (currentRace_ + 1 >= day_.raceCount) {
+        return Feedback::ofBeep();
+    }
+    return predictRace(currentRace_ + 1);
+}
+
+Feedback Session::selectRace() const {
+    return hasRaces() ? Feedback{} : Feedback::ofBeep();
+}
+
+void Session::headerClick(int column) {
+    if (prediction_ && engine::applyHeaderClick(*prediction_, column, sortCode_)) {
+        notify([](SessionObserver& o) { o.rowsSorted(); });
+    }
+}
+
+// ---------------------------------------------------------------- user odds
+
+void Session::toggleUserOddsMode() {
+    userOddsMode_ = !userOddsMode_;
+    if (prediction_) {
+        engine::updateBetSuggestions(*prediction_, day_);
+        notify([](SessionObserver& o) { o.betsChanged(); });
+    }
+}
+
+Feedback Session::changeUserOdds(int row, std::string_view item) {
+    if (!prediction_ || row < 0 || row >= int(prediction_->grid.rows.size())) {
+        return {};
+    }
+    const auto stored = engine::changeUserOdds(*prediction_, day_, size_t(row), item, home_);
+    if (!stored) {
+        // The runners already hold the new ranks; only the file is missing.
+        notify([](SessionObserver& o) { o.betsChanged(); });
+        return Feedback::ofMessage(stored.error().message);
+    }
+    if (*stored == engine::UserOddsEntry::Stored) {
+        notify([](SessionObserver& o) { o.betsChanged(); });
+        const int race = currentRace_;
+        notify([race](SessionObserver& o) { o.userOddsStored(race); });
+    }
+    return {};
+}
+
+} // namespace velmar::session

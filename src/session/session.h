@@ -1,0 +1,165 @@
+#pragma once
+// Session: the state of the running program without any window. It holds the
+// Velmar home, the loaded race day, the race shown and its prediction, the
+// sort and the display switches, the user-odds entry, the history connection
+// and the day-wide runs. Its commands return what the user must be told
+// (Feedback, or a Result's error) and tell the observers what to redraw; the
+// windows are thin views over it.
+
+#include "bets/day_export.h"
+#include "data/race_day.h"
+#include "data/result.h"
+#include "engine/grid_sort.h"
+#include "engine/prediction.h"
+#include "session/clock.h"
+#include "session/feedback.h"
+#include "session/session_observer.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmar::history {
+class HistoryStore;
+}
+
+namespace velmar::session {
+
+// How a day-wide run meets the windows. `begin` runs right before the run
+// (the windows go out of sight, its progress shows) and gives the run's
+// callbacks; `end` runs once the run is over and the race shown before it is
+// shown again.
+struct DayRunHost {
+    std::function<bets::DayRunCallbacks()> begin;
+    std::function<void()> end;
+};
+
+// What an import shows while it works: the gauge of the extraction (0-100)
+// and, when the day's gap data are created, a day-wide run.
+struct ImportHost {
+    std::function<void(int percent)> progress;
+    DayRunHost gapData;
+};
+
+class Session final {
+  public:
+    explicit Session(std::filesystem::path home, Clock clock = localNow);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Observers are told in the order they were added; each must outlive its
+    // registration.
+    void addObserver(SessionObserver* observer);
+    void removeObserver(SessionObserver* observer);
+
+    // --- the history (Data/QV.FDB of the home)
+    // Connects at start; the predictions then look the runners up in it.
+    Status connectHistory();
+    // Disconnects at close; nothing happens when not connected.
+    Status disconnectHistory();
+    bool historyConnected() const;
+
+    // --- state
+    const std::filesystem::path& home() const { return home_; }
+    const data::RaceDay& day() const { return day_; }
+    bool hasRaces() const { return day_.raceCount > 0; }
+    // The race shown, or none (before the first prediction, after an import
+    // of a day without races).
+    const engine::Prediction* prediction() const { return prediction_ ? &*prediction_ : nullptr; }
+    int currentRace() const { return currentRace_; }
+    int sortCode() const { return sortCode_; }
+
+    bool showThreeRaces() const { return showThreeRaces_; }
+    void setShowThreeRaces(bool on) { showThreeRaces_ = on; }
+    bool autoResize() const { return autoResize_; }
+    void setAutoResize(bool on) { autoResize_ = on; }
+    bool userOddsMode() const { return userOddsMode_; }
+    void setUserOddsMode(bool on) { userOddsMode_ = on; }
+    bool developerMode() const { return developerMode_; }
+    void setDeveloperMode(bool on) { developerMode_ = on; }
+    // A day-wide run shows its progress: its predictions look nothing up in
+    // the history.
+    bool progressShown() const { return progressShown_; }
+    void setProgressShown(bool on) { progressShown_ = on; }
+
+    // The options of the next prediction.
+    engine::PredictOptions predictOptions() const;
+    // The main window's size for the race shown; none when auto-resize is off
+    // or no race is shown.
+    std::optional<engine::WindowSize> windowSize() const;
+
+    // --- the day
+    // Reads the day from the home's files on top of the day loaded; true when
+    // the race, runner and horse files were all there.
+    Result<bool> loadDayFromHome();
+    // At start: when the home holds the race and horse files, loads the day
+    // and shows race 0 once the load is complete.
+    Feedback openHomeDay();
+    // Imports an archive: extraction, the day's gap data when they are
+    // missing (a day-wide run), then race 0 shown. A failure keeps the day
+    // and the race shown as they were.
+    Result<Feedback> importArchive(const std::filesystem::path& archive, const ImportHost& host);
+
+    // --- races
+    Feedback predictRace(int k);
+    // A beep at either end of the day.
+    Feedback previousRace();
+    Feedback nextRace();
+    // A beep when there is no race to choose; otherwise nothing (the view
+    // offers the race list).
+    Feedback selectRace() const;
+    // A click on header column `column`: the rows in the new order, the sort
+    // kept for the next races. Columns that sort nothing do nothing.
+    void headerClick(int column);
+
+    // --- user odds
+    void toggleUserOddsMode();
+    // The user chose `item` ("" or "1位" ...) in the user-odds cell of grid
+    // row `row`; once every row has a rank they are stored and written.
+    Feedback changeUserOdds(int row, std::string_view item);
+
+    // --- files and day-wide runs
+    // The bet file of the race shown.
+    Status writeBetFile(const std::filesystem::path& file) const;
+    // The external index, CSV or bulk bet file of the whole day.
+    Feedback exportDay(bets::DayExportKind kind, const std::filesystem::path& file,
+                       const DayRunHost& host);
+    // The day's gap file (Gap/YYMMDD.gap), present or not.
+    Result<std::filesystem::path> gapFile() const;
+    // Asked before the gap data are created.
+    std::string gapDataQuestion() const;
+    // Creates the day's gap data into `gapFile` (and history rows when
+    // connected); refused with a message when the odds are not of the day.
+    Feedback createGapData(const std::filesystem::path& gapFile, const DayRunHost& host);
+    // The developer newsletter pass: the race shown predicted again in HTML
+    // mode, its work file removed.
+    Feedback newsletterPass(const DayRunHost& host);
+
+  private:
+    template <class Run> Feedback runDay(const DayRunHost& host, Run&& run);
+    history::HistoryStore* connectedStore() const;
+    void notify(const std::function<void(SessionObserver&)>& call);
+
+    std::filesystem::path home_;
+    Clock clock_;
+    data::RaceDay day_;
+    std::optional<engine::Prediction> prediction_;
+    int currentRace_ = -1;
+    int sortCode_ = 1;
+    bool showThreeRaces_ = false;
+    bool autoResize_ = false;
+    bool userOddsMode_ = false;
+    bool developerMode_ = false;
+    bool htmlMode_ = false;
+    bool progressShown_ = false;
+    std::unique_ptr<history::HistoryStore> history_;
+    engine::HistorySupplier supplier_;
+    std::vector<SessionObserver*> observers_;
+};
+
+} // namespace velmar::session

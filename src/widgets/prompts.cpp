@@ -1,0 +1,98 @@
+#include "widgets/prompts.h"
+
+#include "widgets/qt_text.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QUrl>
+
+namespace velmar::widgets {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Velmar");
+
+// The texts of the core break lines with CR LF; a message box wants LF.
+QString shown(const QString& text) {
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
+} // namespace
+
+void tell(Prompts& prompts, QWidget* parent, const session::Feedback& feedback) {
+    if (feedback.beep) {
+        prompts.beep();
+    }
+    for (const std::string& message : feedback.messages) {
+        prompts.message(parent, qs(message));
+    }
+}
+
+void DialogPrompts::beep() {
+    QApplication::beep();
+}
+
+void DialogPrompts::message(QWidget* parent, const QString& text, MessageIcon icon) {
+    if (icon == MessageIcon::Warning) {
+        QMessageBox::warning(parent, kTitle, shown(text));
+    } else {
+        QMessageBox::information(parent, kTitle, shown(text));
+    }
+}
+
+bool DialogPrompts::question(QWidget* parent, const QString& text,
+                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes,
+                             QMessageBox::StandardButton defaultButton) {
+    return QMessageBox::question(parent, kTitle, shown(text), buttons, defaultButton) == yes;
+}
+
+void DialogPrompts::openUrl(const QString& url) {
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+QString DialogPrompts::openFile(QWidget* parent, const QString& title, const QString& start,
+                                const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, title, start, filter);
+}
+
+QString DialogPrompts::saveFile(QWidget* parent, const QString& title, const QString& start,
+                                const QString& filter, OverwriteQuestion overwrite) {
+    const QFileDialog::Options options = overwrite == OverwriteQuestion::ByCaller
+                                             ? QFileDialog::DontConfirmOverwrite
+                                             : QFileDialog::Options();
+    return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr, options);
+}
+
+QString DialogPrompts::folder(QWidget* parent, const QString& caption, const QString& start) {
+    return QFileDialog::getExistingDirectory(parent, caption, start);
+}
+
+ChosenPrinter DialogPrompts::printer(QWidget* parent, PrinterChoice choice) {
+    ChosenPrinter chosen;
+    chosen.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (choice == PrinterChoice::DefaultPrinter) {
+        return chosen;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
+        // No printer at all: the dialog still offers a PDF file.
+        chosen.printer->setOutputFormat(QPrinter::PdfFormat);
+    }
+    QPrintDialog dialog(chosen.printer.get(), parent);
+    if (dialog.exec() != QDialog::Accepted) {
+        chosen.printer.reset();
+        chosen.cancelled = true;
+    }
+    return chosen;
+}
+
+void DialogPrompts::runModal(QWidget&, const std::function<void()>& run) {
+    run();
+}
+
+} // namespace velmar::widgets
