@@ -25,7 +25,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   wine wineboot --init >/dev/null 2>&1
 fi
-cmake --preset mingw >/dev/null
+# What cannot run on Windows here is named with its reason.
+cmake --preset mingw | grep "Windows build:"
 cmake --build --preset mingw -j "$jobs"
+wineserver -p # one Wine server for all the tests, not one per program
 ctest --preset mingw -j "$jobs"
+grep -h -A1 ": Skipped" build-mingw/Testing/Temporary/LastTest.log || true
 scripts/compare_windows_output.sh build/bin build-mingw/bin
+wineserver -k
