@@ -28,8 +28,12 @@ fi
 # What cannot run on Windows here is named with its reason.
 cmake --preset mingw | grep "Windows build:"
 cmake --build --preset mingw -j "$jobs"
-wineserver -p # one Wine server for all the tests, not one per program
+# One Wine session for all the tests, not one per program (status 2: a server
+# runs already). Its services start here, away from the tests' output: started
+# by a test, they would keep CTest's pipe open after the test ends.
+wineserver -p || true
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wine wineboot >/dev/null 2>&1 </dev/null
 ctest --preset mingw -j "$jobs"
 grep -h -A1 ": Skipped" build-mingw/Testing/Temporary/LastTest.log || true
 scripts/compare_windows_output.sh build/bin build-mingw/bin
-wineserver -k
