@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     velmar::cli::registerExportCommands(app);
     velmar::cli::registerImportCommands(app);
     velmar::cli::registerHistoryCommands(app);
+    velmar::cli::registerReviewCommands(app);
     velmar::cli::registerDownloadCommands(app);
     // Arguments are UTF-8 (on Windows they come from the UTF-16 command line).
     std::vector<std::string> args = velmar::data::platform::commandLineArguments(argc, argv);

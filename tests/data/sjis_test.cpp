@@ -143,6 +143,9 @@ TEST(Sjis, InvalidBytesNeverFail) {
               "\xEF\xBF\xBD"
               "C");
     EXPECT_EQ(sjisToUtf8(std::string("\x85\x40", 2)), "\xEF\xBF\xBD");
+    bool lossy = false;
+    EXPECT_EQ(utf8ToSjis("a\xF0\x9F\x98\x80", &lossy), "a?");
+    EXPECT_TRUE(lossy);
 }
 
 TEST(Sjis, WidthsAndCuts) {

@@ -1,17 +1,16 @@
 #include "data/race_day.h"
+#include "data/utf8_path.h"
 #include "data/vd3.h"
-#include "day_fixtures.h"
+#include "support/cp932_line.h"
+#include "support/race_line.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace velmar::data;
-using velmar::testing::crlfJoin;
-using velmar::testing::LineBuilder;
-using velmar::testing::raceLine;
-using velmar::testing::RaceLineFields;
-using velmar::testing::TempDir;
+using namespace velmar::testing;
 
 namespace {
 
@@ -62,7 +61,7 @@ TEST(Vd3Conversion, ColumnMaps) {
 
 TEST(Vd3Conversion, FieldsLandWhereTheReadersLook) {
     // A ".vd3" race line: grade at 73, Jpn flag at 74, weight rule at 75-76.
-    std::string vd3 = LineBuilder(846)
+    std::string vd3 = Cp932Line(846)
                           .put(1, "0520060508112006122402")
                           .put(29, "ジャパンダートダービー")
                           .put(73, "0")
@@ -84,7 +83,7 @@ TEST(Vd3Conversion, FieldsLandWhereTheReadersLook) {
               "中山11R サラ3歳以上 オープン ジャパンダートダービー Jpn(G1) ");
 
     std::string odds =
-        LineBuilder(1502).put(1, "0520060508112006122402").put(74, "Z").put(162, "00035");
+        Cp932Line(1502).put(1, "0520060508112006122402").put(74, "Z").put(162, "00035");
     std::string converted = convertVd3Line(Vd3Kind::Ods, odds);
     EXPECT_EQ(OddsLine{converted}.winOdds(1), "00035");
     EXPECT_EQ(OddsLine{converted}.raceKey(), "0520060508112006122402");
@@ -149,14 +148,19 @@ TEST(Vd3Conversion, FailedWriteKeepsTheVd3File) {
     std::filesystem::create_directory(dir.path() / "cnx_den2.vd2");
     auto r = convertVd3File(dir.path(), Vd3Kind::Den2);
     ASSERT_FALSE(r);
-    EXPECT_FALSE(r.error().message.empty());
+    EXPECT_EQ(r.error().kind, velmar::ErrorKind::Io);
+    // The system's reason follows in brackets, in the system's words.
+    const std::string start =
+        "ファイルを書き込めません: " + velmar::data::utf8Of(dir.path() / "cnx_den2.vd2") + " (";
+    EXPECT_TRUE(r.error().message.starts_with(start) && r.error().message.ends_with(")"))
+        << r.error().message;
     EXPECT_EQ(dir.read("cnx_den2.vd3"), markedLine(876) + "\r\n");
 }
 
 TEST(Vd3Conversion, ConvertedDayLoads) {
     TempDir dir;
     RaceLineFields race;
-    race.runners = "02";
+    race.runnerCount = "02";
     std::string vd2Race = raceLine(race);
     // Back to the ".vd3" layout: insert the Jpn flag at 74, move 350..357 out to 419..426.
     std::string vd3Race = vd2Race.substr(0, 73) + "1" + vd2Race.substr(73, 276) +

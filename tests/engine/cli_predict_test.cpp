@@ -4,50 +4,35 @@
 
 #include "data/utf8_path.h"
 #include "engine/prediction.h"
-#include "support/run_program.h"
+#include "support/program_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
-
 using namespace velmar;
 using namespace velmar::engine;
 using namespace velmar::enginetest;
-namespace fs = std::filesystem;
-using velmar::testing::builtProgram;
 using velmar::testing::ProgramRun;
-using velmar::testing::runProgram;
+namespace fs = std::filesystem;
 
 namespace {
 
-// Runs `velmar-cli predict --home HOME ARGS` (ARGS split at blanks).
-ProgramRun cli(const fs::path& scratch, const fs::path& home, const std::string& args) {
-    std::vector<std::string> argv{"predict", "--home", data::utf8Of(home)};
-    std::istringstream words(args);
-    for (std::string w; words >> w;)
-        argv.push_back(w);
-    return runProgram(builtProgram("velmar-cli"), argv, scratch);
+// `velmar-cli predict --home HOME ARGS`.
+ProgramRun cli(const fs::path& home, std::vector<std::string> args) {
+    args.insert(args.begin(), {"predict", "--home", velmar::testing::argOf(home)});
+    return velmar::testing::runCli(args);
 }
 
 void writeDay(const fs::path& home, const std::vector<RaceRow>& races) {
-    std::string den1, den2, uma, ods;
-    for (const RaceRow& r : races) {
-        den1 += raceLine(r) + "\r\n";
-        for (const RunnerRow& s : r.runners) {
-            den2 += entryLine(s) + "\r\n";
-            uma += horseLine(s) + "\r\n";
-        }
-        ods += oddsLine(r) + "\r\n";
-    }
-    const std::pair<const char*, std::string*> files[] = {{"cnx_den1.vd2", &den1},
-                                                          {"cnx_den2.vd2", &den2},
-                                                          {"cnx_uma.vd2", &uma},
-                                                          {"cnx_ods.vd2", &ods}};
-    for (auto [name, bytes] : files)
-        std::ofstream(home / name, std::ios::binary) << *bytes;
+    const DayFileContents f = dayFiles(races);
+    velmar::testing::writeBytes(home / data::kRaceFileName, f.races);
+    velmar::testing::writeBytes(home / data::kEntryFileName, f.entries);
+    velmar::testing::writeBytes(home / data::kHorseFileName, f.horses);
+    velmar::testing::writeBytes(home / data::kOddsFileName, f.odds);
 }
+
+// Blanks and quotes in the home's path reach the program as they are.
+const char* const kHomePrefix = "velmar cli 'predict'";
 
 RaceRow example() {
     RaceRow r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
@@ -59,10 +44,10 @@ RaceRow example() {
 } // namespace
 
 TEST(CliPredict, JsonIsThePrediction) {
-    TempHome home;
+    TempDir home{kHomePrefix};
     writeDay(home.path(), {example()});
-    const ProgramRun run = cli(home.path(), home.path(), "--race 0 --json --sort 9");
-    ASSERT_EQ(run.status, 0) << run.err;
+    const ProgramRun run = cli(home.path(), {"--race", "0", "--json", "--sort", "9"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json j = nlohmann::json::parse(run.out);
 
     auto loaded = data::loadRaceDay(home.path());
@@ -95,42 +80,64 @@ TEST(CliPredict, JsonIsThePrediction) {
             quinella.push_back(t);
     EXPECT_EQ(j["tickets"]["quinella"], nlohmann::json(quinella));
     EXPECT_EQ(j["tickets"]["trifecta"].size(), 24u); // 11R, pattern 本命: the box
-    EXPECT_FALSE(j["betText"].empty());
+    EXPECT_EQ(j["betText"],
+              nlohmann::json({"[馬連] 計6点", " 1- 2   1- 3   1- 4   2- 3   2- 4   3- 4", "",
+                              "[3連単] 計24点",
+                              " 1- 2- 3   1- 2- 4   1- 3- 2   1- 3- 4   1- 4- 2   1- 4- 3",
+                              " 2- 1- 3   2- 1- 4   3- 1- 2   3- 1- 4   4- 1- 2   4- 1- 3",
+                              " 2- 3- 1   2- 4- 1   3- 2- 1   3- 4- 1   4- 2- 1   4- 3- 1",
+                              " 2- 3- 4   2- 4- 3   3- 2- 4   3- 4- 2   4- 2- 3   4- 3- 2"}));
 }
 
 // A home whose name is Japanese (with a blank) is the same home: the path
 // survives the command line and the program's own path handling.
 TEST(CliPredict, AJapaneseHomeFolderGivesTheSameOutput) {
-    TempHome top;
+    TempDir top{kHomePrefix};
     const fs::path ascii = top.path() / "home";
     const fs::path japanese = top.path() / data::pathFromUtf8("競馬 ホーム");
     for (const fs::path& h : {ascii, japanese}) {
         fs::create_directories(h);
         writeDay(h, {example()});
     }
-    const ProgramRun plain = cli(top.path(), ascii, "--race 0 --json");
-    const ProgramRun named = cli(top.path(), japanese, "--race 0 --json");
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    ASSERT_EQ(named.status, 0) << named.err;
+    const ProgramRun plain = cli(ascii, {"--race", "0", "--json"});
+    const ProgramRun named = cli(japanese, {"--race", "0", "--json"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(named.exitCode, 0) << named.err;
     EXPECT_EQ(named.out, plain.out);
 }
 
 TEST(CliPredict, TablesAndErrors) {
-    TempHome home;
+    TempDir home{kHomePrefix};
     RaceRow second = example();
     second.raceNo = "12";
     second.runners[4].weight = "5?0";
     writeDay(home.path(), {example(), second});
-    ProgramRun run = cli(home.path(), home.path(), "--race 0");
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("パターン: 本命"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("馬連(ボックス) 計6点"), std::string::npos);
-    run = cli(home.path(), home.path(), "--all");
-    EXPECT_NE(run.status, 0);
+    ProgramRun run = cli(home.path(), {"--race", "0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "5回中山8日目11R  発走15:25\n"
+              "2006年12月24日(日) サラ3歳以上500万 別定 芝右内A1600m 8頭\n"
+              "パターン: 本命\n"
+              " 馬 馬名                  Rate R順位   R  オッズ O順位   O   QV  印  脚質  距離\n"
+              "  1 ホース1               60.0     1  55     2.5     1  55  110  ◎  逃げ  同距離\n"
+              "  2 ホース2               59.0     2  53     4.0     2  53  106  ○        \n"
+              "  3 ホース3               57.0     3  43     5.5     3  43   86  ▲        \n"
+              "  4 ホース4               56.0     5  35     8.0     4  40   75  △        \n"
+              "  5 ホース5               56.5     4  40    12.0     5  35   75  ×        \n"
+              "  6 ホース6               54.0     6  32    15.0     6  32   64  ×        \n"
+              "  7 ホース7               53.0     7  28    30.0     7  28   56            \n"
+              "  8 ホース8               52.0     8  26    取消     8  26   52            \n"
+              "馬連(ボックス) 計6点  1－2－3－4\n"
+              "3連複(ボックス) 計4点  1－2－3－4\n"
+              "3連単(ボックス) 計24点  1－2－3－4\n"
+              "\n");
+    run = cli(home.path(), {"--all"});
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("ホース8"), std::string::npos);
-    EXPECT_NE(run.err.find("中山12R 5番"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("WeightCarried"), std::string::npos);
-    run = cli(home.path(), home.path() / "missing", "--race 0");
-    EXPECT_NE(run.status, 0);
-    EXPECT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err, "中山12R 5番 ホース5: "
+                       "斤量（WeightCarried）「5?0」が数値ではありません。処理を中止します。\n");
+    run = cli(home.path() / "missing", {"--race", "0"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "レースデータがありません: " +
+                           velmar::testing::argOf(home.path() / "missing") + "\n");
 }

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 using namespace velmar;
 using namespace velmar::engine;
 using namespace velmar::enginetest;
@@ -29,11 +27,7 @@ std::string rowLine(const std::string& tag) {
 }
 
 void writeScrambled(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-    std::filesystem::create_directories(file.parent_path());
-    std::string text;
-    for (const auto& l : lines)
-        text += l + "\r\n";
-    std::ofstream(file, std::ios::binary) << swapNibbles(text);
+    velmar::testing::writeBytes(file, swapNibbles(velmar::testing::crlfJoin(lines)));
 }
 
 std::vector<std::string> eightLines() {
@@ -51,7 +45,7 @@ TEST(StandardData, NibbleSwap) {
 }
 
 TEST(StandardData, RowsComeFromLinesOneToFourOrFiveToEight) {
-    TempHome home;
+    TempDir home;
     writeScrambled(home.path() / "Data" / "05S1600.dat", eightLines());
     for (auto [front, firstLine] : {std::pair{0, "1"}, {2, "1"}, {3, "5"}, {7, "5"}}) {
         auto d = loadStandardData(home.path(), "中山", "芝", front, "内", "1600");
@@ -113,15 +107,16 @@ TEST(StandardData, CountsAndScaledValuesMustBeNumbers) {
                        "30", "11", "12", "35"});
     auto d = parseStandardData(lines, "05S1600.dat", 0);
     ASSERT_FALSE(d.ok());
-    EXPECT_NE(d.error().message.find("05S1600.dat"), std::string::npos);
-    EXPECT_NE(d.error().message.find("2行目"), std::string::npos);
-    EXPECT_NE(d.error().message.find("3x"), std::string::npos);
+    EXPECT_EQ(d.error().kind, ErrorKind::InvalidData);
+    EXPECT_EQ(d.error().message, "05S1600.dat 2行目 3番目の項目（件数）「3x」が数値ではありません。"
+                                 "処理を中止します。");
     lines = eightLines();
     lines[0] = fields({"1", "2", "3", "3", "4", "31", "5", "6", "99", "7", "8", "40", "abc", "10",
                        "3", "11", "12", "35"});
     d = parseStandardData(lines, "05S1600.dat", 0);
     ASSERT_FALSE(d.ok());
-    EXPECT_NE(d.error().message.find("abc"), std::string::npos);
+    EXPECT_EQ(d.error().message, "05S1600.dat 1行目 13番目の項目（値）「abc」が数値ではありません。"
+                                 "処理を中止します。");
     // A value that is not scaled is read leniently.
     lines[0] = fields({"x", "2", "30", "3", "4", "31", "5", "6", "99", "7", "8", "40", "abc", "10",
                        "3", "11", "12", "35"});
@@ -131,7 +126,7 @@ TEST(StandardData, CountsAndScaledValuesMustBeNumbers) {
 }
 
 TEST(StandardData, FileChoice) {
-    TempHome home;
+    TempDir home;
     writeScrambled(home.path() / "Data" / "04S2000.dat", eightLines());
     // Outer course without its own file: the inner file serves.
     auto d = loadStandardData(home.path(), "東京", "芝", 0, "外", "2000");

@@ -6,30 +6,36 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <fstream>
-
 namespace velmar::online {
 namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
 
-TEST(TaxIncludedPrice, FactorIsTheExtendedValueJustBelow105) {
-    // 1.05L is m / 2^63 with a 64-bit integer m; it lies below 1.05 exactly
-    // when 20 m < 21 * 2^63.
-    unsigned __int128 m = static_cast<unsigned __int128>(std::ldexp(1.05L, 63));
-    unsigned __int128 twoTo63 = static_cast<unsigned __int128>(1) << 63;
-    EXPECT_LT(20 * m, 21 * twoTo63);
-    EXPECT_GT(20 * (m + 1), 21 * twoTo63); // and it is the nearest one below
-}
-
+// The 5 % tax in x87 extended precision, rounded half to even; the factor is
+// the extended value nearest 1.05, which lies just below it. Some rows tell
+// the factor apart from its neighbours.
 TEST(TaxIncludedPrice, RoundsLikeExtendedPrecision) {
-    const std::pair<int64_t, int64_t> rows[] = {{100, 105}, {150, 158}, {250, 262}, {300, 315},
-                                                {30, 31},   {200, 210}, {0, 0},     {10, 10},
-                                                {50, 52},   {1, 1},     {500, 525}, {1050, 1102}};
-    for (auto [price, taxed] : rows)
-        EXPECT_EQ(taxIncludedPrice(price), taxed) << price;
+    struct Row {
+        int64_t price, taxed;
+        const char* otherFactor; // what another factor would give
+    };
+    const Row rows[] = {
+        {100, 105, ""},
+        {150, 158, "the extended value one step further below 1.05: 157"},
+        {250, 262, ""},
+        {300, 315, ""},
+        {30, 31, "exactly 1.05 or a double: 31.5, rounded to 32"},
+        {200, 210, ""},
+        {0, 0, ""},
+        {10, 10, "the extended value one step above 1.05: 11"},
+        {50, 52, ""},
+        {1, 1, ""},
+        {500, 525, ""},
+        {1050, 1102, ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(taxIncludedPrice(r.price), r.taxed) << r.price << " " << r.otherFactor;
 }
 
 const char* kCatalogue = "[SITE_AUTH]\r\n"
@@ -143,8 +149,8 @@ TEST(OfferedEntries, SkipsDuplicatesFilesOnDiskAndUnsafeNames) {
 TEST(ListLocalFiles, ListsFileNamesRecursively) {
     TempDir tmp;
     fs::create_directories(tmp.path() / "sub" / "deeper");
-    std::ofstream(tmp.path() / "a.lzh") << "x";
-    std::ofstream(tmp.path() / "sub" / "deeper" / "b.lzh") << "x";
+    tmp.write("a.lzh", "x");
+    tmp.write("sub/deeper/b.lzh", "x");
     auto names = listLocalFiles(tmp.path());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.lzh", "b.lzh"}));
@@ -169,8 +175,7 @@ TEST(PurchaseLog, AppendsShiftJisAndLeavesReadOnlyLogAlone) {
     fs::path log = tmp.path() / "kakin.log";
     ASSERT_TRUE(appendPurchaseLog(log, "one    1円").ok());
     ASSERT_TRUE(appendPurchaseLog(log, "two    2円").ok());
-    std::ifstream in(log, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = testing::readBytes(log);
     EXPECT_EQ(bytes, data::utf8ToSjis("one    1円\r\ntwo    2円\r\n"));
 
     fs::permissions(log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

@@ -1,7 +1,9 @@
 // The sign-in, proxy and download dialogs driving the download sequence
 // against the loopback test service.
 
+#include "data/sjis.h"
 #include "online/password_cipher.h"
+#include "support/files.h"
 #include "support/recording_prompts.h"
 #include "test_service.h"
 #include "views/download_dialog.h"
@@ -22,7 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <regex>
 
 namespace velmar::views {
 namespace {
@@ -234,7 +236,13 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
     EXPECT_EQ(gaugeMax, 100);
     EXPECT_FALSE(fs::exists(catalogueCopy)); // removed when the window closed
     EXPECT_EQ(stored("Dir").toString(), pathText(home.path() / "data"));
-    EXPECT_TRUE(fs::exists(home.path() / "kakin.log"));
+    // One purchase line per file bought, the odds archive first (from the
+    // bottom of the list up), each after the time of the purchase.
+    const std::string log = data::sjisToUtf8(testing::readBytes(home.path() / "kakin.log"));
+    const std::string masked =
+        std::regex_replace(log, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"), "<time>");
+    EXPECT_EQ(masked, "<time>    j101010.lzh    31円    member@BIGLOBE\r\n"
+                      "<time>    hb101010.lzh    210円    member@BIGLOBE\r\n");
 }
 
 TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
