@@ -1,6 +1,7 @@
 #include "tools/day_files.h"
 
 #include "data/atomic_writer.h"
+#include "data/utf8_path.h"
 #include "tools/day_lines.h"
 #include "tools/gen_random.h"
 #include "tools/lzh_writer.h"
@@ -70,7 +71,7 @@ Status writeAll(const fs::path& dir, const std::vector<DayFile>& files) {
     fs::create_directories(dir, ec);
     if (ec)
         return Error{ErrorKind::Io,
-                     "フォルダを作成できません: " + dir.string() + " (" + ec.message() + ")"};
+                     "フォルダを作成できません: " + data::utf8Of(dir) + " (" + ec.message() + ")"};
     for (const auto& f : files)
         if (auto st = data::writeFileAtomic(dir / f.name, f.bytes); !st)
             return st;
@@ -146,7 +147,7 @@ Result<std::vector<fs::path>> writeDayArchives(const fs::path& dir, const Genera
     fs::create_directories(dir, ec);
     if (ec)
         return Error{ErrorKind::Io,
-                     "フォルダを作成できません: " + dir.string() + " (" + ec.message() + ")"};
+                     "フォルダを作成できません: " + data::utf8Of(dir) + " (" + ec.message() + ")"};
     const std::uint32_t mtime = archiveTime(day.date);
     auto entriesOf = [&](const std::vector<DayFile>& files) {
         std::vector<LzhEntry> entries;

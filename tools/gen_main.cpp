@@ -3,6 +3,8 @@
 // race days on which the same horses run again, with its results.
 
 #include "data/atomic_writer.h"
+#include "data/platform.h"
+#include "data/utf8_path.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
 #include "tools/season.h"
@@ -13,8 +15,12 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace velmar::tools;
+using velmar::data::pathFromUtf8;
+using velmar::data::utf8Of;
 
 namespace {
 
@@ -48,30 +54,30 @@ int runSeason(const SeasonCommand& cmd) {
     std::map<std::string, std::string> standard; // the same course gives the same file
     while (!season.done()) {
         const SeasonDay day = season.next();
-        auto paths = writeSeasonDay(cmd.out, day, gen, cmd.archive);
+        auto paths = writeSeasonDay(pathFromUtf8(cmd.out), day, gen, cmd.archive);
         if (!paths) {
             std::cerr << paths.error().message << "\n";
             return 1;
         }
         for (const auto& p : *paths)
-            std::cout << p.string() << "\n";
+            std::cout << utf8Of(p) << "\n";
         results += seasonResultsLines(day);
         if (!cmd.standardDir.empty())
             for (auto& f : standardDataFiles(day.card, cmd.options.seed))
                 standard.try_emplace(f.name, std::move(f.bytes));
     }
-    const std::filesystem::path table = std::filesystem::path(cmd.out) / "results.csv";
+    const std::filesystem::path table = pathFromUtf8(cmd.out) / "results.csv";
     if (auto st = velmar::data::writeFileAtomic(table, results); !st) {
         std::cerr << st.error().message << "\n";
         return 1;
     }
-    std::cout << table.string() << "\n";
+    std::cout << utf8Of(table) << "\n";
     if (!cmd.standardDir.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(cmd.standardDir, ec);
+        std::filesystem::create_directories(pathFromUtf8(cmd.standardDir), ec);
         for (const auto& [name, bytes] : standard)
-            if (auto st = velmar::data::writeFileAtomic(
-                    std::filesystem::path(cmd.standardDir) / name, bytes);
+            if (auto st =
+                    velmar::data::writeFileAtomic(pathFromUtf8(cmd.standardDir) / name, bytes);
                 !st) {
                 std::cerr << st.error().message << "\n";
                 return 1;
@@ -84,6 +90,7 @@ int runSeason(const SeasonCommand& cmd) {
 } // namespace
 
 int main(int argc, char** argv) {
+    velmar::data::platform::useUserLocaleWithUtf8Ctype();
     CLI::App app{"CNX の開催日データ（サンプル）を生成します"};
     std::string out = ".";
     std::string genText = "vd2";
@@ -134,7 +141,15 @@ int main(int argc, char** argv) {
     seasonApp->add_option("--standard-data", season.standardDir,
                           "基準データ (*.dat) の出力フォルダ");
     app.require_subcommand(0, 1);
-    CLI11_PARSE(app, argc, argv);
+    std::vector<std::string> args = velmar::data::platform::commandLineArguments(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& a : args)
+        utf8Argv.push_back(a.data());
+    try {
+        app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
     if (*seasonApp)
         return runSeason(season);
 
@@ -146,22 +161,22 @@ int main(int argc, char** argv) {
     const GeneratedDay day = generateRaceDay(opt);
 
     if (archive) {
-        auto paths = writeDayArchives(out, day, gen);
+        auto paths = writeDayArchives(pathFromUtf8(out), day, gen);
         if (!paths) {
             std::cerr << paths.error().message << "\n";
             return 1;
         }
         for (const auto& p : *paths)
-            std::cout << p.string() << "\n";
+            std::cout << utf8Of(p) << "\n";
     } else {
-        if (auto st = writeDayFiles(out, day, gen); !st) {
+        if (auto st = writeDayFiles(pathFromUtf8(out), day, gen); !st) {
             std::cerr << st.error().message << "\n";
             return 1;
         }
         std::cout << out << "\n";
     }
     if (!standardDir.empty()) {
-        if (auto st = writeStandardData(standardDir, day, opt.seed); !st) {
+        if (auto st = writeStandardData(pathFromUtf8(standardDir), day, opt.seed); !st) {
             std::cerr << st.error().message << "\n";
             return 1;
         }

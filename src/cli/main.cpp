@@ -6,6 +6,8 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     // Paths are UTF-8 and the database engine converts file names with the
@@ -24,8 +26,13 @@ int main(int argc, char** argv) {
     velmar::cli::registerHistoryCommands(app);
     velmar::cli::registerReviewCommands(app);
     velmar::cli::registerDownloadCommands(app);
+    // Arguments are UTF-8 (on Windows they come from the UTF-16 command line).
+    std::vector<std::string> args = velmar::data::platform::commandLineArguments(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& a : args)
+        utf8Argv.push_back(a.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }

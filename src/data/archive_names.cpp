@@ -4,6 +4,7 @@
 #include "data/utf8_path.h"
 
 #include <cctype>
+#include <optional>
 
 namespace velmar::data {
 
@@ -13,6 +14,35 @@ namespace {
 
 bool validCp932(std::string_view raw) {
     return sjisToUtf8(raw).find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+// Names Windows takes for devices, whatever extension follows ("nul.txt"):
+// an archive made elsewhere must not write to a device or fail halfway there.
+bool windowsDeviceName(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+        base == "CONOUT$")
+        return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+// A component Windows would store under another name or not at all: ":"
+// names an alternate data stream, trailing dots and blanks are dropped, and
+// <>|"?* are wildcards or redirections. `name` is decoded, so the second
+// byte of a CP932 character ("ポ" ends in "|") is not taken for one.
+std::optional<std::string> windowsUnsafeReason(std::string_view name, const std::string& shown) {
+    if (windowsDeviceName(name))
+        return "Windows の予約名の項目は展開できません: " + shown;
+    if (name.back() == '.' || name.back() == ' ')
+        return "末尾が点か空白の項目は展開できません: " + shown;
+    if (name.find_first_of(":<>|\"?*") != std::string_view::npos)
+        return "ファイル名に使えない文字を含む項目は展開できません: " + shown;
+    return std::nullopt;
 }
 
 } // namespace
@@ -58,7 +88,10 @@ Result<EntryDestination> destinationOf(const std::string& raw) {
             if (c < 0x20 || c == 0x7F)
                 return Error{ErrorKind::Extraction,
                              "ファイル名に使えない文字を含む項目は展開できません: " + shown};
-        d.parts.push_back(validCp932(part) ? sjisToUtf8(part) : part);
+        std::string name = validCp932(part) ? sjisToUtf8(part) : part;
+        if (auto unsafe = windowsUnsafeReason(name, shown))
+            return Error{ErrorKind::Extraction, *unsafe};
+        d.parts.push_back(std::move(name));
     }
     return d;
 }

@@ -23,9 +23,11 @@ struct EntryDestination {
     std::vector<std::string> parts; // file-system names (UTF-8), at least one for a file
 };
 
-// Checks a stored name: an absolute name, a ".." component or a control
-// character is refused (kind Extraction) and nothing of such an archive is
-// written. Folders are separated by "/" or by a backslash that is not the
+// Checks a stored name: an absolute name, a ".." component, a control
+// character, or a component Windows cannot hold as it is (a device name such
+// as CON or LPT1 with or without extension, ":", <>|"?*, a trailing dot or
+// blank) is refused (kind Extraction) on every platform, and nothing of such
+// an archive is written. Folders are separated by "/" or by a backslash that is not the
 // second byte of a CP932 character. No parts means "the target folder itself".
 Result<EntryDestination> destinationOf(const std::string& raw);
 

@@ -1,9 +1,10 @@
 #pragma once
 // The core's seam to the operating system. Every call the core makes into the
 // system (files and folders, memory mapping, shared libraries, the C
-// library's locale and character-set converters, local time) goes through
+// library's locale, local time, the system's AES) goes through
 // here, so no other file of the core includes a system header.
-// platform_posix.cpp implements it for Linux and the other POSIX systems.
+// platform_posix.cpp implements it for Linux and the other POSIX systems,
+// platform_win32.cpp for Windows.
 //
 // Errors are of kind Io (Library for shared libraries) and carry only the
 // system's own description ("No space left on device"); callers put it into
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmar::data::platform {
 
@@ -80,24 +82,6 @@ Result<void*> openLibrary(const std::string& name);
 // The address of a symbol, nullptr when the library lacks it.
 void* librarySymbol(void* library, const char* name);
 
-// A character-set converter of the C library ("CP932", "UTF-8").
-class CharsetConverter final {
-  public:
-    CharsetConverter(const char* to, const char* from);
-    ~CharsetConverter();
-    CharsetConverter(const CharsetConverter&) = delete;
-    CharsetConverter& operator=(const CharsetConverter&) = delete;
-
-    // False when the C library has no such conversion; convert() then fails.
-    bool ready() const { return handle_ != nullptr; }
-    // Converts one complete, short character sequence (at most 16 bytes out)
-    // and appends it; false when the converter refuses it.
-    bool convert(std::string_view in, std::string& out);
-
-  private:
-    void* handle_ = nullptr;
-};
-
 // Switches this thread's character type to UTF-8 while the scope lives
 // (libarchive converts entry names only under a UTF-8 character type).
 class Utf8CtypeScope final {
@@ -113,14 +97,21 @@ class Utf8CtypeScope final {
 };
 
 // The user's locale for the whole process, with a UTF-8 character type when
-// the user's is another (no LANG, as under cron): file names are UTF-8.
+// the user's is another (no LANG, as under cron): file names are UTF-8. On
+// Windows the console shows UTF-8 and the standard streams write bytes as
+// they are (no CR added).
 void useUserLocaleWithUtf8Ctype();
+
+// The program's arguments as UTF-8 (on Windows from the UTF-16 command line,
+// which holds any name; elsewhere argv as it is).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // An environment variable as UTF-8 text; none when it is not set.
 std::optional<std::string> environmentVariable(const char* name);
 
 // The user's data folder: $XDG_DATA_HOME, else ~/.local/share (with "/" for
-// a missing HOME, as Qt's GenericDataLocation has it).
+// a missing HOME, as Qt's GenericDataLocation has it); %LOCALAPPDATA% on
+// Windows.
 std::filesystem::path userDataFolder();
 
 // The local calendar time of a moment.
@@ -158,5 +149,16 @@ int takeStopRequests();
 // note could not be kept.
 int noteTemporary(const std::filesystem::path& path);
 void forgetTemporary(int ticket);
+
+// AES-256 in ECB mode over whole 16-byte blocks, without padding, by the
+// system's own cryptography (CNG on Windows, libcrypto opened on first use
+// elsewhere). `out` receives as many bytes as `in` has; an error of kind
+// Library when the system offers no AES-256-ECB.
+Status aes256Ecb(bool encrypt, const unsigned char (&key)[32], std::string_view in,
+                 std::string& out);
+
+// Overwrites memory with zeros in a way the compiler cannot leave out
+// (passwords and keys are wiped after use).
+void wipe(void* data, std::size_t size);
 
 } // namespace velmar::data::platform

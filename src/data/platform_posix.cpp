@@ -10,9 +10,10 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <memory>
+#include <openssl/evp.h>
 #include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -200,34 +201,6 @@ void* librarySymbol(void* library, const char* name) {
 
 // ---------------------------------------------------------------- Text
 
-CharsetConverter::CharsetConverter(const char* to, const char* from) {
-    iconv_t cd = ::iconv_open(to, from);
-    if (cd != reinterpret_cast<iconv_t>(-1))
-        handle_ = cd;
-}
-
-CharsetConverter::~CharsetConverter() {
-    if (handle_)
-        ::iconv_close(static_cast<iconv_t>(handle_));
-}
-
-bool CharsetConverter::convert(std::string_view in, std::string& out) {
-    if (!handle_)
-        return false;
-    iconv_t cd = static_cast<iconv_t>(handle_);
-    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char buf[16];
-    char* inPtr = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    char* outPtr = buf;
-    std::size_t outLeft = sizeof buf;
-    if (::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-        inLeft != 0)
-        return false;
-    out.append(buf, static_cast<std::size_t>(outPtr - buf));
-    return true;
-}
-
 Utf8CtypeScope::Utf8CtypeScope() {
     for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
         locale_t loc = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr));
@@ -250,6 +223,10 @@ void useUserLocaleWithUtf8Ctype() {
     std::setlocale(LC_ALL, "");
     if (std::strcmp(::nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
 }
 
 // ---------------------------------------------------------------- Environment
@@ -391,6 +368,82 @@ void forgetTemporary(int ticket) {
     gTemporaryState[ticket] = 1;
     gTemporaryPath[ticket][0] = '\0';
     gTemporaryState[ticket] = 0;
+}
+
+// ---------------------------------------------------------------- Cryptography
+
+namespace {
+
+// libcrypto is opened on first use, as the other libraries are: only the
+// password cipher needs it.
+struct CryptoApi {
+    decltype(&::EVP_CIPHER_CTX_new) ctxNew = nullptr;
+    decltype(&::EVP_CIPHER_CTX_free) ctxFree = nullptr;
+    decltype(&::EVP_aes_256_ecb) aes256Ecb = nullptr;
+    decltype(&::EVP_CipherInit_ex) init = nullptr;
+    decltype(&::EVP_CIPHER_CTX_set_padding) setPadding = nullptr;
+    decltype(&::EVP_CipherUpdate) update = nullptr;
+    decltype(&::EVP_CipherFinal_ex) final = nullptr;
+    bool ready = false;
+};
+
+template <class Fn> bool lookUp(void* library, const char* name, Fn*& fn) {
+    fn = reinterpret_cast<Fn*>(librarySymbol(library, name));
+    return fn != nullptr;
+}
+
+const CryptoApi& cryptoApi() {
+    static const CryptoApi api = [] {
+        CryptoApi a;
+        for (const char* name : {"libcrypto.so.3", "libcrypto.so"}) {
+            auto library = openLibrary(name);
+            if (!library)
+                continue;
+            void* l = *library;
+            a.ready = lookUp(l, "EVP_CIPHER_CTX_new", a.ctxNew) &&
+                      lookUp(l, "EVP_CIPHER_CTX_free", a.ctxFree) &&
+                      lookUp(l, "EVP_aes_256_ecb", a.aes256Ecb) &&
+                      lookUp(l, "EVP_CipherInit_ex", a.init) &&
+                      lookUp(l, "EVP_CIPHER_CTX_set_padding", a.setPadding) &&
+                      lookUp(l, "EVP_CipherUpdate", a.update) &&
+                      lookUp(l, "EVP_CipherFinal_ex", a.final);
+            break;
+        }
+        return a;
+    }();
+    return api;
+}
+
+} // namespace
+
+Status aes256Ecb(bool encrypt, const unsigned char (&key)[32], std::string_view in,
+                 std::string& out) {
+    const CryptoApi& api = cryptoApi();
+    const Error unavailable{ErrorKind::Library, "libcrypto: AES-256-ECB"};
+    if (!api.ready)
+        return unavailable;
+    // Freeing the context also wipes its expanded key.
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(api.ctxFree)> ctx(api.ctxNew(), api.ctxFree);
+    if (!ctx || api.init(ctx.get(), api.aes256Ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) != 1)
+        return unavailable;
+    api.setPadding(ctx.get(), 0);
+    out.assign(in.size() + 16, '\0');
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    int n1 = 0, n2 = 0;
+    if (api.update(ctx.get(), o, &n1, reinterpret_cast<const unsigned char*>(in.data()),
+                   static_cast<int>(in.size())) != 1 ||
+        api.final(ctx.get(), o + n1, &n2) != 1) {
+        wipe(out.data(), out.size());
+        out.clear();
+        return unavailable;
+    }
+    out.resize(static_cast<std::size_t>(n1 + n2));
+    return okStatus();
+}
+
+void wipe(void* data, std::size_t size) {
+    if (size)
+        ::explicit_bzero(data, size);
 }
 
 } // namespace velmar::data::platform

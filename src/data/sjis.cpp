@@ -1,24 +1,12 @@
 #include "data/sjis.h"
 
-#include "data/platform.h"
+#include "data/cp932_table.h"
 
-#include <algorithm>
-#include <array>
-#include <memory>
+#include <cstdint>
+#include <vector>
 
 namespace velmar::data {
 namespace {
-
-// One converter per direction and thread; opening one is far too slow to do
-// per field.
-platform::CharsetConverter& fromSjis() {
-    thread_local platform::CharsetConverter c("UTF-8", "CP932");
-    return c;
-}
-platform::CharsetConverter& toSjis() {
-    thread_local platform::CharsetConverter c("CP932", "UTF-8");
-    return c;
-}
 
 // Length of the UTF-8 sequence starting with `c`, 0 when `c` cannot start one.
 size_t utf8Length(unsigned char c) {
@@ -54,66 +42,95 @@ int charWidth(std::string_view s, size_t pos, size_t len) {
     return 2;
 }
 
-} // namespace
-
-namespace {
-
-// CP932 -> UTF-8 by table lookup. A row of the table (one lead byte) is built
-// from iconv the first time a character of that row is met, so decoding costs
-// one lookup per character and start-up pays only for the rows a day uses.
-class DecodeTable final {
-  public:
-    // UTF-8 bytes of a character (CP932 lies in the BMP: at most 3 bytes);
-    // length 0 means "not a character".
-    struct Entry {
-        char bytes[3];
-        unsigned char length;
-    };
-
-    DecodeTable() {
-        for (int c = 0; c < 256; ++c) {
-            if (c < 0x80) {
-                single_[c].bytes[0] = static_cast<char>(c);
-                single_[c].length = 1;
-            } else if (isSjisLeadByte(static_cast<unsigned char>(c))) {
-                single_[c].length = 0;
-            } else {
-                char b = static_cast<char>(c);
-                fill(single_[c], std::string_view(&b, 1));
-            }
-        }
-    }
-
-    const Entry& single(unsigned char c) const { return single_[c]; }
-
-    const Entry& pair(unsigned char lead, unsigned char trail) {
-        auto& row = rows_[lead - 0x80];
-        if (!row) {
-            row = std::make_unique<std::array<Entry, 256>>();
-            for (int t = 0; t < 256; ++t) {
-                char two[2] = {static_cast<char>(lead), static_cast<char>(t)};
-                fill((*row)[static_cast<size_t>(t)], std::string_view(two, 2));
-            }
-        }
-        return (*row)[trail];
-    }
-
-  private:
-    static void fill(Entry& e, std::string_view in) {
-        std::string out;
-        e.length = 0;
-        if (fromSjis().convert(in, out) && !out.empty() && out.size() <= 3) {
-            std::copy(out.begin(), out.end(), e.bytes);
-            e.length = static_cast<unsigned char>(out.size());
-        }
-    }
-
-    Entry single_[256];
-    std::array<std::unique_ptr<std::array<Entry, 256>>, 128> rows_;
+// The code point of the well-formed UTF-8 character at the start of `s`
+// (overlong forms and surrogates refused), with its length; length 0 when
+// the bytes are not one.
+struct Decoded {
+    char32_t codePoint = 0;
+    size_t length = 0;
 };
 
-DecodeTable& decodeTable() {
-    thread_local DecodeTable table;
+Decoded decodeUtf8(std::string_view s) {
+    const size_t n = utf8Length(static_cast<unsigned char>(s[0]));
+    if (n == 0 || n > s.size())
+        return {};
+    char32_t cp = static_cast<unsigned char>(s[0]) & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(s[k]);
+        if ((c & 0xC0) != 0x80)
+            return {};
+        cp = cp << 6 | (c & 0x3F);
+    }
+    static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kShortest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return {};
+    return {cp, n};
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+int leadIndex(unsigned char lead) {
+    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + (0x9F - 0x81 + 1);
+}
+
+// The character of a double-byte code, 0 when there is none.
+char32_t decodePair(unsigned char lead, unsigned char trail) {
+    if (trail < cp932::kTrailFirst || trail >= cp932::kTrailFirst + cp932::kTrailCount)
+        return 0;
+    return cp932::kDoubleBytes[leadIndex(lead)][trail - cp932::kTrailFirst];
+}
+
+// Code point (BMP) -> CP932 code (one byte below 0x100), 0 for none: the
+// decoding table inverted once, with the preferred code of a character that
+// has several (see cp932_table.h).
+class EncodeTable final {
+  public:
+    EncodeTable() : codes_(0x10000, 0) {
+        for (int b = 0x80; b < 0x100; ++b)
+            offer(cp932::kSingleBytes[b - 0x80], static_cast<std::uint16_t>(b));
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!isSjisLeadByte(static_cast<unsigned char>(lead)))
+                continue;
+            for (int t = 0; t < cp932::kTrailCount; ++t)
+                offer(cp932::kDoubleBytes[leadIndex(static_cast<unsigned char>(lead))][t],
+                      static_cast<std::uint16_t>(lead << 8 | (cp932::kTrailFirst + t)));
+        }
+        for (std::size_t i = 0; i < cp932::kEncodeOnlyCount; ++i)
+            codes_[cp932::kEncodeOnly[i].codePoint] = cp932::kEncodeOnly[i].code;
+    }
+
+    std::uint16_t code(char32_t cp) const { return cp < codes_.size() ? codes_[cp] : 0; }
+
+  private:
+    static bool necSelected(std::uint16_t code) {
+        return code >= cp932::kNecSelectedFirst && code <= cp932::kNecSelectedLast;
+    }
+
+    // Codes come in ascending order, so the first one met is the lowest.
+    void offer(std::uint16_t cp, std::uint16_t code) {
+        if (cp == 0)
+            return;
+        std::uint16_t& held = codes_[cp];
+        if (held == 0 || (necSelected(held) && !necSelected(code)))
+            held = code;
+    }
+
+    std::vector<std::uint16_t> codes_;
+};
+
+const EncodeTable& encodeTable() {
+    static const EncodeTable table;
     return table;
 }
 
@@ -133,7 +150,6 @@ std::string sjisLines(const std::vector<std::string>& lines) {
 }
 
 std::string sjisToUtf8(std::string_view in) {
-    DecodeTable& t = decodeTable();
     std::string out;
     out.reserve(in.size() + in.size() / 2);
     size_t i = 0;
@@ -144,14 +160,14 @@ std::string sjisToUtf8(std::string_view in) {
             ++i;
             continue;
         }
-        const DecodeTable::Entry* e = &t.single(c);
+        char32_t cp = cp932::kSingleBytes[c - 0x80];
         size_t len = 1;
         if (isSjisLeadByte(c) && i + 1 < in.size()) {
-            e = &t.pair(c, static_cast<unsigned char>(in[i + 1]));
+            cp = decodePair(c, static_cast<unsigned char>(in[i + 1]));
             len = 2;
         }
-        if (e->length)
-            out.append(e->bytes, e->length);
+        if (cp)
+            appendUtf8(out, cp);
         else
             out += "\xEF\xBF\xBD";
         i += len;
@@ -160,6 +176,7 @@ std::string sjisToUtf8(std::string_view in) {
 }
 
 std::string utf8ToSjis(std::string_view in, bool* lossy) {
+    const EncodeTable& table = encodeTable();
     std::string out;
     out.reserve(in.size());
     size_t i = 0;
@@ -170,14 +187,19 @@ std::string utf8ToSjis(std::string_view in, bool* lossy) {
             ++i;
             continue;
         }
-        size_t len = utf8Length(c);
-        if (len == 0 || i + len > in.size() || !toSjis().convert(in.substr(i, len), out)) {
+        const Decoded d = decodeUtf8(in.substr(i));
+        const std::uint16_t code = d.length ? table.code(d.codePoint) : 0;
+        if (code == 0) {
             out += '?';
             if (lossy)
                 *lossy = true;
-            len = len == 0 || i + len > in.size() ? 1 : len;
+            i += d.length ? d.length : 1;
+            continue;
         }
-        i += len;
+        if (code > 0xFF)
+            out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+        i += d.length;
     }
     return out;
 }

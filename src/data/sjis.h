@@ -12,14 +12,13 @@
 
 namespace velmar::data {
 
-// Decodes CP932 bytes. Bytes that are not valid CP932 become U+FFFD, so the
-// decoder never fails and never reads past the input. (Should the C library
-// lack the CP932 converter, every non-ASCII byte decodes so, and encodes as
-// "?".)
+// Decodes CP932 bytes (by the built-in table of cp932_table.h, the same on
+// every platform). Bytes that are not valid CP932 become U+FFFD, so the
+// decoder never fails and never reads past the input.
 std::string sjisToUtf8(std::string_view cp932);
 
-// Encodes UTF-8 as CP932. A character without a CP932 form (or malformed
-// UTF-8) becomes "?" and `*lossy` is set when given.
+// Encodes UTF-8 as CP932. A character without a CP932 form (or a byte of
+// malformed UTF-8) becomes "?" and `*lossy` is set when given.
 std::string utf8ToSjis(std::string_view utf8, bool* lossy = nullptr);
 
 // Joins UTF-8 lines, each ended by CR LF, and encodes them as CP932: the

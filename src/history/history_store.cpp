@@ -2,6 +2,7 @@
 
 #include "data/home.h"
 #include "data/sjis.h"
+#include "data/utf8_path.h"
 #include "history/firebird.h"
 #include "history/review_tables.h"
 
@@ -118,7 +119,7 @@ struct HistoryStore::Impl {
             connection.reset();
             if (embedded) {
                 std::error_code ec;
-                std::filesystem::remove(params.location, ec);
+                std::filesystem::remove(data::pathFromUtf8(params.location), ec);
             }
             return table.error();
         }
@@ -209,8 +210,7 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
 
     if (embedded) {
         auto path = data::historyDatabasePath(location.home);
-        auto utf8 = path.u8string();
-        params.location.assign(utf8.begin(), utf8.end());
+        params.location = data::utf8Of(path);
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
             if (ec)

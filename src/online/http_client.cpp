@@ -39,8 +39,8 @@ struct CurlApi {
 
 const CurlApi& curl() {
     static const CurlApi api = [] {
-        static data::SharedLibrary lib{"libcurl.so.4", "libcurl.so", "libcurl-4.dll",
-                                       "libcurl.4.dylib"};
+        static data::SharedLibrary lib{"libcurl.so.4", "libcurl.so",      "libcurl-4.dll",
+                                       "libcurl.dll",  "libcurl-x64.dll", "libcurl.4.dylib"};
         CurlApi a;
         if (Status loaded = lib.load(); !loaded) {
             a.error = loaded.error().message;

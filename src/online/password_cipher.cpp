@@ -1,12 +1,7 @@
 #include "online/password_cipher.h"
 
+#include "data/platform.h"
 #include "data/sjis.h"
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
-#include <array>
-#include <memory>
 
 namespace velmar::online {
 
@@ -19,17 +14,16 @@ constexpr std::string_view kPassPhrase = "VRM_Kite";
 class KeyBuffer {
   public:
     KeyBuffer() {
-        key_.fill(0);
         for (size_t i = 0; i < kPassPhrase.size(); ++i)
-            key_[i % key_.size()] ^= static_cast<unsigned char>(kPassPhrase[i]);
+            key_[i % sizeof key_] ^= static_cast<unsigned char>(kPassPhrase[i]);
     }
-    ~KeyBuffer() { OPENSSL_cleanse(key_.data(), key_.size()); }
+    ~KeyBuffer() { data::platform::wipe(key_, sizeof key_); }
     KeyBuffer(const KeyBuffer&) = delete;
     KeyBuffer& operator=(const KeyBuffer&) = delete;
-    const unsigned char* data() const { return key_.data(); }
+    const unsigned char (&bytes() const)[32] { return key_; }
 
   private:
-    std::array<unsigned char, 32> key_;
+    unsigned char key_[32] = {};
 };
 
 // Plain text buffers are wiped as well, so no password stays behind.
@@ -37,41 +31,14 @@ struct WipedString {
     std::string s;
     ~WipedString() {
         if (!s.empty())
-            OPENSSL_cleanse(s.data(), s.size());
+            data::platform::wipe(s.data(), s.size());
     }
 };
 
-struct CtxFree {
-    void operator()(EVP_CIPHER_CTX* c) const {
-        EVP_CIPHER_CTX_reset(c); // cleanses the expanded key schedule
-        EVP_CIPHER_CTX_free(c);
-    }
-};
-using CtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
-
-// Runs AES-256-ECB over whole blocks without the library's own padding.
+// Runs AES-256-ECB over whole blocks; the padding is ours.
 bool runCipher(bool encrypt, std::string_view in, std::string& out) {
     KeyBuffer key;
-    CtxPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx)
-        return false;
-    if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr,
-                          encrypt ? 1 : 0) != 1)
-        return false;
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-    out.assign(in.size() + kBlock, '\0');
-    int n1 = 0, n2 = 0;
-    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n1,
-                         reinterpret_cast<const unsigned char*>(in.data()),
-                         static_cast<int>(in.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) !=
-            1) {
-        OPENSSL_cleanse(out.data(), out.size());
-        out.clear();
-        return false;
-    }
-    out.resize(static_cast<size_t>(n1 + n2));
-    return true;
+    return data::platform::aes256Ecb(encrypt, key.bytes(), in, out).ok();
 }
 
 constexpr std::string_view kAlphabet =

@@ -180,6 +180,8 @@ TEST_F(WriteFile, FailedWriteKeepsTheEarlierFile) {
     const std::string before = readBytes(target);
 
     // The file size limit makes the write itself fail, whoever runs the test.
+    if (testing::kNoFileSizeLimit)
+        GTEST_SKIP() << testing::kNoFileSizeLimit;
     const auto result = [&] {
         testing::FileSizeLimit limit(16);
         EXPECT_TRUE(limit.ok());

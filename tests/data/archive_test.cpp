@@ -5,11 +5,11 @@
 #include "data/archive.h"
 #include "data/sjis.h"
 #include "support/folder_snapshot.h"
+#include "support/sha256.h"
 #include "support/temp_dir.h"
 #include "tools/lzh_writer.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,24 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 using velmar::data::ExtractProgress;
 using velmar::testing::readBytes;
+using velmar::testing::sha256Hex;
 using velmar::testing::snapshot;
 using velmar::testing::TempDir;
 using velmar::testing::writeBytes;
 using velmar::tools::LzhEntry;
 using velmar::tools::LzhEntryKind;
-
-std::string sha256(const std::string& bytes) {
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr);
-    std::string hex;
-    static const char* digits = "0123456789abcdef";
-    for (unsigned i = 0; i < len; ++i) {
-        hex += digits[md[i] >> 4];
-        hex += digits[md[i] & 15];
-    }
-    return hex;
-}
 
 fs::path corpusDir() {
     const char* dir = std::getenv("VELMAR_CORPUS_DIR");
@@ -234,7 +222,7 @@ TEST_F(Corpus, ExtractsEveryLh0Lh5Lh6Lh7ArchiveByteExactly) {
         std::map<std::string, std::string> got;
         for (const auto& [rel, content] : snapshot(out))
             if (content != "<dir>")
-                got[rel] = sha256(content);
+                got[rel] = sha256Hex(content);
         EXPECT_EQ(got, files);
 
         auto listing = velmar::data::listArchive(corpusDir() / archive);
@@ -340,7 +328,8 @@ class Extraction : public ::testing::Test {
 TEST_F(Extraction, Cp932NamesBecomeUtf8FileNames) {
     using velmar::data::utf8ToSjis;
     // 表 and 能 end in 0x5C, the byte of "\": it must stay part of the name.
-    const std::vector<std::string> names = {"日本語.txt", "表/能.txt", "ﾃｽﾄ.txt"};
+    // The second byte of "ポ" is "|", a character Windows refuses in names.
+    const std::vector<std::string> names = {"日本語.txt", "表/能.txt", "ﾃｽﾄ.txt", "ポスター.txt"};
     std::vector<LzhEntry> entries;
     for (const auto& n : names)
         entries.push_back(file(utf8ToSjis(n), "content of " + n));
@@ -445,6 +434,23 @@ std::vector<HostileCase> hostileCases() {
          {file("cnx_den1.vd2", "race"), lh1},
          kArchiveUnsupportedMethod},
         {"declared size beyond any race day", {huge}, kArchiveTooLarge},
+        // Names Windows cannot hold as they are, refused on every platform.
+        {"device name", {file("CON", "x")}, kArchiveUnsafeName},
+        {"device name with an extension", {file("sub/nul.txt", "x")}, kArchiveUnsafeName},
+        {"serial port", {file("com1.vd2", "x")}, kArchiveUnsafeName},
+        {"printer port", {whole("LPT9.txt")}, kArchiveUnsafeName},
+        {"alternate data stream", {file("cnx_den1.vd2:hidden", "x")}, kArchiveUnsafeName},
+        {"trailing dot", {file("cnx_uma.vd2.", "x")}, kArchiveUnsafeName},
+        {"trailing blank in a folder", {file("dir /x.txt", "x")}, kArchiveUnsafeName},
+        {"Japanese name with a trailing dot", {file(utf8ToSjis("競馬."), "x")}, kArchiveUnsafeName},
+        {"wildcards", {file("a*.txt", "x")}, kArchiveUnsafeName},
+        {"question mark", {file("a?.txt", "x")}, kArchiveUnsafeName},
+        {"redirection", {file("a>b", "x")}, kArchiveUnsafeName},
+        {"pipe", {file("a|b", "x")}, kArchiveUnsafeName},
+        {"quote", {file("a\"b", "x")}, kArchiveUnsafeName},
+        {"good entry before a device name",
+         {file("cnx_den1.vd2", "race"), file("aux", "x")},
+         kArchiveUnsafeName},
     };
 }
 

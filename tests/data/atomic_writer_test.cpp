@@ -3,6 +3,8 @@
 // earlier file and no temporary behind.
 
 #include "data/atomic_writer.h"
+#include "data/file_io.h"
+#include "data/utf8_path.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -73,6 +75,8 @@ TEST(AtomicWriter, TemporaryInAGivenFolder) {
 TEST(AtomicWriter, AWriteFailingHalfwayKeepsTheEarlierFile) {
     TempDir dir;
     dir.write("day.csv", "earlier");
+    if (testing::kNoFileSizeLimit)
+        GTEST_SKIP() << testing::kNoFileSizeLimit;
     const Status s = [&] {
         testing::FileSizeLimit limit(64);
         EXPECT_TRUE(limit.ok());
@@ -86,6 +90,27 @@ TEST(AtomicWriter, AWriteFailingHalfwayKeepsTheEarlierFile) {
         << s.error().message;
     EXPECT_EQ(dir.read("day.csv"), "earlier");
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"day.csv"});
+}
+
+// A day's file stays open for reading while the program replaces it (new
+// user odds, a new import): the replacement succeeds, into a folder with a
+// Japanese name too, and what was read before stays as it was.
+TEST(AtomicWriter, ReplacesAFileThatIsOpenForReading) {
+    TempDir dir;
+    const fs::path folder = dir.path() / pathFromUtf8("開催日");
+    fs::create_directories(folder);
+    const fs::path target = folder / pathFromUtf8("予想オッズ.vd2");
+    ASSERT_TRUE(writeFileAtomic(target, "earlier").ok());
+    auto open = MappedFile::open(target);
+    ASSERT_TRUE(open.ok()) << open.error().message;
+
+    const Status s = writeFileAtomic(target, "replaced");
+    ASSERT_TRUE(s.ok()) << s.error().message;
+    EXPECT_EQ(open->bytes(), "earlier");
+    auto now = readFile(target);
+    ASSERT_TRUE(now.ok());
+    EXPECT_EQ(*now, "replaced");
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"予想オッズ.vd2"});
 }
 
 TEST(AtomicWriter, AMissingFolderIsAnError) {

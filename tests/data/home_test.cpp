@@ -1,9 +1,15 @@
 // The Velmar home: which folder it is, and where its files lie.
 
 #include "data/home.h"
+#include "data/platform.h"
 #include "data/race_texts.h"
+#include "data/utf8_path.h"
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdlib>
 #include <optional>
@@ -19,53 +25,85 @@ namespace fs = std::filesystem;
 class EnvScope {
   public:
     EnvScope(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
+        old_ = platform::environmentVariable(name);
+        set(value);
     }
-    ~EnvScope() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
+    ~EnvScope() { set(old_); }
     EnvScope(const EnvScope&) = delete;
     EnvScope& operator=(const EnvScope&) = delete;
 
   private:
+    void set(const std::optional<std::string>& value) {
+#ifdef _WIN32
+        // The variable as the system keeps it (UTF-16), where the program reads it.
+        const std::wstring name = pathFromUtf8(name_).wstring();
+        ::SetEnvironmentVariableW(name.c_str(),
+                                  value ? pathFromUtf8(*value).wstring().c_str() : nullptr);
+#else
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
+#endif
+    }
+
     const char* name_;
     std::optional<std::string> old_;
 };
 
+// The option, then VELMAR_HOME, then "velmar" in the user's data folder
+// (XDG_DATA_HOME or HOME on POSIX systems, LOCALAPPDATA or APPDATA on Windows).
 TEST(Home, ResolvedFromOptionEnvironmentOrUserDataFolder) {
     const fs::path cwd = fs::current_path();
     struct Case {
         const char* what;
         std::string option;
-        std::optional<std::string> velmarHome, xdgDataHome, home;
-        fs::path expected;
+        std::optional<std::string> velmarHome, dataHome, home;
+        std::string expected; // UTF-8; relative: below the current folder
     };
+#ifdef _WIN32
+    const char* dataVariable = "LOCALAPPDATA";
+    const char* homeVariable = "APPDATA";
+    const std::vector<Case> cases = {
+        {"option wins", "C:\\srv\\v", "C:\\env\\v", "C:\\local", "C:\\roaming", "C:\\srv\\v"},
+        {"relative option made absolute", "rel\\v", "C:\\env\\v", {}, {}, "rel\\v"},
+        {"Japanese option", "C:\\data\\競馬", {}, {}, {}, "C:\\data\\競馬"},
+        {"VELMAR_HOME", "", "C:\\env\\v", "C:\\local", {}, "C:\\env\\v"},
+        {"relative VELMAR_HOME made absolute", "", "env\\v", {}, {}, "env\\v"},
+        {"empty VELMAR_HOME is not set", "", "", "C:\\local", {}, "C:\\local\\velmar"},
+        {"LOCALAPPDATA", "", {}, "C:\\local", "C:\\roaming", "C:\\local\\velmar"},
+        {"Japanese LOCALAPPDATA",
+         "",
+         {},
+         "C:\\Users\\競馬\\AppData\\Local",
+         {},
+         "C:\\Users\\競馬\\AppData\\Local\\velmar"},
+        {"no LOCALAPPDATA: APPDATA", "", {}, {}, "C:\\roaming", "C:\\roaming\\velmar"},
+    };
+#else
+    const char* dataVariable = "XDG_DATA_HOME";
+    const char* homeVariable = "HOME";
     const std::vector<Case> cases = {
         {"option wins", "/srv/v", "/env/v", "/xdg", "/home/u", "/srv/v"},
-        {"relative option made absolute", "rel/v", "/env/v", {}, "/home/u", cwd / "rel/v"},
+        {"relative option made absolute", "rel/v", "/env/v", {}, "/home/u", "rel/v"},
         {"Japanese option", "/data/競馬", {}, {}, "/home/u", "/data/競馬"},
         {"VELMAR_HOME", "", "/env/v", "/xdg", "/home/u", "/env/v"},
-        {"relative VELMAR_HOME made absolute", "", "env/v", {}, "/home/u", cwd / "env/v"},
+        {"relative VELMAR_HOME made absolute", "", "env/v", {}, "/home/u", "env/v"},
         {"empty VELMAR_HOME is not set", "", "", "/xdg", "/home/u", "/xdg/velmar"},
         {"XDG_DATA_HOME", "", {}, "/xdg", "/home/u", "/xdg/velmar"},
         {"empty XDG_DATA_HOME is not set", "", {}, "", "/home/u", "/home/u/.local/share/velmar"},
         {"HOME", "", {}, {}, "/home/u", "/home/u/.local/share/velmar"},
+        {"Japanese HOME", "", {}, {}, "/home/競馬", "/home/競馬/.local/share/velmar"},
         {"no HOME: the root", "", {}, {}, {}, "/.local/share/velmar"},
     };
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EnvScope velmarHome("VELMAR_HOME", c.velmarHome);
-        EnvScope xdg("XDG_DATA_HOME", c.xdgDataHome);
-        EnvScope home("HOME", c.home);
-        EXPECT_EQ(resolveHome(c.option), c.expected);
+        EnvScope data(dataVariable, c.dataHome);
+        EnvScope home(homeVariable, c.home);
+        const fs::path expected = pathFromUtf8(c.expected);
+        EXPECT_EQ(resolveHome(c.option), expected.is_absolute() ? expected : cwd / expected);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine_fixtures.h"
 
+#include "data/utf8_path.h"
 #include "engine/prediction.h"
 #include "support/program_run.h"
 
@@ -86,6 +87,23 @@ TEST(CliPredict, JsonIsThePrediction) {
                               " 2- 1- 3   2- 1- 4   3- 1- 2   3- 1- 4   4- 1- 2   4- 1- 3",
                               " 2- 3- 1   2- 4- 1   3- 2- 1   3- 4- 1   4- 2- 1   4- 3- 1",
                               " 2- 3- 4   2- 4- 3   3- 2- 4   3- 4- 2   4- 2- 3   4- 3- 2"}));
+}
+
+// A home whose name is Japanese (with a blank) is the same home: the path
+// survives the command line and the program's own path handling.
+TEST(CliPredict, AJapaneseHomeFolderGivesTheSameOutput) {
+    TempDir top{kHomePrefix};
+    const fs::path ascii = top.path() / "home";
+    const fs::path japanese = top.path() / data::pathFromUtf8("競馬 ホーム");
+    for (const fs::path& h : {ascii, japanese}) {
+        fs::create_directories(h);
+        writeDay(h, {example()});
+    }
+    const ProgramRun plain = cli(ascii, {"--race", "0", "--json"});
+    const ProgramRun named = cli(japanese, {"--race", "0", "--json"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(named.out, plain.out);
 }
 
 TEST(CliPredict, TablesAndErrors) {

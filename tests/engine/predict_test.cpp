@@ -40,7 +40,7 @@ std::vector<int32_t> rowHorses(const Prediction& p) {
     return h;
 }
 
-const std::string open = "<BR><P ALIGN=\"center\">";
+const std::string centred = "<BR><P ALIGN=\"center\">";
 
 } // namespace
 
@@ -54,17 +54,18 @@ TEST(Predict, WorkedExampleFillsTheGrid) {
     EXPECT_EQ(p.grid.headerHints[8], "O指数⇒オッズでソート");
     EXPECT_EQ(rowHorses(p), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     const GridRow& row4 = p.grid.rows[3];
-    EXPECT_EQ(row4.cells[0].text, open + "2</P>");
+    EXPECT_EQ(row4.cells[0].text, centred + "2</P>");
     EXPECT_EQ(row4.cells[0].background, "#000000");
-    EXPECT_EQ(row4.cells[1].text, open + "4</P>");
+    EXPECT_EQ(row4.cells[1].text, centred + "4</P>");
     EXPECT_EQ(row4.cells[2].text,
               "牡3歳<BR><font color=\"#0000FF\"><A HREF=\"4\">ホース4</A></font>"
               "<BR>57.0 武豊");
-    EXPECT_EQ(row4.cells[6].text, open + "35</FONT><BR>(56.0)</P>");
-    EXPECT_EQ(row4.cells[7].text, open + "5位</P>");
-    EXPECT_EQ(row4.cells[8].text, open + "<FONT COLOR=\"#FF0000\"><B>40</B></FONT><BR>(8.0)</P>");
-    EXPECT_EQ(row4.cells[10].text, open + "<FONT COLOR=\"#006699\"><B>75</B></FONT></P>");
-    EXPECT_EQ(row4.cells[11].text, open + "△</P>");
+    EXPECT_EQ(row4.cells[6].text, centred + "35</FONT><BR>(56.0)</P>");
+    EXPECT_EQ(row4.cells[7].text, centred + "5位</P>");
+    EXPECT_EQ(row4.cells[8].text,
+              centred + "<FONT COLOR=\"#FF0000\"><B>40</B></FONT><BR>(8.0)</P>");
+    EXPECT_EQ(row4.cells[10].text, centred + "<FONT COLOR=\"#006699\"><B>75</B></FONT></P>");
+    EXPECT_EQ(row4.cells[11].text, centred + "△</P>");
     EXPECT_EQ(p.grid.rows[6].cells[11].text, "");
     EXPECT_EQ(p.sortRows[3], (SortRow{"4", "7", "57.0", "560", "5", "35", "80", "4", "40", "75"}));
     EXPECT_EQ(p.tickets.quinella.front(), "010200");
@@ -218,7 +219,7 @@ TEST(Predict, PastRacesGiveStyleChangeColoursAndBorders) {
     r.runners[1].past = {undated, none};
     const Prediction p = predicted(makeDay({r}), 0);
     const RunnerRecord& h1 = p.runners[0];
-    // The abnormal end still counts as run: its corner 32 leaves the slot open,
+    // The abnormal end still counts as run: its corner 32 leaves the slot centred,
     // 44 gives 4 and 12 the second position: B then D.
     EXPECT_EQ(h1.runningStyle, "差し");
     EXPECT_EQ(h1.distanceChange, "短縮");

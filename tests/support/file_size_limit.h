@@ -4,9 +4,25 @@
 // so the write reports the error instead of ending the process.
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace velmar::testing {
+
+#ifdef _WIN32
+// Windows has no per-process file size limit: the tests that need one are
+// skipped there, with this reason.
+inline constexpr const char* kNoFileSizeLimit =
+    "needs a file size limit (setrlimit), which Windows lacks";
+
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(unsigned long long) {}
+    bool ok() const { return false; }
+};
+#else
+inline constexpr const char* kNoFileSizeLimit = nullptr;
 
 class FileSizeLimit {
   public:
@@ -31,5 +47,6 @@ class FileSizeLimit {
     void (*oldHandler_)(int);
     bool ok_ = false;
 };
+#endif
 
 } // namespace velmar::testing

@@ -6,7 +6,14 @@
 #include <string_view>
 
 #if defined(_WIN32)
-#error "runProgram has no Windows branch yet (CreateProcessW with pipes goes here)"
+#include "data/platform.h"
+
+#include <cwchar>
+#include <cwctype>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <windows.h>
 #else
 #include <cerrno>
 #include <csignal>
@@ -29,10 +36,17 @@ std::string argOf(const fs::path& path) {
 }
 
 fs::path builtProgram(const std::string& name) {
-    if (const char* bin = std::getenv("VELMAR_BIN_DIR"))
-        return fs::path(bin) / name;
+    if (const char* bin = std::getenv("VELMAR_BIN_DIR")) {
 #if defined(_WIN32)
-    return fs::path(name);
+        return data::pathFromUtf8(bin) / (name + ".exe");
+#else
+        return fs::path(bin) / name;
+#endif
+    }
+#if defined(_WIN32)
+    wchar_t self[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(std::wstring(self, n)).parent_path() / (name + ".exe");
 #else
     return fs::read_symlink("/proc/self/exe").parent_path() / name;
 #endif
@@ -42,7 +56,147 @@ ProgramRun runCli(const std::vector<std::string>& args, const RunOptions& option
     return runProgram(builtProgram("velmar-cli"), args, options);
 }
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+
+namespace {
+
+// One argument quoted as the C runtime splits a command line again.
+void appendQuoted(std::wstring& line, const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    for (auto it = arg.begin();; ++it) {
+        std::size_t backslashes = 0;
+        while (it != arg.end() && *it == L'\\') {
+            ++it;
+            ++backslashes;
+        }
+        if (it == arg.end()) {
+            line.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (*it == L'"')
+            line.append(backslashes * 2 + 1, L'\\');
+        else
+            line.append(backslashes, L'\\');
+        line += *it;
+    }
+    line += L'"';
+}
+
+// The test's environment with the changes applied, as a block for
+// CreateProcessW (names compared without case, as Windows does).
+std::wstring environmentBlock(const RunOptions& options) {
+    std::map<std::wstring, std::wstring> vars;
+    auto upper = [](std::wstring t) {
+        for (auto& c : t)
+            c = static_cast<wchar_t>(::towupper(c));
+        return t;
+    };
+    std::map<std::wstring, std::wstring> names; // upper-case name -> name as written
+    if (wchar_t* block = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1) {
+            const std::wstring entry(e);
+            const auto eq = entry.find(L'=', 1); // "=C:=C:\\..." entries start with '='
+            if (eq == std::wstring::npos)
+                continue;
+            const std::wstring name = entry.substr(0, eq);
+            names[upper(name)] = name;
+            vars[upper(name)] = entry.substr(eq + 1);
+        }
+        ::FreeEnvironmentStringsW(block);
+    }
+    for (const auto& [name, value] : options.environment) {
+        const std::wstring wide = data::pathFromUtf8(name).wstring();
+        if (value) {
+            names[upper(wide)] = wide;
+            vars[upper(wide)] = data::pathFromUtf8(*value).wstring();
+        } else {
+            names.erase(upper(wide));
+            vars.erase(upper(wide));
+        }
+    }
+    std::wstring out;
+    for (const auto& [key, value] : vars)
+        out += names[key] + L"=" + value + L'\0';
+    out += L'\0';
+    return out;
+}
+
+HANDLE inheritableFile(const fs::path& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+std::string wholeFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+// The three standard streams go through files in a scratch folder: no pipes
+// to drain, so a talkative program never blocks.
+ProgramRun runProgram(const fs::path& program, const std::vector<std::string>& args,
+                      const RunOptions& options) {
+    ProgramRun run;
+    auto scratch = data::platform::createUniqueFolder(fs::temp_directory_path(), "velmar-run-");
+    if (!scratch) {
+        run.err = "cannot create a scratch folder: " + scratch.error().message;
+        return run;
+    }
+    const fs::path inFile = *scratch / "stdin";
+    const fs::path outFile = *scratch / "stdout";
+    const fs::path errFile = *scratch / "stderr";
+    {
+        std::ofstream in(inFile, std::ios::binary);
+        in.write(options.input.data(), static_cast<std::streamsize>(options.input.size()));
+    }
+    std::wstring line;
+    appendQuoted(line, program.wstring());
+    for (const std::string& a : args) {
+        line += L' ';
+        appendQuoted(line, data::pathFromUtf8(a).wstring());
+    }
+    std::wstring env = environmentBlock(options);
+    HANDLE in = inheritableFile(inFile, GENERIC_READ, OPEN_EXISTING);
+    HANDLE out = inheritableFile(outFile, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = inheritableFile(errFile, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in;
+    si.hStdOutput = out;
+    si.hStdError = err;
+    PROCESS_INFORMATION pi{};
+    const BOOL started =
+        ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                         CREATE_UNICODE_ENVIRONMENT, env.data(), nullptr, &si, &pi);
+    ::CloseHandle(in);
+    ::CloseHandle(out);
+    ::CloseHandle(err);
+    if (started) {
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        if (::GetExitCodeProcess(pi.hProcess, &code))
+            run.exitCode = static_cast<int>(code);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+        run.out = wholeFile(outFile);
+        run.err = wholeFile(errFile);
+    } else {
+        run.err = "cannot start " + data::utf8Of(program) + " (error " +
+                  std::to_string(::GetLastError()) + ")";
+    }
+    std::error_code ec;
+    fs::remove_all(*scratch, ec);
+    return run;
+}
+
+#else
 
 namespace {
 

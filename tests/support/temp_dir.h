@@ -2,6 +2,7 @@
 // A fresh folder under the system temp folder for one test, removed with
 // everything in it (read-only parts included) when the test ends.
 
+#include "data/platform.h"
 #include "support/files.h"
 
 #include <cstdlib>
@@ -15,11 +16,11 @@ namespace velmar::testing {
 class TempDir {
   public:
     explicit TempDir(std::string_view prefix = "velmar-test") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        auto folder = data::platform::createUniqueFolder(std::filesystem::temp_directory_path(),
+                                                         std::string(prefix) + "-");
+        if (!folder)
+            throw std::runtime_error("cannot create a temporary folder: " + folder.error().message);
+        path_ = *folder;
     }
     ~TempDir() {
         namespace fs = std::filesystem;

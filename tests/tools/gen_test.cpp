@@ -2,6 +2,7 @@
 // program's readers cut them by the same tables. Reading every generated field
 // back through the readers checks both sides at once.
 
+#include "data/utf8_path.h"
 #include "refused_options.h"
 #include "support/files.h"
 #include "support/folder_snapshot.h"
@@ -20,6 +21,7 @@
 #include "data/race_line.h"
 #include "data/sjis.h"
 #include "data/text.h"
+#include "data/utf8_path.h"
 #include "data/vd3.h"
 #include "engine/indices.h"
 #include "engine/standard_data.h"
@@ -31,6 +33,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace velmar;
@@ -599,7 +602,8 @@ TEST(GenSample, ShippedSampleIsWhatTheGeneratorMakes) {
 TEST(GenCli, WritesArchivesAndRefusesABadDate) {
     const fs::path gen = velmar::testing::builtProgram("velmar-gen");
     TempDir dir;
-    const fs::path out = dir.path() / "day";
+    // The output folder's Japanese name reaches the file system as it is.
+    const fs::path out = dir.path() / velmar::data::pathFromUtf8("開催日");
     const auto run =
         runProgram(gen, {"--out", argOf(out), "--date", "20270105", "--races", "3", "--gen", "vd3",
                          "--archive", "--standard-data", argOf(out / "Data")});

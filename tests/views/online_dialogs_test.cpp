@@ -171,6 +171,10 @@ TEST_F(OnlineDialogs, StoredOptionsAreTriedBeforeTheyAreKept) {
     const fs::path notThere = home.path() / "missing.pem";
     const fs::path notPem = home.path() / "notes.pem";
     std::ofstream(notPem) << "not a certificate\n";
+    // PEM armour around bytes that are no certificate.
+    const fs::path emptyArmour = home.path() / "armour.pem";
+    std::ofstream(emptyArmour)
+        << "-----BEGIN CERTIFICATE-----\nMAMCAQE=\n-----END CERTIFICATE-----\n";
     TestService ca; // its CA file is a real one
     const std::string server = "127.0.0.1:/nonexistent/QV.FDB";
     struct Row {
@@ -184,6 +188,8 @@ TEST_F(OnlineDialogs, StoredOptionsAreTriedBeforeTheyAreKept) {
          "CA証明書ファイルが見つかりません: " + notThere.string()},
         {"CA file without a certificate", "", notPem.string(),
          "CA証明書ファイルに証明書（PEM形式）がありません: " + notPem.string()},
+        {"PEM armour around no certificate", "", emptyArmour.string(),
+         "CA証明書ファイルに証明書（PEM形式）がありません: " + emptyArmour.string()},
         {"history server that does not answer", server, "",
          "履歴データベースのサーバーに接続できません: " + server + "\r\n"},
         {"a real CA file, the home's history", "", ca.caFile(), ""},
