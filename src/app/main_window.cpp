@@ -296,7 +296,7 @@ void MainWindow::raceShown(int race) {
     showBets();
     autoResizeWindow();
     refreshBetText();
-    detailWindow_->setRace(&session_.day(), &p);
+    detailWindow_->setRace(session_.day(), p);
     if (detailWindowShown_) {
         detailWindow_->showDetail(1, false);
     }
@@ -306,6 +306,10 @@ void MainWindow::raceShown(int race) {
 void MainWindow::raceCleared() {
     // Odds without a race card: nothing to show.
     grid_->hide();
+    detailWindow_->clearRace();
+    if (detailWindowShown_) {
+        detailWindow_->showDetail(1, false);
+    }
 }
 
 void MainWindow::rowsSorted() {
@@ -375,7 +379,7 @@ void MainWindow::showDetail(int horse, bool bringForward) {
     if (!p) {
         return;
     }
-    detailWindow_->setRace(&session_.day(), p);
+    detailWindow_->setRace(session_.day(), *p);
     detailWindow_->showDetail(horse, bringForward);
 }
 
