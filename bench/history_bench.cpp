@@ -1,7 +1,7 @@
 // The history store on a full day: creating the gap data of 36 races of 18
 // runners (every qualifying race's runners stored, one committed transaction
-// per row), and predicting an 18-runner race with a history lookup per runner.
-// Counters show how much of the time the commits take.
+// per race, a savepoint per row), and predicting an 18-runner race with a history lookup per
+// runner. Counters show how many commits a run makes and how much of the time they take.
 //
 // Run with FIREBIRD_LOCK set to a writable folder.
 
@@ -56,7 +56,7 @@ void BM_CreateGapDataWithHistory(benchmark::State& state) {
     }
     const fs::path gap = d.home / "Gap" / "bench.gap";
     double wall = 0, commits = 0, inStore = 0;
-    int64_t rows = 0;
+    int64_t rows = 0, commitCount = 0;
     for (auto _ : state) {
         store.resetTimings();
         auto started = std::chrono::steady_clock::now();
@@ -69,12 +69,16 @@ void BM_CreateGapDataWithHistory(benchmark::State& state) {
         commits += seconds(store.timings().commits);
         inStore += seconds(store.timings().total);
         rows += store.timings().rows;
+        commitCount += store.timings().commitCount;
     }
+    state.counters["commits"] =
+        benchmark::Counter(static_cast<double>(commitCount), benchmark::Counter::kAvgIterations);
     state.counters["rows"] =
         benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
     state.counters["commit_share"] = wall > 0 ? commits / wall : 0;
     state.counters["store_share"] = wall > 0 ? inStore / wall : 0;
-    state.counters["ms_per_commit"] = rows > 0 ? 1000 * commits / static_cast<double>(rows) : 0;
+    state.counters["ms_per_commit"] =
+        commitCount > 0 ? 1000 * commits / static_cast<double>(commitCount) : 0;
     (void)store.disconnectHistory();
 }
 BENCHMARK(BM_CreateGapDataWithHistory)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -122,7 +126,7 @@ void BM_PredictRaceWithoutHistory(benchmark::State& state) {
 BENCHMARK(BM_PredictRaceWithHistory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PredictRaceWithoutHistory)->Unit(benchmark::kMicrosecond);
 
-// One race stored: 18 rows, each its own committed transaction.
+// One race stored: 18 rows in one committed transaction.
 void BM_StoreRace(benchmark::State& state) {
     Day& d = fullDay();
     history::HistoryStore store;
@@ -145,7 +149,7 @@ void BM_StoreRace(benchmark::State& state) {
     state.counters["commit_share"] =
         seconds(t.total) > 0 ? seconds(t.commits) / seconds(t.total) : 0;
     state.counters["ms_per_commit"] =
-        t.rows > 0 ? 1000 * seconds(t.commits) / static_cast<double>(t.rows) : 0;
+        t.commitCount > 0 ? 1000 * seconds(t.commits) / static_cast<double>(t.commitCount) : 0;
     (void)store.disconnectHistory();
 }
 BENCHMARK(BM_StoreRace)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1,6 +1,9 @@
 #include "bets/gap_data.h"
 #include "data/utf8_path.h"
 
+#include "bets/review_record.h"
+#include "history/review_tables.h"
+
 #include "data/atomic_writer.h"
 #include "data/home.h"
 #include "data/sjis.h"
@@ -82,7 +85,17 @@ Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesys
         if (store && store->connected() && qualifiesForHistory(texts, p)) {
             // The race's date as the number YYYYMMDD (0 when it is not one).
             const int32_t ymd = data::intOf(texts.raceDateKey);
-            const history::StoreReport report = store->storeRaceHistory(historyRows(p, ymd));
+            // The review's copy of the race goes into the same transaction.
+            bool recorded = false;
+            history::RaceWork record;
+            if (store->reviewReady())
+                record = [&](history::RaceTransaction& t) {
+                    recorded = history::review::recordRace(t, recordedRace(p, day, race)).ok();
+                };
+            const history::StoreReport report =
+                store->storeRaceHistory(historyRows(p, ymd), record);
+            // Nothing of the race stays when its transaction was not committed.
+            result.racesRecorded += recorded && report.committed;
             ++result.racesStored;
             result.rowsStored += report.stored;
             result.rowsFailed += report.failed;

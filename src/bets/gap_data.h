@@ -62,7 +62,8 @@ struct GapDataResult {
     // The gap file was written (only a run that was not cancelled writes it).
     bool written = false;
     int gapLines = 0;
-    int racesStored = 0; // races whose runners went to the history
+    int racesStored = 0;   // races whose runners went to the history
+    int racesRecorded = 0; // of them, races also recorded for the review
     int rowsStored = 0;
     int rowsFailed = 0;
     DayRunResult run;

@@ -5,8 +5,10 @@
 #include "data/race_day.h"
 #include "data/result.h"
 #include "engine/prediction.h"
+#include "history/history_store.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -23,9 +25,23 @@ void registerImportCommands(CLI::App& app);
 void registerHistoryCommands(CLI::App& app);
 void registerDownloadCommands(CLI::App& app);
 
-// The import's gap-data step (bets::ensureGapData): creates the day's gap
-// data and history rows when they are missing and prints what was made.
-Status ensureGapDataAfterImport(const std::filesystem::path& home, const data::RaceDay& day);
+// review: the figures of the recorded predictions.
+void registerReviewCommands(CLI::App& app);
+
+// What follows an import: the results the day's horse lines carry go into
+// the history, and the day's gap data and history rows are made when missing
+// (bets::ensureGapData), printing what was made.
+Status afterImport(const std::filesystem::path& home, const data::RaceDay& day);
+
+// The history of a command: the server location of --db, else
+// VELMAR_HISTORY_DB, else Data/QV.FDB of the home; the password of
+// VELMAR_HISTORY_PASSWORD when set.
+history::HistoryLocation historyLocation(const std::filesystem::path& home,
+                                         const std::string& dbOption);
+void addHistoryDbOption(CLI::App* cmd, std::string& db);
+// For commands that only look at the history (and so never create it): the
+// message when the home's database file is not there.
+std::optional<std::string> missingHistoryMessage(const history::HistoryLocation& location);
 
 // The race-day files of the home; an error when they are missing, unreadable
 // or hold no race.

@@ -107,8 +107,7 @@ void runDownload(const DownloadOptions& o) {
     cb.importArchive = [&](const fs::path& archive) {
         (void)data::createHomeFolders(home); // the import reports what then fails
         auto imported = data::importArchive(home, archive, data::RaceDay{});
-        Status done =
-            imported ? ensureGapDataAfterImport(home, imported->day) : Status(imported.error());
+        Status done = imported ? afterImport(home, imported->day) : Status(imported.error());
         if (!done) {
             std::cerr << forTerminal(done.error().message) << std::endl;
             anyFailure = true;

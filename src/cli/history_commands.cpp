@@ -1,10 +1,11 @@
 // velmar-cli gapdata, export gapkmi, history: the day's gap data with its
-// history rows, the bulk win/place bet file of the gap horses, and the stored
-// history of one horse.
+// history rows (and the results the day's horse lines carry), the bulk
+// win/place bet file of the gap horses, and the stored history of one horse.
 
 #include "bets/day_export.h"
 #include "bets/gap_data.h"
 #include "bets/gap_map.h"
+#include "bets/review_record.h"
 #include "cli/commands.h"
 #include "data/race_day.h"
 #include "data/utf8_path.h"
@@ -32,34 +33,26 @@ struct HistoryArgs {
     bool force = false;
 };
 
-void addDbOption(CLI::App* cmd, HistoryArgs& args) {
-    cmd->add_option("--db", args.db,
-                    "履歴データベースのサーバー上の場所（例 server:/srv/velmar/QV.FDB）。"
-                    "省略時は VELMAR_HISTORY_DB、それもなければホームの Data/QV.FDB");
-}
-
-history::HistoryLocation locationOf(const fs::path& home, const std::string& dbOption) {
-    history::HistoryLocation l;
-    l.home = home;
-    l.server = dbOption;
-    if (l.server.empty())
-        if (const char* env = std::getenv("VELMAR_HISTORY_DB"); env && *env)
-            l.server = env;
-    if (const char* pw = std::getenv("VELMAR_HISTORY_PASSWORD"); pw && *pw)
-        l.password = pw;
-    return l;
-}
-
-// The history while gap data are made. It is optional, as in the desktop
-// program: a refused connection is reported and the gap file is still made.
+// The history while a day is taken in: its results are recorded and its gap
+// data made. It is optional, as in the desktop program: a refused connection
+// is reported once and the gap file is still made.
 class GapDataHistory final {
   public:
     explicit GapDataHistory(history::HistoryLocation location) : location_(std::move(location)) {}
 
     history::HistoryStore* open() {
+        if (opened_)
+            return &store_;
+        opened_ = true;
         if (Status s = store_.connectHistory(location_); !s)
             std::cerr << s.error().message << std::endl;
         return &store_;
+    }
+    // Opens the history and records the results the day's horse lines carry.
+    history::HistoryStore* openWithResults(const data::RaceDay& day) {
+        history::HistoryStore* store = open();
+        (void)bets::recordDayResults(*store, day);
+        return store;
     }
     void close() {
         if (store_.connected())
@@ -70,18 +63,8 @@ class GapDataHistory final {
   private:
     history::HistoryLocation location_;
     history::HistoryStore store_;
+    bool opened_ = false;
 };
-
-// Creates the gap data into `gapFile` with the history of `location`.
-Result<bets::GapDataResult> runCreate(const fs::path& home, const fs::path& gapFile,
-                                      const data::RaceDay& day,
-                                      const history::HistoryLocation& location) {
-    GapDataHistory history(location);
-    // The command line shows no race afterwards, so none is predicted again.
-    auto result = bets::createGapData(day, gapFile, -1, predictOptionsFor(home), history.open());
-    history.close();
-    return result;
-}
 
 void printCreated(const fs::path& gapFile, const bets::GapDataResult& r) {
     std::cout << data::utf8Of(gapFile) << "\n"
@@ -107,14 +90,19 @@ void runGapData(const HistoryArgs& args) {
         fail(bets::kOddsNotSameDayMessage);
         return;
     }
+    GapDataHistory history(historyLocation(home, args.db));
+    history::HistoryStore* store = history.openWithResults(*day);
     // The desktop command shows an existing file without computing it again.
     std::error_code ec;
     if (!args.force && fs::exists(*gapFile, ec)) {
+        history.close();
         std::cout << gapFile->string() << "\n"
                   << "GAPデータは作成済みです（作り直すには --force）" << std::endl;
         return;
     }
-    auto r = runCreate(home, *gapFile, *day, locationOf(home, args.db));
+    // The command line shows no race afterwards, so none is predicted again.
+    auto r = bets::createGapData(*day, *gapFile, -1, predictOptionsFor(home), store);
+    history.close();
     if (!r) {
         fail(r.error().message);
         return;
@@ -170,12 +158,10 @@ void runGapKmi(const HistoryArgs& args) {
 void runHistory(const HistoryArgs& args) {
     const fs::path home = data::resolveHome(args.home);
     history::HistoryStore store;
-    const auto location = locationOf(home, args.db);
-    std::error_code ec;
+    const auto location = historyLocation(home, args.db);
     // Looking at the history never creates it.
-    if (location.server.empty() && !fs::exists(data::historyDatabasePath(home), ec)) {
-        fail(std::string(history::kConnectFailedMessage) + "\n" +
-             "履歴データベースがありません: " + data::utf8Of(data::historyDatabasePath(home)));
+    if (auto missing = missingHistoryMessage(location)) {
+        fail(*missing);
         return;
     }
     if (Status s = store.connectHistory(location); !s) {
@@ -199,12 +185,40 @@ void runHistory(const HistoryArgs& args) {
 
 } // namespace
 
-Status ensureGapDataAfterImport(const fs::path& home, const data::RaceDay& day) {
-    GapDataHistory history(locationOf(home, {}));
+history::HistoryLocation historyLocation(const fs::path& home, const std::string& dbOption) {
+    history::HistoryLocation l;
+    l.home = home;
+    l.server = dbOption;
+    if (l.server.empty())
+        if (const char* env = std::getenv("VELMAR_HISTORY_DB"); env && *env)
+            l.server = env;
+    if (const char* pw = std::getenv("VELMAR_HISTORY_PASSWORD"); pw && *pw)
+        l.password = pw;
+    return l;
+}
+
+std::optional<std::string> missingHistoryMessage(const history::HistoryLocation& location) {
+    std::error_code ec;
+    const fs::path file = data::historyDatabasePath(location.home);
+    if (!location.server.empty() || fs::exists(file, ec))
+        return std::nullopt;
+    return std::string(history::kConnectFailedMessage) + "\n" +
+           "履歴データベースがありません: " + data::utf8Of(file);
+}
+
+void addHistoryDbOption(CLI::App* cmd, std::string& db) {
+    cmd->add_option("--db", db,
+                    "履歴データベースのサーバー上の場所（例 server:/srv/velmar/QV.FDB）。"
+                    "省略時は VELMAR_HISTORY_DB、それもなければホームの Data/QV.FDB");
+}
+
+Status afterImport(const fs::path& home, const data::RaceDay& day) {
+    GapDataHistory history(historyLocation(home, {}));
+    history::HistoryStore* store = history.openWithResults(day);
     bets::GapDataHost host;
-    host.begin = [&] { return bets::GapDataRun{predictOptionsFor(home), history.open(), {}}; };
-    host.end = [&] { history.close(); };
+    host.begin = [&] { return bets::GapDataRun{predictOptionsFor(home), store, {}}; };
     auto ensured = bets::ensureGapData(home, day, host);
+    history.close();
     if (!ensured)
         return ensured.error();
     if (ensured->created)
@@ -219,7 +233,7 @@ void registerHistoryCommands(CLI::App& app) {
             "gapdata", "開催日の単勝GAPデータを作成し、各レースの出走馬を履歴に保存する");
         cmd->add_option("--home", args->home, "Velmarのホームフォルダ");
         cmd->add_flag("--force", args->force, "GAPデータが作成済みでも作り直す");
-        addDbOption(cmd, *args);
+        addHistoryDbOption(cmd, args->db);
         cmd->callback([args] { runGapData(*args); });
     }
     {
@@ -228,7 +242,7 @@ void registerHistoryCommands(CLI::App& app) {
             app.add_subcommand("history", "1頭の履歴（予想時のオッズと評価）を表示する");
         cmd->add_option("--home", args->home, "Velmarのホームフォルダ");
         cmd->add_option("--horse", args->horse, "馬コード")->required();
-        addDbOption(cmd, *args);
+        addHistoryDbOption(cmd, args->db);
         cmd->callback([args] { runHistory(*args); });
     }
     // "export gapkmi" joins the export group when it is there.

@@ -29,7 +29,7 @@ void runImport(const std::string& archiveOption, const std::string& homeOption) 
         fail(imported.error().message);
         return;
     }
-    if (Status gap = ensureGapDataAfterImport(home, imported->day); !gap) {
+    if (Status gap = afterImport(home, imported->day); !gap) {
         fail(gap.error().message);
         return;
     }

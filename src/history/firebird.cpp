@@ -223,15 +223,23 @@ Status Connection::executeImmediate(std::string_view sql) {
     auto t = begin();
     if (!t)
         return t.error();
+    if (Status s = execute(*t, sql); !s)
+        return s;
+    return t->commit();
+}
+
+Status Connection::execute(Transaction& transaction, std::string_view sql) {
+    if (!impl_->att || !transaction.active())
+        return Error{ErrorKind::Database, "no connection or transaction"};
     try {
         StatusScope st;
-        impl_->att->execute(st.get(), t->impl_->tra, static_cast<unsigned>(sql.size()),
+        impl_->att->execute(st.get(), transaction.impl_->tra, static_cast<unsigned>(sql.size()),
                             std::string(sql).c_str(), static_cast<unsigned>(impl_->dialect),
                             nullptr, nullptr, nullptr, nullptr);
+        return okStatus();
     } catch (const FbException& e) {
         return fbError(e);
     }
-    return t->commit();
 }
 
 } // namespace velmar::history::fb

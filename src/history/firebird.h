@@ -74,6 +74,9 @@ class Connection final {
     // Runs one statement without parameters or results in its own committed
     // transaction (schema changes).
     Status executeImmediate(std::string_view sql);
+    // Runs one statement without parameters or results inside `transaction`
+    // (savepoints).
+    Status execute(Transaction& transaction, std::string_view sql);
 
     int dialect() const;
 

@@ -3,7 +3,9 @@
 #include "data/home.h"
 #include "data/sjis.h"
 #include "history/firebird.h"
+#include "history/review_tables.h"
 
+#include <map>
 #include <system_error>
 
 namespace velmar::history {
@@ -61,6 +63,25 @@ struct HistoryStore::Impl {
     bool selectReady = false;
     StoreTimings timings;
     std::string lastError;
+    // The review's result writer; unusable when its tables could not be made.
+    review::ResultWriter review;
+    bool reviewTables = false;
+
+    // After every successful connect: the review's tables, made when
+    // missing. A failure leaves the history working without the review.
+    void prepareReview() {
+        review = review::ResultWriter();
+        reviewTables = false;
+        Status s = review::ensureTables(*connection);
+        if (s.ok())
+            s = review.prepare(*connection);
+        if (!s.ok()) {
+            lastError = s.error().message;
+            review = review::ResultWriter();
+            return;
+        }
+        reviewTables = true;
+    }
 
     void dropReader() {
         select = fb::Statement();
@@ -131,6 +152,62 @@ struct HistoryStore::Impl {
     }
 };
 
+// ---------------------------------------------------------------- RaceTransaction
+
+struct RaceTransaction::Impl {
+    fb::Connection& connection;
+    fb::Transaction& transaction;
+    // Prepared once per race, by their text.
+    std::map<std::string, fb::Statement, std::less<>> statements;
+    int depth = 0; // steps inside steps get savepoints of their own
+};
+
+Status RaceTransaction::step(const std::function<Status()>& work) {
+    const std::string name = "VELMAR_STEP" + std::to_string(impl_.depth);
+    if (Status s = impl_.connection.execute(impl_.transaction, "SAVEPOINT " + name); !s)
+        return s;
+    ++impl_.depth;
+    Status done = work();
+    --impl_.depth;
+    if (!done) {
+        (void)impl_.connection.execute(impl_.transaction, "ROLLBACK TO SAVEPOINT " + name);
+        (void)impl_.connection.execute(impl_.transaction, "RELEASE SAVEPOINT " + name + " ONLY");
+        return done;
+    }
+    return impl_.connection.execute(impl_.transaction, "RELEASE SAVEPOINT " + name + " ONLY");
+}
+
+Result<fb::Statement*> RaceTransaction::statement(std::string_view sql) {
+    if (auto it = impl_.statements.find(sql); it != impl_.statements.end())
+        return &it->second;
+    auto prepared = fb::Statement::prepare(impl_.connection, impl_.transaction, sql);
+    if (!prepared)
+        return prepared.error();
+    auto added = impl_.statements.emplace(std::string(sql), std::move(prepared.value()));
+    return &added.first->second;
+}
+
+Status RaceTransaction::execute(std::string_view sql,
+                                const std::function<void(fb::Statement&)>& bind) {
+    auto s = statement(sql);
+    if (!s)
+        return s.error();
+    fb::Statement& statement = **s;
+    statement.clearBindings();
+    if (bind)
+        bind(statement);
+    return statement.execute(impl_.transaction);
+}
+
+fb::Connection& RaceTransaction::connection() {
+    return impl_.connection;
+}
+fb::Transaction& RaceTransaction::transaction() {
+    return impl_.transaction;
+}
+
+// ---------------------------------------------------------------- HistoryStore
+
 HistoryStore::HistoryStore() : impl_(std::make_unique<Impl>()) {}
 HistoryStore::~HistoryStore() = default;
 
@@ -158,6 +235,7 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
                 return impl_->connectFailure(ec.message());
             if (Status s = impl_->createDatabase(params, true); !s.ok())
                 return impl_->connectFailure(s.error().message);
+            impl_->prepareReview();
             return okStatus();
         }
     } else {
@@ -171,17 +249,21 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
             return impl_->connectFailure(attachError);
         if (Status s = impl_->createDatabase(params, false); !s.ok())
             return impl_->connectFailure(attachError + "\n" + s.error().message);
+        impl_->prepareReview();
         return okStatus();
     }
     impl_->connection = std::move(attached.value());
     if (Status s = impl_->checkTable(); !s.ok())
         return impl_->connectFailure(s.error().message);
+    impl_->prepareReview();
     return okStatus();
 }
 
 Status HistoryStore::disconnectHistory() {
     if (!impl_->connection)
         return okStatus();
+    impl_->review = review::ResultWriter();
+    impl_->reviewTables = false;
     impl_->select = fb::Statement();
     impl_->selectReady = false;
     Status s = impl_->reader.active() ? impl_->reader.commit() : okStatus();
@@ -234,57 +316,89 @@ Result<std::vector<engine::HistoryRow>> HistoryStore::fetchHorseHistory(int32_t 
     return rows;
 }
 
-StoreReport HistoryStore::storeRaceHistory(std::span<const engine::HistoryRow> rows) {
+StoreReport HistoryStore::storeRaceHistory(std::span<const engine::HistoryRow> rows,
+                                           const RaceWork& more) {
     StoreReport report;
-    if (!impl_->connection || rows.empty())
+    if (!impl_->connection || (rows.empty() && !more))
         return report;
     const auto started = Clock::now();
     auto finish = [&] {
         impl_->timings.total += Clock::now() - started;
         impl_->timings.rows += report.stored;
     };
+    auto t = impl_->connection->begin();
+    if (!t) {
+        report.failed = static_cast<int>(rows.size());
+        finish();
+        return report;
+    }
 
-    fb::Statement insert;
+    int stored = 0;
     {
-        auto t = impl_->connection->begin();
-        if (!t) {
-            report.failed = static_cast<int>(rows.size());
-            finish();
-            return report;
+        RaceTransaction::Impl unit{*impl_->connection, *t, {}, 0};
+        RaceTransaction race(unit);
+        for (const engine::HistoryRow& r : rows) {
+            Status s = race.step([&] {
+                return race.execute(kInsert, [&](fb::Statement& insert) {
+                    insert.bindInt(0, r.horseCode);
+                    insert.bindInt(1, r.ymd);
+                    insert.bindText(2, data::utf8ToSjis(r.odds));
+                    insert.bindInt(3, r.oddsRank);
+                    insert.bindInt(4, r.rating);
+                    insert.bindInt(5, r.ratingRank);
+                });
+            });
+            // A refused row is skipped; the race goes on.
+            if (s)
+                ++stored;
         }
-        auto s = fb::Statement::prepare(*impl_->connection, *t, kInsert);
-        if (!s || !t->commit().ok()) {
-            report.failed = static_cast<int>(rows.size());
-            finish();
-            return report;
-        }
-        insert = std::move(s.value());
-    }
+        if (more)
+            more(race);
+    } // the race's statements go before its transaction ends
 
-    for (const engine::HistoryRow& r : rows) {
-        auto t = impl_->connection->begin();
-        if (!t) {
-            ++report.failed;
-            continue;
-        }
-        insert.bindInt(0, r.horseCode);
-        insert.bindInt(1, r.ymd);
-        insert.bindText(2, data::utf8ToSjis(r.odds));
-        insert.bindInt(3, r.oddsRank);
-        insert.bindInt(4, r.rating);
-        insert.bindInt(5, r.ratingRank);
-        // A refused row is skipped; its transaction is still ended.
-        bool executed = insert.execute(*t).ok();
-        const auto commitStarted = Clock::now();
-        bool committed = t->commit().ok();
-        impl_->timings.commits += Clock::now() - commitStarted;
-        if (executed && committed)
-            ++report.stored;
-        else
-            ++report.failed;
-    }
+    const auto commitStarted = Clock::now();
+    const bool committed = t->commit().ok();
+    impl_->timings.commits += Clock::now() - commitStarted;
+    ++impl_->timings.commitCount;
+    report.committed = committed;
+    report.stored = committed ? stored : 0;
+    report.failed = static_cast<int>(rows.size()) - report.stored;
     finish();
     return report;
+}
+
+bool HistoryStore::reviewReady() const {
+    return impl_->connection && impl_->reviewTables;
+}
+
+ResultsReport HistoryStore::storeResults(std::span<const HorseResult> results) {
+    ResultsReport report;
+    if (!impl_->connection || results.empty())
+        return report;
+    const int all = static_cast<int>(results.size());
+    auto t = impl_->connection->begin();
+    if (!reviewReady() || !t) {
+        report.failed = all;
+        return report;
+    }
+    report.failed = impl_->review.write(*t, results);
+    report.stored = all - report.failed;
+    if (Status c = t->commit(); !c) {
+        impl_->lastError = c.error().message;
+        report = {0, all};
+    }
+    return report;
+}
+
+Result<ReviewRecords> HistoryStore::loadReviewRecords(int32_t from, int32_t to) {
+    if (!reviewReady())
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    auto records = review::readRecords(*impl_->connection, from, to);
+    if (!records) {
+        impl_->lastError = records.error().message;
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    }
+    return records;
 }
 
 engine::HistorySupplier HistoryStore::supplier() {

@@ -6,16 +6,25 @@
 
 #include "data/result.h"
 #include "engine/history_row.h"
+#include "history/review_records.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmar::history {
+
+namespace fb {
+class Connection;
+class Statement;
+class Transaction;
+} // namespace fb
 
 inline constexpr const char* kConnectFailedMessage = "データベースの接続に失敗しました。";
 inline constexpr const char* kDisconnectFailedMessage = "データベースの終了に失敗しました。";
@@ -38,8 +47,14 @@ struct HistoryLocation {
 };
 
 struct StoreReport {
-    int stored = 0; // rows written and committed
-    int failed = 0; // rows refused (a duplicate key, a text too long ...), skipped silently
+    int stored = 0;         // rows written and committed
+    int failed = 0;         // rows refused (a duplicate key, a text too long ...), skipped silently
+    bool committed = false; // the race's transaction was committed
+};
+
+struct ResultsReport {
+    int stored = 0; // results written, or found there already
+    int failed = 0; // results that could not be written
 };
 
 // Time spent in the database while storing, for measurements.
@@ -47,7 +62,39 @@ struct StoreTimings {
     std::chrono::nanoseconds total{0};
     std::chrono::nanoseconds commits{0};
     int64_t rows = 0;
+    int64_t commitCount = 0; // transactions committed (one per race)
 };
+
+// The writes of one race: one transaction, committed once when the race is
+// done (a forced write costs far more than a row). Each step runs under a
+// savepoint of its own, so a step that fails is undone alone and the race's
+// other steps still count.
+class RaceTransaction final {
+  public:
+    // Runs `work` under a savepoint; when it returns an error, everything it
+    // did is undone and the error returned as it is.
+    Status step(const std::function<Status()>& work);
+    // Runs a statement that returns no rows, its parameters set by `bind`.
+    // The statement is prepared once per race.
+    Status execute(std::string_view sql, const std::function<void(fb::Statement&)>& bind = {});
+    // The prepared statement of `sql` (prepared once per race), for reads
+    // within the race's transaction.
+    Result<fb::Statement*> statement(std::string_view sql);
+
+    fb::Connection& connection();
+    fb::Transaction& transaction();
+
+    struct Impl;
+    explicit RaceTransaction(Impl& impl) : impl_(impl) {}
+    RaceTransaction(const RaceTransaction&) = delete;
+    RaceTransaction& operator=(const RaceTransaction&) = delete;
+
+  private:
+    Impl& impl_;
+};
+
+// Further work of the caller in a race's transaction, after its rows.
+using RaceWork = std::function<void(RaceTransaction&)>;
 
 class HistoryStore final {
   public:
@@ -57,7 +104,9 @@ class HistoryStore final {
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     // Opens the history. An embedded file that does not exist yet is created
-    // with its table. Any failure, a file that is not a database, or a
+    // with its table; a database without the review's tables gains them
+    // (without them the history still works, the review has nothing). Any
+    // failure, a file that is not a database, or a
     // database without the history table gives kConnectFailedMessage
     // (ErrorKind::Database), or kConnectFailedMessage and kDatabaseBusyMessage
     // (ErrorKind::Busy) when another program holds the file; the store stays
@@ -72,10 +121,26 @@ class HistoryStore final {
     // failing query gives kDataSetErrorMessage.
     Result<std::vector<engine::HistoryRow>> fetchHorseHistory(int32_t horseCode);
 
-    // The rows of one race, in the given (horse-number) order, each in its
-    // own committed transaction. A refused row is skipped silently and never
-    // stops the others. Nothing happens when not connected.
-    StoreReport storeRaceHistory(std::span<const engine::HistoryRow> rows);
+    // The rows of one race, in the given (horse-number) order, then `more`,
+    // all in one transaction committed once. Each row is a step of its own
+    // (see RaceTransaction): a refused row is skipped silently and never stops
+    // the others. When the transaction cannot be started or committed, no
+    // row of the race is stored. Nothing happens when not connected, or when
+    // there is neither a row nor further work.
+    StoreReport storeRaceHistory(std::span<const engine::HistoryRow> rows,
+                                 const RaceWork& more = {});
+
+    // The review's tables are there (see review_tables.h).
+    bool reviewReady() const;
+
+    // Stores results of earlier races, each (horse, date) once, in one
+    // committed transaction. Nothing happens when not connected.
+    ResultsReport storeResults(std::span<const HorseResult> results);
+
+    // The recorded races with dates in [from, to] (0: that end open), their
+    // runners and the runners' stored results. An error when not connected,
+    // without the review's tables, or when the database refuses a query.
+    Result<ReviewRecords> loadReviewRecords(int32_t from = 0, int32_t to = 0);
 
     // A supplier for the prediction: empty when not connected. It refers to
     // this store and is valid while the store lives and stays connected.

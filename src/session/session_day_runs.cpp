@@ -5,6 +5,7 @@
 #include "session/session.h"
 
 #include "bets/gap_data.h"
+#include "bets/review_record.h"
 #include "data/home.h"
 #include "data/import.h"
 #include "history/history_store.h"
@@ -46,6 +47,10 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
     auto imported = data::importArchive(home_, archive, day_, host.progress);
     if (!imported) {
         return imported.error();
+    }
+    // The results the day's horse lines carry, for the review.
+    if (history::HistoryStore* store = connectedStore()) {
+        (void)bets::recordDayResults(*store, imported->day);
     }
     // The day's gap data, behind the progress of a day-wide run, when they are missing.
     bets::GapDataHost gapData;

@@ -2,9 +2,10 @@
 // extractor's checksums, and hostile or damaged archives built here with the
 // LZH writer.
 
-#include "archive_test_support.h"
 #include "data/archive.h"
 #include "data/sjis.h"
+#include "support/folder_snapshot.h"
+#include "support/temp_dir.h"
 #include "tools/lzh_writer.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmar::data::ExtractProgress;
-using velmar::testing::slurp;
+using velmar::testing::readBytes;
 using velmar::testing::snapshot;
-using velmar::testing::spit;
 using velmar::testing::TempDir;
+using velmar::testing::writeBytes;
 using velmar::tools::LzhEntry;
 using velmar::tools::LzhEntryKind;
 
@@ -103,7 +104,8 @@ std::string describe(const Outcome& o) {
 std::map<std::string, std::map<std::string, std::string>> loadManifest() {
     std::map<std::string, std::map<std::string, std::string>> m;
     const char* src = std::getenv("VELMAR_SOURCE_DIR");
-    std::istringstream in(slurp(fs::path(src ? src : ".") / "tests/fixtures/lzh_corpus.sha256"));
+    std::istringstream in(
+        readBytes(fs::path(src ? src : ".") / "tests/fixtures/lzh_corpus.sha256"));
     std::string line;
     while (std::getline(in, line)) {
         auto sep = line.find("  ");
@@ -265,7 +267,7 @@ TEST_F(Corpus, RefusedArchivesWriteNothingAnywhere) {
         fs::path work = tmp.path() / "work";
         fs::remove_all(work);
         fs::create_directories(work / "home" / "deeper");
-        spit(work / "home" / "cnx_uma.vd2", "earlier day");
+        writeBytes(work / "home" / "cnx_uma.vd2", "earlier day");
         auto before = snapshot(tmp.path());
         Outcome o = extract(src, work / "home" / "deeper");
         EXPECT_FALSE(o.ok);
@@ -311,7 +313,7 @@ TEST(LzhWriter, EveryNameLengthReadsBack) {
     for (std::size_t len = 1; len <= 300; ++len) {
         std::string name(len, 'n');
         std::string bytes = velmar::tools::lzhArchive({file(name, "x"), file("after", "y")});
-        spit(tmp.path() / "a.lzh", bytes);
+        writeBytes(tmp.path() / "a.lzh", bytes);
         auto listing = velmar::data::listArchive(tmp.path() / "a.lzh");
         ASSERT_TRUE(listing.ok()) << len;
         ASSERT_EQ(listing->entries.size(), 2u) << len;
@@ -324,7 +326,7 @@ class Extraction : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(home());
-        spit(home() / "cnx_uma.vd2", "earlier day");
+        writeBytes(home() / "cnx_uma.vd2", "earlier day");
     }
     fs::path home() const { return tmp.path() / "home"; }
     fs::path write(const std::vector<LzhEntry>& entries, const std::string& name = "t.lzh") {
@@ -354,7 +356,7 @@ TEST_F(Extraction, Cp932NamesBecomeUtf8FileNames) {
     Outcome o = extract(a, home());
     ASSERT_TRUE(o.ok) << describe(o);
     for (const auto& n : names)
-        EXPECT_EQ(slurp(home() / fs::path(n)), "content of " + n) << n;
+        EXPECT_EQ(readBytes(home() / fs::path(n)), "content of " + n) << n;
 }
 
 TEST_F(Extraction, ReplacesFilesAndLaterEntryOfTheSameNameWins) {
@@ -475,7 +477,7 @@ TEST_F(Extraction, TruncatedArchivesWriteNothing) {
     for (std::size_t cut : {std::size_t{10}, firstHeader - 5, firstHeader + 100, secondStart + 7,
                             end - (two.size() / 2), end - 1}) {
         SCOPED_TRACE(cut);
-        spit(tmp.path() / "cut.lzh", whole.substr(0, cut));
+        writeBytes(tmp.path() / "cut.lzh", whole.substr(0, cut));
         auto before = snapshot(home());
         Outcome o = extract(tmp.path() / "cut.lzh", home());
         EXPECT_FALSE(o.ok);
@@ -501,7 +503,7 @@ TEST_F(Extraction, ExistingLinkInTheTargetIsNotFollowed) {
 TEST_F(Extraction, NotAnArchiveIsAnError) {
     for (const std::string& bytes :
          {std::string(), std::string("PK\x03\x04 not lzh"), std::string(5000, '\x7f')}) {
-        spit(tmp.path() / "x.lzh", bytes);
+        writeBytes(tmp.path() / "x.lzh", bytes);
         EXPECT_FALSE(velmar::data::listArchive(tmp.path() / "x.lzh").ok());
         Outcome o = extract(tmp.path() / "x.lzh", home());
         EXPECT_FALSE(o.ok);
@@ -532,8 +534,8 @@ TEST_F(Extraction, ArchivesExtractedTogetherFailTogether) {
     // Both good: the second archive's file of the same name wins.
     fs::path odds = write({file("cnx_ods.vd2", "odds"), file("cnx_uma.vd2", "from odds")}, "o.lzh");
     EXPECT_TRUE(velmar::data::extractArchives({good, odds}, home(), {}).ok());
-    EXPECT_EQ(slurp(home() / "cnx_uma.vd2"), "from odds");
-    EXPECT_EQ(slurp(home() / "cnx_ods.vd2"), "odds");
+    EXPECT_EQ(readBytes(home() / "cnx_uma.vd2"), "from odds");
+    EXPECT_EQ(readBytes(home() / "cnx_ods.vd2"), "odds");
 }
 
 } // namespace

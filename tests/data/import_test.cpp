@@ -2,33 +2,27 @@
 // the LZH writer, the odds companion, the ".vd3" generation, the messages and
 // what a failed import leaves behind (nothing).
 
-#include "archive_test_support.h"
 #include "data/archive.h"
 #include "data/import.h"
 #include "data/race_day.h"
-#include "tools/day_builder.h"
-#include "tools/day_files.h"
+#include "support/folder_snapshot.h"
+#include "support/generated_day.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
 #include "tools/day_lines.h"
 #include "tools/lzh_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <set>
-#include <sys/wait.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-using velmar::data::ImportedDay;
 using velmar::data::RaceDay;
-using velmar::testing::slurp;
-using velmar::testing::snapshot;
-using velmar::testing::spit;
-using velmar::testing::TempDir;
 using velmar::tools::Generation;
 using velmar::tools::LzhEntry;
+using namespace velmar::testing;
 
 // The system's own texts, spelled out here so a changed constant is caught.
 const std::string kNotCnx =
@@ -50,13 +44,25 @@ std::vector<LzhEntry> entriesOf(const std::vector<velmar::tools::DayFile>& files
     return entries;
 }
 
-velmar::tools::GeneratedDay generatedDay(const std::string& date, std::uint64_t seed,
-                                         int races = 12) {
+// A generated day (the model only).
+velmar::tools::GeneratedDay modelOf(const std::string& date, std::uint64_t seed) {
     velmar::tools::GenOptions o;
     o.date = date;
     o.seed = seed;
-    o.races = races;
+    o.races = 12;
     return velmar::tools::generateRaceDay(o);
+}
+
+// A generated day of 12 races: its race-card archive and odds companion
+// written into `folder` as the service names them.
+WrittenDay dayArchives(const fs::path& folder, const std::string& date, std::uint64_t seed,
+                       Generation gen = Generation::Vd2) {
+    return writeGeneratedDay(folder, {.date = date,
+                                      .races = 12,
+                                      .seed = seed,
+                                      .generation = gen,
+                                      .asArchives = true,
+                                      .standardData = false});
 }
 
 // The lines every reader of the day sees.
@@ -110,14 +116,6 @@ class Import : public ::testing::Test {
         EXPECT_TRUE(velmar::tools::writeLzhArchive(p, entries).ok());
         return p;
     }
-    // The race-card archive and its odds companion as the service names them.
-    fs::path packDay(const velmar::tools::GeneratedDay& day, Generation gen, bool withOdds = true) {
-        if (withOdds)
-            pack(velmar::tools::oddsArchiveName(day.date, gen),
-                 entriesOf(velmar::tools::oddsFiles(day, gen)));
-        return pack(velmar::tools::raceCardArchiveName(day.date, gen),
-                    entriesOf(velmar::tools::raceCardFiles(day, gen)));
-    }
     // Imports as the program does: the day shown is replaced only on success.
     Outcome run(const fs::path& archive, RaceDay& day) {
         Outcome o;
@@ -135,16 +133,34 @@ class Import : public ::testing::Test {
     TempDir tmp;
 };
 
-TEST_F(Import, RaceCardWithItsOddsCompanion) {
-    auto gen = generatedDay("20261213", 7);
-    fs::path card = packDay(gen, Generation::Vd2);
-    EXPECT_EQ(card.filename(), "hz261213.lzh");
+// Both generations of the service's archives: the race card comes in with
+// its odds companion, and the home then holds the ".vd2" day whichever came.
+struct GenerationCase {
+    const char* name;
+    Generation gen;
+    std::uint64_t seed;
+    const char* card;
+    const char* companion;
+};
+
+void PrintTo(const GenerationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportGeneration : public Import, public ::testing::WithParamInterface<GenerationCase> {};
+
+TEST_P(ImportGeneration, RaceCardWithItsOddsCompanionLeavesTheVd2Day) {
+    const GenerationCase& c = GetParam();
+    const WrittenDay gen = dayArchives(downloads(), "20261213", c.seed, c.gen);
+    EXPECT_EQ(gen.archives.at(0).filename(), c.card);
 
     RaceDay day;
-    Outcome r = run(card, day);
+    Outcome r = run(gen.archives.at(0), day);
     ASSERT_TRUE(r.ok()) << r.message();
-    EXPECT_EQ(r.companion, downloads() / "j261213.lzh");
-    EXPECT_EQ(linesOf(day), expectedLines(gen));
+    EXPECT_EQ(r.companion, downloads() / c.companion);
+    EXPECT_EQ(namesIn(home()), (std::vector<std::string>{"Gap", "cnx_den1.vd2", "cnx_den2.vd2",
+                                                         "cnx_ods.vd2", "cnx_uma.vd2"}));
+    EXPECT_EQ(linesOf(day), expectedLines(gen.model));
     // The gauge runs per archive and is set back to 0 after each.
     ASSERT_FALSE(r.progress.empty());
     EXPECT_EQ(std::count(r.progress.begin(), r.progress.end(), 100), 2);
@@ -152,35 +168,24 @@ TEST_F(Import, RaceCardWithItsOddsCompanion) {
     EXPECT_EQ(r.progress.back(), 0);
     // The import itself makes no gap data (bets::ensureGapData does).
     EXPECT_FALSE(fs::exists(home() / "Gap" / "261213.gap"));
-}
 
-TEST_F(Import, Vd3GenerationLeavesOnlyVd2Files) {
-    auto gen = generatedDay("20261213", 11);
-    fs::path card = packDay(gen, Generation::Vd3);
-    EXPECT_EQ(card.filename(), "vd3_hz261213.lzh");
-
-    RaceDay day;
-    Outcome r = run(card, day);
-    ASSERT_TRUE(r.ok()) << r.message();
-    EXPECT_EQ(r.companion, downloads() / "vd3_jb261213.lzh");
-
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(home()))
-        names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"Gap", "cnx_den1.vd2", "cnx_den2.vd2", "cnx_ods.vd2",
-                                            "cnx_uma.vd2"}));
-    EXPECT_EQ(linesOf(day), expectedLines(gen));
-
-    // The flag of column 74 of the ".vd3" race line is JpnFlag at column 358.
+    // JpnFlag at column 358 (the flag of column 74 of a ".vd3" race line).
     int jpn = 0;
     for (int k = 0; k < day.raceCount; ++k) {
         ASSERT_GE(day.raceLines[k].size(), 358u);
-        EXPECT_EQ(day.raceLines[k][357], gen.races[k].jpnFlag ? '1' : '0') << k;
-        jpn += gen.races[k].jpnFlag;
+        EXPECT_EQ(day.raceLines[k][357], gen.model.races[k].jpnFlag ? '1' : '0') << k;
+        jpn += gen.model.races[k].jpnFlag;
     }
     EXPECT_GT(jpn, 0);
     EXPECT_LT(jpn, day.raceCount);
 }
+
+INSTANTIATE_TEST_SUITE_P(Generations, ImportGeneration,
+                         ::testing::Values(GenerationCase{"vd2", Generation::Vd2, 7, "hz261213.lzh",
+                                                          "j261213.lzh"},
+                                           GenerationCase{"vd3", Generation::Vd3, 11,
+                                                          "vd3_hz261213.lzh", "vd3_jb261213.lzh"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Characters 3-12 of the name after "j", else characters 7-16 after
 // "vd3_jb", in the archive's own folder.
@@ -207,7 +212,7 @@ TEST_F(Import, OddsCompanionRules) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         for (const char* p : c.present)
-            spit(folder / p, "x");
+            writeBytes(folder / p, "x");
         auto got = velmar::data::oddsCompanion(folder / c.archive);
         if (c.companion)
             EXPECT_EQ(got, folder / c.companion);
@@ -219,10 +224,10 @@ TEST_F(Import, OddsCompanionRules) {
 // A companion in another folder is not found: only the race card comes in.
 // Opening the odds archive itself then brings the odds to that day.
 TEST_F(Import, OddsArchiveOnItsOwnJoinsTheDayInTheHome) {
-    auto gen = generatedDay("20261213", 3);
-    fs::path odds = pack("j261213.lzh", entriesOf(velmar::tools::oddsFiles(gen, Generation::Vd2)),
-                         tmp.path() / "elsewhere");
-    fs::path card = packDay(gen, Generation::Vd2, /*withOdds=*/false);
+    const WrittenDay gen = dayArchives(tmp.path() / "elsewhere", "20261213", 3);
+    const fs::path odds = gen.archives.at(1);
+    const fs::path card = downloads() / gen.archives.at(0).filename();
+    fs::rename(gen.archives.at(0), card);
 
     RaceDay day;
     Outcome r = run(card, day);
@@ -234,13 +239,13 @@ TEST_F(Import, OddsArchiveOnItsOwnJoinsTheDayInTheHome) {
     r = run(odds, day);
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_FALSE(r.companion.has_value());
-    EXPECT_EQ(linesOf(day), expectedLines(gen));
+    EXPECT_EQ(linesOf(day), expectedLines(gen.model));
 }
 
 TEST_F(Import, TokFilesBecomeRaceCardAndRunnerFiles) {
-    spit(home() / "cnx_den1.vd2", "old race card\r\n");
-    spit(home() / "cnx_den2.vd2", "old runners\r\n");
-    auto gen = generatedDay("20261213", 5);
+    writeBytes(home() / "cnx_den1.vd2", "old race card\r\n");
+    writeBytes(home() / "cnx_den2.vd2", "old runners\r\n");
+    const auto gen = modelOf("20261213", 5);
     auto files = velmar::tools::raceCardFiles(gen, Generation::Vd2);
     std::vector<LzhEntry> entries;
     for (const auto& f : files) {
@@ -261,7 +266,7 @@ TEST_F(Import, TokFilesBecomeRaceCardAndRunnerFiles) {
 }
 
 TEST_F(Import, ArchiveWithoutCnxDataIsRefusedWithItsMessage) {
-    spit(home() / "cnx_uma.vd2", "earlier horses\r\n");
+    writeBytes(home() / "cnx_uma.vd2", "earlier horses\r\n");
     struct Case {
         const char* what;
         std::vector<LzhEntry> entries; // empty: not an archive at all
@@ -276,7 +281,7 @@ TEST_F(Import, ArchiveWithoutCnxDataIsRefusedWithItsMessage) {
         SCOPED_TRACE(c.what);
         fs::path a = downloads() / "hz261213.lzh";
         if (c.entries.empty())
-            spit(a, "this is not an archive");
+            writeBytes(a, "this is not an archive");
         else
             pack("hz261213.lzh", c.entries);
         RaceDay day;
@@ -297,9 +302,8 @@ TEST_F(Import, ArchiveWithoutCnxDataIsRefusedWithItsMessage) {
 // Each extraction error is one line "code : message" between the two
 // sentences; the home and the loaded day stay as they were.
 TEST_F(Import, ExtractionErrorsAreListedOneLineEach) {
-    auto gen = generatedDay("20261213", 9);
     RaceDay day;
-    ASSERT_TRUE(run(packDay(gen, Generation::Vd2), day).ok());
+    ASSERT_TRUE(run(dayArchives(downloads(), "20261213", 9).archives.at(0), day).ok());
     const DayLines loaded = linesOf(day);
     auto before = snapshot(home());
 
@@ -334,12 +338,11 @@ TEST_F(Import, ExtractionErrorsAreListedOneLineEach) {
 // Damaged, truncated or hostile archives: the day on screen and the home
 // stay exactly as they were, and nothing appears beside the home.
 TEST_F(Import, FailedImportLeavesDayAndHomeUntouched) {
-    auto genA = generatedDay("20261213", 1);
     RaceDay day;
-    ASSERT_TRUE(run(packDay(genA, Generation::Vd2), day).ok());
+    ASSERT_TRUE(run(dayArchives(downloads(), "20261213", 1).archives.at(0), day).ok());
     const DayLines loaded = linesOf(day);
 
-    auto genB = generatedDay("20261220", 2);
+    const auto genB = modelOf("20261220", 2);
     std::string whole =
         velmar::tools::lzhArchive(entriesOf(velmar::tools::raceCardFiles(genB, Generation::Vd2)));
     LzhEntry evil = file("../evil.txt", "x");
@@ -355,7 +358,7 @@ TEST_F(Import, FailedImportLeavesDayAndHomeUntouched) {
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
         fs::path folder = tmp.path() / "in" / what;
-        spit(folder / "hz261220.lzh", bytes);
+        writeBytes(folder / "hz261220.lzh", bytes);
         auto before = snapshot(tmp.path());
         Outcome r = run(folder / "hz261220.lzh", day);
         ASSERT_FALSE(r.ok());
@@ -368,28 +371,18 @@ TEST_F(Import, FailedImportLeavesDayAndHomeUntouched) {
 
 // velmar-cli import: the system's message on stderr and a non-zero status.
 TEST_F(Import, CommandLineImport) {
-    const char* bin = std::getenv("VELMAR_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const fs::path cli = fs::path(bin) / "velmar-cli";
-    ASSERT_TRUE(fs::exists(cli)) << cli;
-    auto runCli = [&](const fs::path& archive, const fs::path& homeDir) {
-        std::string cmd = "'" + cli.string() + "' import '" + archive.string() + "' --home '" +
-                          homeDir.string() + "' >'" + (tmp.path() / "out").string() + "' 2>'" +
-                          (tmp.path() / "err").string() + "'";
-        int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
-
-    fs::path newHome = tmp.path() / "fresh" / "home";
-    EXPECT_EQ(runCli(packDay(generatedDay("20261213", 4), Generation::Vd2), newHome), 0)
-        << slurp(tmp.path() / "err");
+    const fs::path newHome = tmp.path() / "fresh" / "home";
+    const fs::path archive = dayArchives(downloads(), "20261213", 4).archives.at(0);
+    const ProgramRun imported = runCli({"import", argOf(archive), "--home", argOf(newHome)});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_TRUE(fs::is_directory(newHome / "Gap"));
     EXPECT_TRUE(fs::exists(newHome / "cnx_den1.vd2"));
     EXPECT_TRUE(fs::exists(newHome / "cnx_ods.vd2"));
 
-    fs::path notCnx = pack("hz261214.lzh", {file("readme.txt", "x")});
-    EXPECT_NE(runCli(notCnx, newHome), 0);
-    EXPECT_EQ(slurp(tmp.path() / "err"), kNotCnx + "\n");
+    const fs::path notCnx = pack("hz261214.lzh", {file("readme.txt", "x")});
+    const ProgramRun refused = runCli({"import", argOf(notCnx), "--home", argOf(newHome)});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(refused.err, kNotCnx + "\n");
 }
 
 } // namespace

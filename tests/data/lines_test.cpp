@@ -1,7 +1,7 @@
 #include "data/horse_line.h"
 #include "data/lines.h"
 #include "data/race_line.h"
-#include "day_fixtures.h"
+#include "support/cp932_line.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <type_traits>
 
 using namespace velmar::data;
-using velmar::testing::LineBuilder;
+using velmar::testing::Cp932Line;
 
 TEST(FieldCutting, ByteColumnsAndShortLines) {
     struct Case {
@@ -31,7 +31,7 @@ TEST(FieldCutting, ByteColumnsAndShortLines) {
 
 TEST(FieldCutting, FullWidthTextOccupiesTwoColumns) {
     // ディープ at 8 (8 bytes), then ASCII right behind it.
-    std::string line = LineBuilder(40).put(8, "ディープ").put(16, "X").put(20, "　Ａ ").str();
+    std::string line = Cp932Line(40).put(8, "ディープ").put(16, "X").put(20, "　Ａ ").str();
     EXPECT_EQ(fieldText(line, 8, 8), "ディープ");
     EXPECT_EQ(fieldText(line, 10, 4), "ィー");
     EXPECT_EQ(fieldText(line, 16, 1), "X");
@@ -46,7 +46,7 @@ TEST(FieldCutting, FullWidthTextOccupiesTwoColumns) {
 }
 
 TEST(LineViews, RaceEntryAndOddsFields) {
-    std::string race = LineBuilder(777)
+    std::string race = Cp932Line(777)
                            .put(1, "0520060508112006122402")
                            .put(26, "051")
                            .put(29, "有馬記念")
@@ -66,7 +66,7 @@ TEST(LineViews, RaceEntryAndOddsFields) {
     EXPECT_EQ(r.runnerCountValue(), 14);
     EXPECT_EQ(r.jpnFlag(), "1");
 
-    std::string entry = LineBuilder(741)
+    std::string entry = Cp932Line(741)
                             .put(23, "3")
                             .put(33, "ディープインパクト")
                             .put(65, "0")
@@ -86,7 +86,7 @@ TEST(LineViews, RaceEntryAndOddsFields) {
     EXPECT_EQ(e.ratingValue(), 553);
     EXPECT_EQ(EntryLine{"short"}.ratingValue(), 0);
 
-    std::string odds = LineBuilder(1502).put(162, "00035").put(167, "   35").put(247, "    /");
+    std::string odds = Cp932Line(1502).put(162, "00035").put(167, "   35").put(247, "    /");
     OddsLine o{odds};
     EXPECT_EQ(o.winOdds(1), "00035");
     EXPECT_EQ(o.winOdds(2), "   35");
@@ -99,7 +99,7 @@ namespace {
 
 // A past-race block with the fields of a won race.
 std::string pastBlock(std::string_view venue) {
-    return LineBuilder(590)
+    return Cp932Line(590)
         .put(1, venue)
         .put(7, "05")
         .put(9, "08")
@@ -137,7 +137,7 @@ std::string pastBlock(std::string_view venue) {
 } // namespace
 
 TEST(HorseLineView, HeaderFields) {
-    LineBuilder b(4014);
+    Cp932Line b(4014);
     b.put(1, "2002100")
         .put(8, "ディープインパクト")
         .put(86, "03")
@@ -250,7 +250,7 @@ TEST(HorseLineView, DerivedValues) {
         {"05", "998", 99.8}, {"  ", "   ", 0.0}, {"01", "01x", 0.0},
     };
     for (const auto& c : margins) {
-        std::string block = LineBuilder(590).put(367, c.finish).put(382, c.margin);
+        std::string block = Cp932Line(590).put(367, c.finish).put(382, c.margin);
         double shown = PastRace{block}.marginShown();
         EXPECT_EQ(shown, c.shown) << c.finish << " " << c.margin;
         EXPECT_FALSE(std::signbit(shown) && shown == 0.0) << "negative zero";
@@ -265,13 +265,13 @@ TEST(HorseLineView, DerivedValues) {
         {"2006120", std::nullopt},           {"2006-2-3", std::nullopt},
     };
     for (const auto& c : dates) {
-        std::string block = LineBuilder(20).put(13, c.raw);
+        std::string block = Cp932Line(20).put(13, c.raw);
         if (std::string_view(c.raw).size() < 8)
             block.resize(12 + std::string_view(c.raw).size());
         EXPECT_EQ(PastRace{block}.date(), c.date) << '"' << c.raw << '"';
     }
 
-    std::string plain = LineBuilder(590).put(75, "01").put(243, "570").put(375, "1345");
+    std::string plain = Cp932Line(590).put(75, "01").put(243, "570").put(375, "1345");
     EXPECT_EQ(PastRace{plain}.weightCarriedText(), "57.0");
     EXPECT_EQ(PastRace{plain}.raceTimeText(), "1.34.5");
 
@@ -283,7 +283,7 @@ TEST(HorseLineView, DerivedValues) {
 }
 
 TEST(HorseLineView, ShortLineReadsAsEmpty) {
-    std::string line = LineBuilder(100).put(8, "ウマ");
+    std::string line = Cp932Line(100).put(8, "ウマ");
     HorseLine h{line};
     EXPECT_EQ(h.horseNameText(), "ウマ");
     EXPECT_EQ(h.totalPrizeText(), "0万円");

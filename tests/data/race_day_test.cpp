@@ -1,18 +1,16 @@
 #include "data/file_io.h"
 #include "data/horse_line.h"
 #include "data/race_day.h"
-#include "day_fixtures.h"
+#include "support/cp932_line.h"
+#include "support/race_line.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace velmar::data;
-using velmar::testing::crlfJoin;
-using velmar::testing::LineBuilder;
-using velmar::testing::raceLine;
-using velmar::testing::RaceLineFields;
-using velmar::testing::TempDir;
+using namespace velmar::testing;
 
 namespace {
 
@@ -36,14 +34,14 @@ DayFiles makeDay(const std::vector<int>& counts, const std::string& date = "2006
         r.raceNo = twoDigits(k % 12 + 1);
         r.venue = k < 12 ? "05" : k < 24 ? "01" : "07";
         r.date = date;
-        r.runners = twoDigits(runners);
+        r.runnerCount = twoDigits(runners);
         d.races.push_back(raceLine(r));
         for (int n = 1; n <= runners; ++n) {
             std::string tag = date + ":" + std::to_string(k) + "-" + std::to_string(n);
-            d.entries.push_back(LineBuilder(741).put(33, tag));
-            d.horses.push_back(LineBuilder(1064).put(8, tag));
+            d.entries.push_back(Cp932Line(741).put(33, tag));
+            d.horses.push_back(Cp932Line(1064).put(8, tag));
         }
-        LineBuilder odds(1502);
+        Cp932Line odds(1502);
         odds.put(1, d.races.back().substr(0, 22));
         for (int n = 1; n <= runners; ++n)
             odds.put(winOddsColumn(n), "000" + twoDigits(n + 10));

@@ -1,5 +1,5 @@
 #include "data/race_texts.h"
-#include "day_fixtures.h"
+#include "support/race_line.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,7 @@ TEST(RaceTexts, TitleText2Forms) {
     r.layout = " ";
     r.rail = " ";
     r.distance = "1200";
-    r.runners = "08";
+    r.runnerCount = "08";
     // Month loses its leading zero, the day keeps it; unknown codes add nothing.
     EXPECT_EQ(addRace(raceLine(r)).titleText2, "2006年9月03日(土) サラ2歳新馬 馬齢 ダ左1200m 8頭");
 

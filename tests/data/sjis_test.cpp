@@ -14,7 +14,11 @@ TEST(Sjis, RoundTripsThe932Extensions) {
 
 TEST(Sjis, InvalidBytesNeverFail) {
     EXPECT_EQ(sjisToUtf8(std::string("A\x81", 2)), "A\xEF\xBF\xBD");
-    EXPECT_EQ(sjisToUtf8(std::string("\xFF" "B", 2)), "\xEF\xBF\xBD" "B");
+    EXPECT_EQ(sjisToUtf8(std::string("\xFF"
+                                     "B",
+                                     2)),
+              "\xEF\xBF\xBD"
+              "B");
     bool lossy = false;
     EXPECT_EQ(utf8ToSjis("a\xF0\x9F\x98\x80", &lossy), "a?");
     EXPECT_TRUE(lossy);

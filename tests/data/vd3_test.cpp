@@ -1,17 +1,15 @@
 #include "data/race_day.h"
 #include "data/vd3.h"
-#include "day_fixtures.h"
+#include "support/cp932_line.h"
+#include "support/race_line.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 using namespace velmar::data;
-using velmar::testing::crlfJoin;
-using velmar::testing::LineBuilder;
-using velmar::testing::raceLine;
-using velmar::testing::RaceLineFields;
-using velmar::testing::TempDir;
+using namespace velmar::testing;
 
 namespace {
 
@@ -62,7 +60,7 @@ TEST(Vd3Conversion, ColumnMaps) {
 
 TEST(Vd3Conversion, FieldsLandWhereTheReadersLook) {
     // A ".vd3" race line: grade at 73, Jpn flag at 74, weight rule at 75-76.
-    std::string vd3 = LineBuilder(846)
+    std::string vd3 = Cp932Line(846)
                           .put(1, "0520060508112006122402")
                           .put(29, "ジャパンダートダービー")
                           .put(73, "0")
@@ -84,7 +82,7 @@ TEST(Vd3Conversion, FieldsLandWhereTheReadersLook) {
               "中山11R サラ3歳以上 オープン ジャパンダートダービー Jpn(G1) ");
 
     std::string odds =
-        LineBuilder(1502).put(1, "0520060508112006122402").put(74, "Z").put(162, "00035");
+        Cp932Line(1502).put(1, "0520060508112006122402").put(74, "Z").put(162, "00035");
     std::string converted = convertVd3Line(Vd3Kind::Ods, odds);
     EXPECT_EQ(OddsLine{converted}.winOdds(1), "00035");
     EXPECT_EQ(OddsLine{converted}.raceKey(), "0520060508112006122402");
@@ -156,7 +154,7 @@ TEST(Vd3Conversion, FailedWriteKeepsTheVd3File) {
 TEST(Vd3Conversion, ConvertedDayLoads) {
     TempDir dir;
     RaceLineFields race;
-    race.runners = "02";
+    race.runnerCount = "02";
     std::string vd2Race = raceLine(race);
     // Back to the ".vd3" layout: insert the Jpn flag at 74, move 350..357 out to 419..426.
     std::string vd3Race = vd2Race.substr(0, 73) + "1" + vd2Race.substr(73, 276) +

@@ -3,68 +3,35 @@
 #include "engine_fixtures.h"
 
 #include "engine/prediction.h"
+#include "support/program_run.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sys/wait.h>
-
 using namespace velmar;
 using namespace velmar::engine;
 using namespace velmar::enginetest;
+using velmar::testing::ProgramRun;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs `velmar-cli predict --home HOME ARGS`; stderr goes to a file in `scratch`.
-CliRun cli(const fs::path& scratch, const fs::path& home, const std::string& args) {
-    const char* bin = std::getenv("VELMAR_BIN_DIR");
-    const fs::path dir = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    const fs::path err = scratch / "stderr.txt";
-    const std::string cmd = (dir / "velmar-cli").string() + " predict --home " + home.string() +
-                            " " + args + " 2>" + err.string();
-    CliRun r;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        r.out.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream e(err, std::ios::binary);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
+// `velmar-cli predict --home HOME ARGS`.
+ProgramRun cli(const fs::path& home, std::vector<std::string> args) {
+    args.insert(args.begin(), {"predict", "--home", velmar::testing::argOf(home)});
+    return velmar::testing::runCli(args);
 }
 
 void writeDay(const fs::path& home, const std::vector<RaceRow>& races) {
-    std::string den1, den2, uma, ods;
-    for (const RaceRow& r : races) {
-        den1 += raceLine(r) + "\r\n";
-        for (const RunnerRow& s : r.runners) {
-            den2 += entryLine(s) + "\r\n";
-            uma += horseLine(s) + "\r\n";
-        }
-        ods += oddsLine(r) + "\r\n";
-    }
-    const std::pair<const char*, std::string*> files[] = {{"cnx_den1.vd2", &den1},
-                                                          {"cnx_den2.vd2", &den2},
-                                                          {"cnx_uma.vd2", &uma},
-                                                          {"cnx_ods.vd2", &ods}};
-    for (auto [name, bytes] : files)
-        std::ofstream(home / name, std::ios::binary) << *bytes;
+    const DayFileContents f = dayFiles(races);
+    velmar::testing::writeBytes(home / data::kRaceFileName, f.races);
+    velmar::testing::writeBytes(home / data::kEntryFileName, f.entries);
+    velmar::testing::writeBytes(home / data::kHorseFileName, f.horses);
+    velmar::testing::writeBytes(home / data::kOddsFileName, f.odds);
 }
+
+// Blanks and quotes in the home's path reach the program as they are.
+const char* const kHomePrefix = "velmar cli 'predict'";
 
 RaceRow example() {
     RaceRow r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
@@ -76,10 +43,10 @@ RaceRow example() {
 } // namespace
 
 TEST(CliPredict, JsonIsThePrediction) {
-    TempHome home;
+    TempDir home{kHomePrefix};
     writeDay(home.path(), {example()});
-    const CliRun run = cli(home.path(), home.path(), "--race 0 --json --sort 9");
-    ASSERT_EQ(run.status, 0) << run.err;
+    const ProgramRun run = cli(home.path(), {"--race", "0", "--json", "--sort", "9"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json j = nlohmann::json::parse(run.out);
 
     auto loaded = data::loadRaceDay(home.path());
@@ -116,21 +83,21 @@ TEST(CliPredict, JsonIsThePrediction) {
 }
 
 TEST(CliPredict, TablesAndErrors) {
-    TempHome home;
+    TempDir home{kHomePrefix};
     RaceRow second = example();
     second.raceNo = "12";
     second.runners[4].weight = "5?0";
     writeDay(home.path(), {example(), second});
-    CliRun run = cli(home.path(), home.path(), "--race 0");
-    ASSERT_EQ(run.status, 0) << run.err;
+    ProgramRun run = cli(home.path(), {"--race", "0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("パターン: 本命"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("馬連(ボックス) 計6点"), std::string::npos);
-    run = cli(home.path(), home.path(), "--all");
-    EXPECT_NE(run.status, 0);
+    run = cli(home.path(), {"--all"});
+    EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.out.find("ホース8"), std::string::npos);
     EXPECT_NE(run.err.find("中山12R 5番"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("WeightCarried"), std::string::npos);
-    run = cli(home.path(), home.path() / "missing", "--race 0");
-    EXPECT_NE(run.status, 0);
+    run = cli(home.path() / "missing", {"--race", "0"});
+    EXPECT_NE(run.exitCode, 0);
     EXPECT_FALSE(run.err.empty());
 }

@@ -13,11 +13,11 @@
 namespace velmar::engine {
 namespace {
 
-using enginetest::Line;
+using testing::Cp932Line;
 
 // A central-venue race that was run: 中山, a winner in 1.34.5.
-Line baseRace() {
-    Line b(data::kPastRaceWidth);
+Cp932Line baseRace() {
+    Cp932Line b(data::kPastRaceWidth);
     b.put(1, "05").put(13, "20261011").put(60, "ｻﾝﾌﾟﾙS").put(101, "00003");
     b.put(26, "0").put(116, "1").put(120, "1600").put(124, "16").put(128, "1").put(130, "0");
     b.put(153, "07").put(75, "00").put(243, "570").put(246, "482").put(292, "田中誠");
@@ -29,7 +29,7 @@ Line baseRace() {
 
 struct PastRowCase {
     const char* name;
-    Line block;
+    Cp932Line block;
     std::vector<std::pair<int, std::string>> cells; // 1-based column of the grid, text
     PastRowColor color;
 };
@@ -90,7 +90,7 @@ TEST(DetailTexts, PastRowCells) {
 
 TEST(DetailTexts, RowsFollowThePastRaces) {
     // A horse with two past races fills the two bottom rows only.
-    std::string bytes = Line(data::kPastRaceColumn - 1 + 5 * data::kPastRaceWidth).str();
+    std::string bytes = Cp932Line(data::kPastRaceColumn - 1 + 5 * data::kPastRaceWidth).str();
     const std::string recent = baseRace().str();
     const std::string older = baseRace().put(13, "20260801").put(1, "04").str();
     bytes.replace(size_t(data::kPastRaceColumn - 1), recent.size(), recent);

@@ -3,35 +3,19 @@
 // fields it is about; everything else is a plausible default.
 
 #include "data/race_day.h"
-#include "data/sjis.h"
+#include "support/cp932_line.h"
+#include "support/race_line.h"
+#include "support/temp_dir.h"
 
 #include <array>
-#include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace velmar::enginetest {
 
-// A blank-padded CP932 line; put() writes UTF-8 text at a 1-based byte column.
-class Line {
-  public:
-    explicit Line(int width) : bytes_(static_cast<size_t>(width), ' ') {}
-    Line& put(int col, std::string_view utf8) {
-        const std::string s = data::utf8ToSjis(utf8);
-        const size_t at = static_cast<size_t>(col - 1);
-        if (at + s.size() > bytes_.size())
-            bytes_.resize(at + s.size(), ' ');
-        bytes_.replace(at, s.size(), s);
-        return *this;
-    }
-    const std::string& str() const { return bytes_; }
-
-  private:
-    std::string bytes_;
-};
+using testing::Cp932Line;
+using testing::TempDir;
 
 struct PastRaceRow {
     std::string venue = "05";
@@ -68,53 +52,33 @@ struct RunnerRow {
     std::vector<PastRaceRow> past; // most recent first
 };
 
-struct RaceRow {
-    std::string venue = "05";
-    std::string raceNo = "11";
-    std::string date = "20061224";
-    std::string weekday = "02";
-    std::string jump = "0";
-    std::string classCode = "05000";
-    std::string surface = "1"; // turf
-    std::string layout = "0";  // 内
-    std::string distance = "1600";
-    std::string withheld = "0";
-    std::string runnerCount; // default: the number of runners
+// A race line with its runners. Unlike RaceLineFields' Arima Kinen, the
+// race defaults to a 500万下 mile on the inner turf course; the runner count
+// defaults to the number of runners.
+struct RaceRow : testing::RaceLineFields {
+    RaceRow() {
+        edition = "000";
+        name = "";
+        grade = " ";
+        weightRule = "00";
+        classCode = "05000";
+        layout = "0";
+        distance = "1600";
+        runnerCount = "";
+    }
     bool withOdds = true;
     std::vector<RunnerRow> runners;
 };
 
 inline std::string raceLine(const RaceRow& r) {
-    const std::string count = r.runnerCount.empty() ? (r.runners.size() < 10 ? "0" : "") +
-                                                          std::to_string(r.runners.size())
-                                                    : r.runnerCount;
-    return Line(777)
-        .put(1, r.venue)
-        .put(3, "2006")
-        .put(7, "05")
-        .put(9, "08")
-        .put(11, r.raceNo)
-        .put(13, r.date)
-        .put(21, r.weekday)
-        .put(25, r.jump)
-        .put(26, "000")
-        .put(73, " ")
-        .put(74, "00")
-        .put(98, "3")
-        .put(100, r.classCode)
-        .put(105, r.surface)
-        .put(106, "0")
-        .put(107, r.layout)
-        .put(108, "0")
-        .put(109, r.distance)
-        .put(331, r.withheld)
-        .put(332, "15:25")
-        .put(337, count)
-        .str();
+    testing::RaceLineFields fields = r;
+    if (fields.runnerCount.empty())
+        fields.runnerCount = (r.runners.size() < 10 ? "0" : "") + std::to_string(r.runners.size());
+    return testing::raceLine(fields);
 }
 
 inline std::string entryLine(const RunnerRow& s) {
-    return Line(741)
+    return Cp932Line(741)
         .put(23, s.frame)
         .put(33, s.name)
         .put(65, s.sex)
@@ -126,7 +90,7 @@ inline std::string entryLine(const RunnerRow& s) {
         .str();
 }
 
-inline void putPast(Line& l, int k, const PastRaceRow& p) {
+inline void putPast(Cp932Line& l, int k, const PastRaceRow& p) {
     const int base = 1064 + 590 * (k - 1);
     l.put(base + 1, p.venue)
         .put(base + 7, p.meetingNo)
@@ -149,7 +113,7 @@ inline void putPast(Line& l, int k, const PastRaceRow& p) {
 }
 
 inline std::string horseLine(const RunnerRow& s) {
-    Line l(4014);
+    Cp932Line l(4014);
     l.put(1, s.horseCode).put(8, s.name).put(86, s.coat);
     for (size_t k = 0; k < s.past.size() && k < 5; ++k)
         putPast(l, static_cast<int>(k + 1), s.past[k]);
@@ -157,26 +121,35 @@ inline std::string horseLine(const RunnerRow& s) {
 }
 
 inline std::string oddsLine(const RaceRow& r) {
-    Line l(1502);
+    Cp932Line l(1502);
     l.put(1, raceLine(r).substr(0, 22));
     for (size_t h = 0; h < r.runners.size(); ++h)
         l.put(162 + 5 * static_cast<int>(h), r.runners[h].odds);
     return l.str();
 }
 
+// The four day files (race card, runners, horses, odds) of the given races.
+struct DayFileContents {
+    std::string races, entries, horses, odds;
+};
+
+inline DayFileContents dayFiles(const std::vector<RaceRow>& races) {
+    DayFileContents f;
+    for (const RaceRow& r : races) {
+        f.races += raceLine(r) + "\r\n";
+        for (const RunnerRow& s : r.runners) {
+            f.entries += entryLine(s) + "\r\n";
+            f.horses += horseLine(s) + "\r\n";
+        }
+        f.odds += (r.withOdds ? oddsLine(r) : Cp932Line(1502).put(1, "99").str()) + "\r\n";
+    }
+    return f;
+}
+
 // A day of the given races, loaded through the race-day loader.
 inline data::RaceDay makeDay(const std::vector<RaceRow>& races) {
-    std::string den1, den2, uma, ods;
-    for (const RaceRow& r : races) {
-        den1 += raceLine(r) + "\r\n";
-        for (const RunnerRow& s : r.runners) {
-            den2 += entryLine(s) + "\r\n";
-            uma += horseLine(s) + "\r\n";
-        }
-        ods += (r.withOdds ? oddsLine(r) : Line(1502).put(1, "99").str()) + "\r\n";
-    }
-    data::RaceDayFiles files{den1, den2, uma, ods};
-    auto loaded = data::loadRaceDay(files);
+    const DayFileContents f = dayFiles(races);
+    auto loaded = data::loadRaceDay(data::RaceDayFiles{f.races, f.entries, f.horses, f.odds});
     if (!loaded || !loaded->complete)
         throw std::runtime_error("fixture day did not load");
     return std::move(loaded->day);
@@ -197,26 +170,5 @@ inline RaceRow raceOf(const std::vector<std::string>& ratings,
     }
     return r;
 }
-
-// A fresh folder, removed at the end of the test.
-class TempHome {
-  public:
-    TempHome() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("velmar-engine-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 } // namespace velmar::enginetest

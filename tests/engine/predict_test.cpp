@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 
 using namespace velmar;
@@ -311,10 +310,9 @@ TEST(Predict, HistoryLinesAndLookupFailures) {
 }
 
 TEST(Predict, StandardDataMessageAndFrontRunners) {
-    TempHome home;
-    std::filesystem::create_directories(home.path() / "Data");
-    std::ofstream(home.path() / "Data" / "05S1600.dat", std::ios::binary)
-        << swapNibbles("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n");
+    TempDir home;
+    velmar::testing::writeBytes(home.path() / "Data" / "05S1600.dat",
+                                swapNibbles("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n"));
     RaceRow r = workedExample();
     PastRaceRow front;
     front.corners = {"01", "01", "01", "01"};

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 using namespace velmar;
 using namespace velmar::engine;
 using namespace velmar::enginetest;
@@ -29,11 +27,7 @@ std::string rowLine(const std::string& tag) {
 }
 
 void writeScrambled(const std::filesystem::path& file, const std::vector<std::string>& lines) {
-    std::filesystem::create_directories(file.parent_path());
-    std::string text;
-    for (const auto& l : lines)
-        text += l + "\r\n";
-    std::ofstream(file, std::ios::binary) << swapNibbles(text);
+    velmar::testing::writeBytes(file, swapNibbles(velmar::testing::crlfJoin(lines)));
 }
 
 std::vector<std::string> eightLines() {
@@ -51,7 +45,7 @@ TEST(StandardData, NibbleSwap) {
 }
 
 TEST(StandardData, RowsComeFromLinesOneToFourOrFiveToEight) {
-    TempHome home;
+    TempDir home;
     writeScrambled(home.path() / "Data" / "05S1600.dat", eightLines());
     for (auto [front, firstLine] : {std::pair{0, "1"}, {2, "1"}, {3, "5"}, {7, "5"}}) {
         auto d = loadStandardData(home.path(), "中山", "芝", front, "内", "1600");
@@ -131,7 +125,7 @@ TEST(StandardData, CountsAndScaledValuesMustBeNumbers) {
 }
 
 TEST(StandardData, FileChoice) {
-    TempHome home;
+    TempDir home;
     writeScrambled(home.path() / "Data" / "04S2000.dat", eightLines());
     // Outer course without its own file: the inner file serves.
     auto d = loadStandardData(home.path(), "東京", "芝", 0, "外", "2000");

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 using namespace velmar;
 using namespace velmar::engine;
 using namespace velmar::enginetest;
@@ -16,8 +14,7 @@ using namespace velmar::enginetest;
 namespace {
 
 std::string fileText(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    return data::sjisToUtf8(std::string(std::istreambuf_iterator<char>(f), {}));
+    return data::sjisToUtf8(velmar::testing::readBytes(path));
 }
 
 RaceRow race(const std::string& venue, const std::string& raceNo) {
@@ -60,7 +57,7 @@ TEST(UserOdds, IniSections) {
 }
 
 TEST(UserOdds, LastEntryStoresWritesAndRefreshesBets) {
-    TempHome home;
+    TempDir home;
     const data::RaceDay day = makeDay({race("05", "11"), race("09", "03")});
     auto predicted = predictRace(day, 0, PredictOptions{});
     ASSERT_TRUE(predicted.ok());
@@ -104,12 +101,12 @@ TEST(UserOdds, LastEntryStoresWritesAndRefreshesBets) {
 }
 
 TEST(UserOdds, FailedWriteKeepsTheOldFileAndReportsIt) {
-    TempHome home;
+    TempDir home;
     const data::RaceDay day = makeDay({race("05", "11")});
     auto p = predictRace(day, 0, PredictOptions{});
     ASSERT_TRUE(p.ok());
     // UserOdds is a file, so the folder cannot be made.
-    std::ofstream(home.path() / "UserOdds") << "x";
+    velmar::testing::writeBytes(home.path() / "UserOdds", "x");
     Result<UserOddsEntry> r = UserOddsEntry::Waiting;
     for (size_t row = 0; row < p->grid.rows.size(); ++row)
         r = changeUserOdds(*p, day, row, "1位", home.path());

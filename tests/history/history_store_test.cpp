@@ -246,14 +246,90 @@ TEST_F(HistoryStoreTest, SupplierReturnsTheStoredRowsOfAHorse) {
     EXPECT_EQ(*rows, std::vector<HistoryRow>{sampleRace(20240101)[1]});
 }
 
-TEST_F(HistoryStoreTest, CommitTimeIsMeasuredPerRow) {
+// A second connection of the test, seeing only what was committed.
+std::unique_ptr<fb::Connection> observer(const std::filesystem::path& home) {
+    fb::ConnectParams p;
+    p.location = data::historyDatabasePath(home).string();
+    auto c = fb::Connection::attach(p);
+    EXPECT_TRUE(c.ok()) << c.error().message;
+    return c ? std::move(c.value()) : nullptr;
+}
+
+int64_t countRows(fb::Connection& c, std::string_view sql) {
+    auto t = c.begin(true);
+    EXPECT_TRUE(t.ok());
+    auto s = fb::Statement::prepare(c, *t, sql);
+    EXPECT_TRUE(s.ok()) << s.error().message;
+    if (!s || !s->open(*t).ok())
+        return -1;
+    auto more = s->fetch();
+    return more && *more ? s->intAt(0) : -1;
+}
+
+TEST_F(HistoryStoreTest, ARaceIsOneCommitWhateverItsRefusedRows) {
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
-    (void)store.storeRaceHistory(sampleRace(20240101));
-    EXPECT_EQ(store.timings().rows, 7);
+    auto second = sampleRace(20240102);
+    second[3].odds = std::string(40, '9'); // refused
+    EXPECT_EQ(store.storeRaceHistory(sampleRace(20240101)).stored, 7);
+    const StoreReport report = store.storeRaceHistory(second);
+    EXPECT_EQ(report.stored, 6);
+    EXPECT_EQ(report.failed, 1);
+    EXPECT_EQ(store.timings().commitCount, 2);
+    EXPECT_EQ(store.timings().rows, 13);
     EXPECT_GT(store.timings().commits.count(), 0);
     EXPECT_LE(store.timings().commits, store.timings().total);
     store.resetTimings();
     EXPECT_EQ(store.timings().rows, 0);
+    EXPECT_EQ(store.timings().commitCount, 0);
+}
+
+// The caller's own statements run in the race's transaction, after its rows:
+// they see the race's rows before anyone else does, a failing step is undone
+// alone, and everything becomes visible with the one commit.
+TEST_F(HistoryStoreTest, TheCallersWorkJoinsTheRaceTransaction) {
+    ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
+    auto other = observer(home.path());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->executeImmediate("CREATE TABLE EXTRA (A INTEGER, B VARCHAR(3))").ok());
+    const char* insertExtra = "INSERT INTO EXTRA VALUES(?,?)";
+    auto extra = [&](RaceTransaction& race, int32_t a, std::string b) {
+        return race.execute(insertExtra, [&](fb::Statement& s) {
+            s.bindInt(0, a);
+            s.bindText(1, b);
+        });
+    };
+
+    int64_t seenInside = -1, seenOutside = -1;
+    std::vector<bool> steps;
+    const StoreReport report =
+        store.storeRaceHistory(sampleRace(20240303), [&](RaceTransaction& race) {
+            auto count = race.statement("SELECT COUNT(*) FROM QV_DB WHERE YMD = 20240303");
+            ASSERT_TRUE(count.ok()) << count.error().message;
+            ASSERT_TRUE((*count)->open(race.transaction()).ok());
+            auto row = (*count)->fetch();
+            ASSERT_TRUE(row.ok() && *row);
+            seenInside = (*count)->intAt(0);
+            (*count)->close();
+            seenOutside = countRows(*other, "SELECT COUNT(*) FROM QV_DB");
+
+            steps.push_back(race.step([&] { return extra(race, 1, "a"); }).ok());
+            // Two statements in one step: the second is refused, so the first goes too.
+            steps.push_back(race.step([&]() -> Status {
+                                    if (Status s = extra(race, 2, "b"); !s)
+                                        return s;
+                                    return extra(race, 3, "too long");
+                                })
+                                .ok());
+            steps.push_back(race.step([&] { return extra(race, 4, "d"); }).ok());
+        });
+    EXPECT_EQ(report.stored, 7);
+    EXPECT_EQ(seenInside, 7);
+    EXPECT_EQ(seenOutside, 0);
+    EXPECT_EQ(steps, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(store.timings().commitCount, 1);
+    EXPECT_EQ(countRows(*other, "SELECT COUNT(*) FROM QV_DB"), 7);
+    EXPECT_EQ(countRows(*other, "SELECT COUNT(*) FROM EXTRA"), 2);
+    EXPECT_EQ(countRows(*other, "SELECT SUM(A) FROM EXTRA"), 5);
 }
 
 // Another program (here isql) holds the file through its own embedded engine.

@@ -4,7 +4,9 @@
 
 #include "session_fixture.h"
 
+#include "bets/review_record.h"
 #include "data/import.h"
+#include "history/firebird.h"
 
 #include <fstream>
 
@@ -76,6 +78,33 @@ TEST_F(ImportTest, GapDataAreCreatedOnceAndRaceZeroIsShown) {
     EXPECT_EQ(run.calls, Events{});
     EXPECT_EQ(observer.take(), (Events{"dayLoaded", "raceShown 0"}));
     EXPECT_EQ(s.currentRace(), 0);
+}
+
+// With the history connected, the results in the day's past races are stored
+// for the review, each horse and date once.
+TEST_F(ImportTest, TheDaysPastResultsGoToTheHistory) {
+    Session& s = start(false);
+    ASSERT_TRUE(s.connectHistory());
+    ASSERT_TRUE(import(s, raceCard()));
+    const size_t harvested = bets::harvestResults(s.day()).results.size();
+    ASSERT_GT(harvested, 0u);
+    EXPECT_TRUE(s.disconnectHistory());
+
+    history::fb::ConnectParams p;
+    p.location = data::historyDatabasePath(home()).string();
+    auto c = history::fb::Connection::attach(p);
+    ASSERT_TRUE(c) << c.error().message;
+    {
+        auto t = (*c)->begin(true);
+        ASSERT_TRUE(t);
+        auto count = history::fb::Statement::prepare(**c, *t, "SELECT COUNT(*) FROM QV_RESULT");
+        ASSERT_TRUE(count) << count.error().message;
+        ASSERT_TRUE(count->open(*t));
+        auto row = count->fetch();
+        ASSERT_TRUE(row && *row);
+        EXPECT_EQ(count->intAt(0), static_cast<int64_t>(harvested));
+    }
+    EXPECT_TRUE((*c)->detach());
 }
 
 TEST_F(ImportTest, AFailureKeepsTheDayShown) {

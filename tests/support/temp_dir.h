@@ -2,10 +2,10 @@
 // A fresh folder under the system temp folder for one test, removed with
 // everything in it (read-only parts included) when the test ends.
 
+#include "support/files.h"
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,15 +36,14 @@ class TempDir {
 
     const std::filesystem::path& path() const { return path_; }
 
-    void write(const std::string& name, std::string_view bytes) const {
-        std::ofstream f(path_ / name, std::ios::binary | std::ios::trunc);
-        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // A file below the folder, by relative path.
+    void write(const std::filesystem::path& name, std::string_view bytes) const {
+        writeBytes(path_ / name, bytes);
     }
-    std::string read(const std::string& name) const {
-        std::ifstream f(path_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
+    std::string read(const std::filesystem::path& name) const { return readBytes(path_ / name); }
+    bool exists(const std::filesystem::path& name) const {
+        return std::filesystem::exists(path_ / name);
     }
-    bool exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
 
   private:
     std::filesystem::path path_;

@@ -1,40 +1,14 @@
 #pragma once
-// Builders for race-day lines and files, so each test writes exactly the
-// columns it is about.
+// The race line (cnx_den1) built from its fields.
 
-#include "data/sjis.h"
-#include "support/temp_dir.h"
+#include "support/cp932_line.h"
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace velmar::testing {
 
-// A blank-padded CP932 line; put() writes UTF-8 text (encoded to CP932) at a
-// 1-based byte column, growing the line when needed.
-class LineBuilder {
-  public:
-    explicit LineBuilder(int width) : bytes_(static_cast<size_t>(width), ' ') {}
-    LineBuilder& put(int col, std::string_view utf8) {
-        std::string s = data::utf8ToSjis(utf8);
-        size_t at = static_cast<size_t>(col - 1);
-        if (at + s.size() > bytes_.size())
-            bytes_.resize(at + s.size(), ' ');
-        bytes_.replace(at, s.size(), s);
-        return *this;
-    }
-    const std::string& str() const { return bytes_; }
-    operator std::string() const { return bytes_; }
-
-  private:
-    std::string bytes_;
-};
-
-// Fields of a race line; the defaults describe the 51st Arima Kinen.
+// Fields of a race line as written in the file; the defaults describe the
+// 51st Arima Kinen.
 struct RaceLineFields {
     std::string venue = "05";
     std::string meetingNo = "05";
@@ -58,12 +32,12 @@ struct RaceLineFields {
     std::string distance = "2500";
     std::string withheld = "0";
     std::string postTime = "15:25";
-    std::string runners = "14";
+    std::string runnerCount = "14";
     std::string jpn = " ";
 };
 
 inline std::string raceLine(const RaceLineFields& r) {
-    return LineBuilder(777)
+    return Cp932Line(777)
         .put(1, r.venue)
         .put(3, "2006")
         .put(7, r.meetingNo)
@@ -87,15 +61,8 @@ inline std::string raceLine(const RaceLineFields& r) {
         .put(109, r.distance)
         .put(331, r.withheld)
         .put(332, r.postTime)
-        .put(337, r.runners)
+        .put(337, r.runnerCount)
         .put(358, r.jpn);
-}
-
-inline std::string crlfJoin(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines)
-        out += l + "\r\n";
-    return out;
 }
 
 } // namespace velmar::testing

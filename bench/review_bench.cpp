@@ -1,0 +1,286 @@
+// The review on a long season: 100 race days of 36 races with 16 runners,
+// every race recorded and every runner's result stored in one history.
+//
+//   BM_ReadDay                the baseline: loading the season's last day
+//   BM_HarvestDayResults      the last day's results read from its horse lines
+//                             and stored (what an import adds)
+//   BM_FullReview             every recorded race read back and counted
+//   BM_RecordDayPredictions   the gap data of the last day with its history
+//                             rows and the review's records (commits per race)
+//   BM_GapDataWithoutHistory  the same run without a history
+//
+// Counters "x_read_day" give each time as a multiple of reading the day,
+// measured in the same run. Run with FIREBIRD_LOCK set to a writable folder.
+
+#include "bets/gap_data.h"
+#include "bets/review_record.h"
+#include "bets/review_report.h"
+#include "data/race_day.h"
+#include "history/history_store.h"
+#include "history/review_tables.h"
+#include "tools/day_files.h"
+#include "tools/season.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace velmar;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+std::string code2(int n) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", n);
+    return buf;
+}
+
+// A recorded race with the shape of a prediction (marks on six horses, nine
+// quinella and ten trio tickets, some trifectas) over the card's runners.
+history::RecordedRace recordOf(const tools::Race& race) {
+    history::RecordedRace r;
+    r.ymd = std::atoi(race.date.c_str());
+    r.venueCode = race.venueCode;
+    r.raceNo = race.raceNo;
+    r.pattern = race.raceNo % 5;
+    const int n = static_cast<int>(race.runners.size());
+    for (int i = 1; i <= n; ++i) {
+        history::RecordedRunner x;
+        x.horseNo = i;
+        x.horseCode = race.runners[static_cast<size_t>(i - 1)].horse.horseCode;
+        x.mark = i <= 6 ? i : 0;
+        x.ratingRank = i;
+        x.oddsRank = (i + 2) % n + 1;
+        x.qvRank = (i + 1) % n + 1;
+        x.gapHorse = i == n;
+        r.runners.push_back(x);
+    }
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a + 1; b <= 5 && r.quinella.size() < 9; ++b)
+            r.quinella.push_back(code2(a) + code2(b) + "00");
+    for (int a = 1; a <= 3; ++a)
+        for (int b = a + 1; b <= 4; ++b)
+            for (int c = b + 1; c <= 6 && r.trio.size() < 10; ++c)
+                r.trio.push_back(code2(a) + code2(b) + code2(c));
+    if (race.raceNo % 4 == 0)
+        r.trifecta = {"010203", "010302", "020103", "030102"};
+    return r;
+}
+
+struct Season {
+    fs::path home;
+    data::RaceDay lastDay;
+    engine::PredictOptions options;
+    history::HistoryLocation location;
+    int days = 0, races = 0, runners = 0;
+    double readDaySeconds = 0; // the baseline
+
+    Season() {
+        std::string templ = (fs::temp_directory_path() / "velmar-review-bench-XXXXXX").string();
+        if (!mkdtemp(templ.data()))
+            throw std::runtime_error("mkdtemp failed");
+        home = templ;
+        location.home = home;
+        options.home = home;
+        options.now = {2027, 12, 31, 0};
+
+        tools::SeasonOptions o;
+        o.from = "20270102";
+        o.days = 100;
+        o.races = 36;
+        o.runners = 16;
+        tools::SeasonGenerator generator(o);
+        history::HistoryStore store;
+        if (!store.connectHistory(location).ok())
+            throw std::runtime_error("cannot open the history");
+        tools::SeasonDay day;
+        while (!generator.done()) {
+            day = generator.next();
+            // A day's races in one transaction: the fill is not what is measured.
+            bool recorded = true;
+            (void)store.storeRaceHistory({}, [&](history::RaceTransaction& t) {
+                for (const tools::Race& race : day.card.races)
+                    recorded = recorded && history::review::recordRace(t, recordOf(race)).ok();
+            });
+            if (!recorded)
+                throw std::runtime_error("cannot record " + day.card.date);
+            std::vector<history::HorseResult> results;
+            for (const auto& race : day.results)
+                for (const auto& r : race.runners)
+                    results.push_back(
+                        {r.horseCode, std::atoi(race.date.c_str()), r.finishPos, r.popularity});
+            if (store.storeResults(results).failed != 0)
+                throw std::runtime_error("cannot store results");
+            ++days;
+            races += static_cast<int>(day.card.races.size());
+            for (const auto& race : day.card.races)
+                runners += static_cast<int>(race.runners.size());
+        }
+        (void)store.disconnectHistory();
+
+        // The last day in the home, as an import leaves it.
+        if (!tools::writeDayFiles(home, day.card, tools::Generation::Vd2).ok() ||
+            !tools::writeStandardData(home / "Data", day.card, o.seed).ok())
+            throw std::runtime_error("cannot write the day");
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const auto started = Clock::now();
+            auto loaded = data::loadRaceDay(home);
+            best = std::min(best, seconds(Clock::now() - started));
+            if (!loaded.ok() || !loaded->complete)
+                throw std::runtime_error("cannot load the day");
+            lastDay = std::move(loaded->day);
+        }
+        readDaySeconds = best;
+    }
+    ~Season() {
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+};
+
+Season& season() {
+    static Season s;
+    return s;
+}
+
+void ratioToReadingTheDay(benchmark::State& state, double total) {
+    const double each =
+        state.iterations() > 0 ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["x_read_day"] = season().readDaySeconds > 0 ? each / season().readDaySeconds : 0;
+}
+
+void BM_ReadDay(benchmark::State& state) {
+    Season& s = season();
+    double total = 0;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        auto loaded = data::loadRaceDay(s.home);
+        total += seconds(Clock::now() - started);
+        benchmark::DoNotOptimize(loaded);
+    }
+    ratioToReadingTheDay(state, total);
+    state.counters["season_days"] = s.days;
+    state.counters["season_races"] = s.races;
+    state.counters["season_runners"] = s.runners;
+}
+BENCHMARK(BM_ReadDay)->Unit(benchmark::kMillisecond);
+
+void BM_HarvestDayResults(benchmark::State& state) {
+    Season& s = season();
+    history::HistoryStore store;
+    if (!store.connectHistory(s.location).ok()) {
+        state.SkipWithError("cannot open the history");
+        return;
+    }
+    double total = 0;
+    bets::RecordedResults last;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        last = bets::recordDayResults(store, s.lastDay);
+        total += seconds(Clock::now() - started);
+    }
+    ratioToReadingTheDay(state, total);
+    state.counters["results"] = last.harvested;
+    state.counters["stored"] = last.stored.stored;
+    (void)store.disconnectHistory();
+}
+BENCHMARK(BM_HarvestDayResults)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FullReview(benchmark::State& state) {
+    Season& s = season();
+    history::HistoryStore store;
+    if (!store.connectHistory(s.location).ok()) {
+        state.SkipWithError("cannot open the history");
+        return;
+    }
+    double total = 0, reading = 0;
+    bets::ReviewFigures figures;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        auto records = store.loadReviewRecords();
+        const auto read = Clock::now();
+        if (!records.ok()) {
+            state.SkipWithError("cannot read the records");
+            break;
+        }
+        figures = bets::computeReview(*records, {});
+        total += seconds(Clock::now() - started);
+        reading += seconds(read - started);
+    }
+    ratioToReadingTheDay(state, total);
+    state.counters["races"] = figures.races;
+    state.counters["runners"] = figures.runners;
+    state.counters["known"] = figures.known;
+    state.counters["read_share"] = total > 0 ? reading / total : 0;
+    (void)store.disconnectHistory();
+}
+BENCHMARK(BM_FullReview)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RecordDayPredictions(benchmark::State& state) {
+    Season& s = season();
+    history::HistoryStore store;
+    if (!store.connectHistory(s.location).ok()) {
+        state.SkipWithError("cannot open the history");
+        return;
+    }
+    const fs::path gap = s.home / "Gap" / "bench.gap";
+    double total = 0;
+    int64_t commits = 0, races = 0, recorded = 0;
+    for (auto _ : state) {
+        store.resetTimings();
+        const auto started = Clock::now();
+        auto r = bets::createGapData(s.lastDay, gap, -1, s.options, &store);
+        total += seconds(Clock::now() - started);
+        if (!r.ok() || !r->written) {
+            state.SkipWithError("gap data not created");
+            break;
+        }
+        commits += store.timings().commitCount;
+        races += r->racesStored;
+        recorded += r->racesRecorded;
+    }
+    ratioToReadingTheDay(state, total);
+    state.counters["races_stored"] =
+        benchmark::Counter(static_cast<double>(races), benchmark::Counter::kAvgIterations);
+    state.counters["races_recorded"] =
+        benchmark::Counter(static_cast<double>(recorded), benchmark::Counter::kAvgIterations);
+    state.counters["commits"] =
+        benchmark::Counter(static_cast<double>(commits), benchmark::Counter::kAvgIterations);
+    state.counters["commits_per_race"] =
+        races > 0 ? static_cast<double>(commits) / static_cast<double>(races) : 0;
+    (void)store.disconnectHistory();
+}
+BENCHMARK(BM_RecordDayPredictions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GapDataWithoutHistory(benchmark::State& state) {
+    Season& s = season();
+    const fs::path gap = s.home / "Gap" / "bench-nohistory.gap";
+    double total = 0;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        auto r = bets::createGapData(s.lastDay, gap, -1, s.options, nullptr);
+        total += seconds(Clock::now() - started);
+        benchmark::DoNotOptimize(r);
+    }
+    ratioToReadingTheDay(state, total);
+}
+BENCHMARK(BM_GapDataWithoutHistory)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
