@@ -11,6 +11,7 @@
 #include "app/single_instance.h"
 #include "data/home.h"
 #include "views/about_box.h"
+#include "views/review_window.h"
 #include "widgets/prompts.h"
 #include "widgets/qt_text.h"
 
@@ -62,6 +63,10 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("save the window after the first race"),
                                         QStringLiteral("PNG"));
     screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption reviewShotOption(QStringLiteral("review-screenshot"),
+                                        QStringLiteral("save the review window once it is filled"),
+                                        QStringLiteral("PNG"));
+    reviewShotOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption exitOption(QStringLiteral("exit-after-first-race"),
                                   QStringLiteral("end once the first race is shown"));
     exitOption.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -72,6 +77,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(noHistoryOption);
     parser.addOption(homeOption);
     parser.addOption(screenshotOption);
+    parser.addOption(reviewShotOption);
     parser.addOption(exitOption);
     parser.addPositionalArgument(QStringLiteral("archive"), QStringLiteral("CNX archive (.lzh)"));
     parser.process(app);
@@ -137,6 +143,22 @@ int main(int argc, char* argv[]) {
                 }
                 window.close();
             });
+        });
+    }
+    const QString reviewShot = parser.value(reviewShotOption);
+    if (!reviewShot.isEmpty()) {
+        // Opens the review once the start-up is done, saves it when its
+        // figures are shown, then ends.
+        QObject::connect(&window, &velmar::app::MainWindow::startupFinished, &window, [&] {
+            window.action(velmar::app::Command::Review)->trigger();
+            auto* review = window.findChild<velmar::views::ReviewWindow*>();
+            QObject::connect(review, &velmar::views::ReviewWindow::figuresShown, review,
+                             [&, review] {
+                                 QTimer::singleShot(200, &window, [&, review] {
+                                     review->grab().save(reviewShot);
+                                     window.close();
+                                 });
+                             });
         });
     }
     window.show();

@@ -97,7 +97,7 @@ void ReviewChart::paintEvent(QPaintEvent*) {
     // Legend on top, the axis of percentages on the left, labels below.
     const QRectF plot(fm.horizontalAdvance(QStringLiteral("100%")) + 10, line * 2 + 6,
                       width() - fm.horizontalAdvance(QStringLiteral("100%")) - 20,
-                      height() - line * 4 - 6);
+                      height() - line * 5 - 6);
     int x = int(plot.left());
     for (const auto& [color, text] : {std::pair{kWinColor, QStringLiteral("勝率")},
                                       std::pair{kTop3Color, QStringLiteral("複勝率")}}) {
@@ -123,29 +123,31 @@ void ReviewChart::paintEvent(QPaintEvent*) {
 
     const double group = plot.width() / double(bars_.size());
     const double barWidth = group * 0.32;
-    for (size_t i = 0; i < bars_.size(); ++i) {
-        const ReviewBar& b = bars_[i];
-        const double left = plot.left() + group * double(i) + group * 0.18;
-        int k = 0;
-        for (const auto& [value, color] :
-             {std::pair{b.winRate, kWinColor}, std::pair{b.top3Rate, kTop3Color}}) {
-            const QRectF bar(left + k * barWidth, 0, barWidth, 0);
-            ++k;
-            if (!value) {
-                p.setPen(Qt::gray);
-                p.drawText(QRectF(bar.left(), plot.bottom() - line, barWidth, line),
-                           Qt::AlignCenter, QStringLiteral("-"));
-                continue;
+    // Bars first, then the values over them, so no bar hides a neighbour's value.
+    for (const bool values : {false, true}) {
+        for (size_t i = 0; i < bars_.size(); ++i) {
+            const ReviewBar& b = bars_[i];
+            const double left = plot.left() + group * double(i) + group * 0.18;
+            int k = 0;
+            for (const auto& [value, color] :
+                 {std::pair{b.winRate, kWinColor}, std::pair{b.top3Rate, kTop3Color}}) {
+                const double x = left + k++ * barWidth;
+                const double h = value ? plot.height() * std::clamp(*value, 0.0, 100.0) / 100 : 0.0;
+                if (!values) {
+                    p.fillRect(QRectF(x, plot.bottom() - h, barWidth, h), color);
+                    continue;
+                }
+                p.setPen(value ? Qt::black : Qt::gray);
+                p.drawText(QRectF(x - 10, plot.bottom() - h - line, barWidth + 20, line),
+                           Qt::AlignHCenter | Qt::AlignBottom,
+                           value ? QString::number(*value, 'f', 1) : QStringLiteral("-"));
             }
-            const double h = plot.height() * std::clamp(*value, 0.0, 100.0) / 100;
-            p.fillRect(QRectF(bar.left(), plot.bottom() - h, barWidth, h), color);
-            p.setPen(Qt::black);
-            p.drawText(QRectF(bar.left() - 10, plot.bottom() - h - line, barWidth + 20, line),
-                       Qt::AlignHCenter | Qt::AlignBottom, QString::number(*value, 'f', 1));
+            if (values) {
+                p.setPen(Qt::black);
+                p.drawText(QRectF(plot.left() + group * double(i), plot.bottom() + 4, group, line),
+                           Qt::AlignCenter, b.label);
+            }
         }
-        p.setPen(Qt::black);
-        p.drawText(QRectF(plot.left() + group * double(i), plot.bottom() + 4, group, line),
-                   Qt::AlignCenter, b.label);
     }
     p.drawText(QRectF(plot.left(), plot.bottom() + line + 6, plot.width(), line), Qt::AlignCenter,
                QStringLiteral("印別・R順位別（判明した馬に対する割合）"));
@@ -190,6 +192,8 @@ ReviewWindow::ReviewWindow(ReviewReader reader, widgets::Prompts& prompts,
     scroll->setWidgetResizable(true);
     tablesPanel_ = new QWidget(scroll);
     tablesLayout_ = new QVBoxLayout(tablesPanel_);
+    // The panel grows with its tables; the scroll area scrolls over it.
+    tablesLayout_->setSizeConstraint(QLayout::SetMinimumSize);
     tablesLayout_->addStretch(1);
     scroll->setWidget(tablesPanel_);
     chart_ = new ReviewChart(splitter);
@@ -197,6 +201,7 @@ ReviewWindow::ReviewWindow(ReviewReader reader, widgets::Prompts& prompts,
     splitter->addWidget(chart_);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({640, 460});
     layout->addWidget(splitter, 1);
 
     connect(refreshButton, &QPushButton::clicked, this, &ReviewWindow::refresh);
@@ -288,10 +293,13 @@ void ReviewWindow::showFigures(const Result<bets::ReviewFigures>& figures) {
             }
         }
         grid->resizeColumnsToContents();
+        // Every row and column in sight: the panel scrolls, not the tables.
         grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-        grid->setFixedHeight(grid->horizontalHeader()->height() + grid->verticalHeader()->length() +
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                             grid->verticalHeader()->defaultSectionSize() * grid->rowCount() +
                              2 * grid->frameWidth());
+        grid->setFixedWidth(grid->horizontalHeader()->length() + 2 * grid->frameWidth());
         tablesLayout_->insertWidget(at++, title);
         tablesLayout_->insertWidget(at++, grid);
     }
