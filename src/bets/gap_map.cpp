@@ -75,15 +75,20 @@ Result<GapMap> loadGapMap(const std::filesystem::path& file, const data::RaceDay
     auto bytes = data::readFile(file);
     if (!bytes)
         return bytes.error();
+    GapMap map = parseGapMap(*bytes, day.texts(0).raceDateText);
+    map.file = file;
+    return map;
+}
 
+GapMap parseGapMap(std::string_view fileBytes, std::string_view d) {
     GapMap map;
-    const std::string& d = day.texts(0).raceDateText; // YYYY/MM/DD(曜)
-    auto part = [&](size_t pos, size_t n) { return pos < d.size() ? d.substr(pos, n) : ""; };
+    auto part = [&](size_t pos, size_t n) {
+        return pos < d.size() ? std::string(d.substr(pos, n)) : std::string();
+    };
     map.caption = part(0, 4) + "年" + part(5, 2) + "月" + part(8, 2) + "日の単勝GAPホースMAP";
     map.date = part(0, 4) + part(5, 2) + part(8, 2);
-    map.file = file;
 
-    const auto lines = data::splitLines(*bytes);
+    const auto lines = data::splitLines(fileBytes);
     map.lineCount = static_cast<int>(lines.size());
     map.rows.reserve(lines.size());
     for (const std::string& raw : lines) {

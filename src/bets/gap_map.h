@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmar::bets {
@@ -33,6 +34,10 @@ struct GapMap {
     int lineCount = 0;
     int windowHeight = 115; // 18 per file line + 115
 };
+
+// The map of the bytes of a gap file; the caption and the date come from the
+// race date text "YYYY/MM/DD(曜)" of the loaded day.
+GapMap parseGapMap(std::string_view fileBytes, std::string_view raceDateText);
 
 // The map of one gap file, for the loaded day (the caption and the date come
 // from its first race). An unreadable file is an error naming it.

@@ -37,6 +37,7 @@ Result<AtomicWriter> AtomicWriter::begin(const fs::path& target, const fs::path&
         auto file = platform::createNewFile(w.temp_);
         if (file) {
             w.file_ = std::move(file.value());
+            w.stopTicket_ = platform::noteTemporary(w.temp_);
             return w;
         }
         std::error_code ec;
@@ -49,7 +50,8 @@ Result<AtomicWriter> AtomicWriter::begin(const fs::path& target, const fs::path&
 
 AtomicWriter::AtomicWriter(AtomicWriter&& other) noexcept
     : target_(std::move(other.target_)), temp_(std::exchange(other.temp_, {})),
-      file_(std::move(other.file_)), finished_(other.finished_) {}
+      file_(std::move(other.file_)), finished_(other.finished_),
+      stopTicket_(std::exchange(other.stopTicket_, -1)) {}
 
 AtomicWriter& AtomicWriter::operator=(AtomicWriter&& other) noexcept {
     if (this != &other) {
@@ -58,6 +60,7 @@ AtomicWriter& AtomicWriter::operator=(AtomicWriter&& other) noexcept {
         temp_ = std::exchange(other.temp_, {});
         file_ = std::move(other.file_);
         finished_ = other.finished_;
+        stopTicket_ = std::exchange(other.stopTicket_, -1);
     }
     return *this;
 }
@@ -73,6 +76,7 @@ void AtomicWriter::discard() {
         fs::remove(temp_, ec);
         temp_.clear();
     }
+    platform::forgetTemporary(std::exchange(stopTicket_, -1));
 }
 
 Status AtomicWriter::write(std::string_view bytes) {
@@ -95,6 +99,7 @@ Status AtomicWriter::commit() {
         return s;
     if (auto s = platform::replaceFile(temp_, target_); !s)
         return s;
+    platform::forgetTemporary(std::exchange(stopTicket_, -1));
     temp_.clear();
     // The rename is in place; a folder that cannot be flushed (some file
     // systems refuse) does not undo it.

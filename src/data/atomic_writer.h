@@ -47,6 +47,7 @@ class AtomicWriter final {
     std::filesystem::path temp_;
     platform::File file_;
     bool finished_ = false;
+    int stopTicket_ = -1; // the temporary, noted for a process ended at once
 };
 
 // The message of a failed write: "ファイルを書き込めません: <target> (<reason>)".

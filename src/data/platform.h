@@ -126,4 +126,37 @@ std::filesystem::path userDataFolder();
 // The local calendar time of a moment.
 std::tm localTime(std::time_t moment);
 
+// Stop requests from outside the program: SIGINT, SIGTERM and SIGHUP here
+// (Ctrl+C, kill, a closed terminal, logging out). Once the handlers are
+// installed, a request sets stopRequested() and writes one byte to
+// stopNotifier(), for an event loop to watch; the program ends its work
+// itself.
+enum class SecondStop {
+    Wait,      // further requests are noted like the first
+    EndAtOnce, // a further request removes the noted temporaries and ends the
+               // process at once with status 130
+};
+void installStopHandlers(SecondStop second);
+// Puts the handlers back in place after a library installed its own for the
+// same signals (the database client does when it attaches); nothing when
+// they were never installed.
+void reclaimStopSignals();
+bool stopRequested();
+// Notes a request that reached the program another way (a library's own
+// signal hook, which may also pass the signal on to our handler); safe inside
+// a signal handler, and never taken for a second request. False, noting
+// nothing, when the handlers were never installed.
+bool requestStop();
+// A descriptor that becomes readable with each request; -1 before
+// installStopHandlers(). takeStopRequests() empties it and returns how many
+// requests came since the last call.
+std::intptr_t stopNotifier();
+int takeStopRequests();
+
+// Temporary files that an ending at once removes (AtomicWriter notes its
+// own). noteTemporary() returns a ticket for forgetTemporary(), -1 when the
+// note could not be kept.
+int noteTemporary(const std::filesystem::path& path);
+void forgetTemporary(int ticket);
+
 } // namespace velmar::data::platform

@@ -2,8 +2,10 @@
 
 #include "data/platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -272,6 +274,123 @@ std::tm localTime(std::time_t moment) {
     std::tm local{};
     ::localtime_r(&moment, &local);
     return local;
+}
+
+// ---------------------------------------------------------------- Stop requests
+
+namespace {
+
+// Everything the handler touches is static and lock-free: it may run between
+// any two instructions of any thread.
+std::atomic<bool> gStopHandlersInstalled{false};
+std::atomic<bool> gEndOnSecondStop{false};
+std::atomic<int> gStopRequests{0}; // through our handlers
+// Noted through a library's hook. It never counts as a second request: the
+// library may pass the same signal on to our handler as well.
+std::atomic<bool> gStopNotedElsewhere{false};
+static_assert(std::atomic<int>::is_always_lock_free);
+int gStopPipe[2] = {-1, -1};
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Slots of noted temporaries: 0 free, 1 being filled or emptied, 2 noted.
+constexpr int kTemporarySlots = 64;
+constexpr std::size_t kTemporaryPathMax = 1024;
+std::atomic<int> gTemporaryState[kTemporarySlots];
+char gTemporaryPath[kTemporarySlots][kTemporaryPathMax];
+
+void notify() noexcept {
+    if (gStopPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(gStopPipe[1], &byte, 1);
+    }
+}
+
+void onStopSignal(int) noexcept {
+    const int savedErrno = errno;
+    const bool again = gStopRequests.fetch_add(1) > 0;
+    notify();
+    if (again && gEndOnSecondStop.load()) {
+        for (int i = 0; i < kTemporarySlots; ++i)
+            if (gTemporaryState[i].load() == 2)
+                ::unlink(gTemporaryPath[i]);
+        ::_exit(130);
+    }
+    errno = savedErrno;
+}
+
+void setStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    // Interrupted system calls go on; the program looks at stopRequested().
+    sa.sa_flags = SA_RESTART;
+    for (int s : kStopSignals)
+        ::sigaction(s, &sa, nullptr);
+}
+
+} // namespace
+
+void installStopHandlers(SecondStop second) {
+    gEndOnSecondStop = second == SecondStop::EndAtOnce;
+    if (gStopPipe[0] < 0 && ::pipe2(gStopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        gStopPipe[0] = gStopPipe[1] = -1;
+    setStopHandlers();
+    gStopHandlersInstalled = true;
+}
+
+void reclaimStopSignals() {
+    if (gStopHandlersInstalled)
+        setStopHandlers();
+}
+
+bool requestStop() {
+    if (!gStopHandlersInstalled)
+        return false;
+    const int savedErrno = errno;
+    if (!gStopNotedElsewhere.exchange(true))
+        notify();
+    errno = savedErrno;
+    return true;
+}
+
+bool stopRequested() {
+    return gStopRequests > 0 || gStopNotedElsewhere;
+}
+
+std::intptr_t stopNotifier() {
+    return gStopPipe[0];
+}
+
+int takeStopRequests() {
+    int count = 0;
+    char buffer[64];
+    for (ssize_t n; gStopPipe[0] >= 0 && (n = ::read(gStopPipe[0], buffer, sizeof buffer)) > 0;)
+        count += static_cast<int>(n);
+    return count;
+}
+
+int noteTemporary(const fs::path& path) {
+    const std::string& text = path.native();
+    if (text.size() >= kTemporaryPathMax)
+        return -1;
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        int expected = 0;
+        if (gTemporaryState[i].compare_exchange_strong(expected, 1)) {
+            std::memcpy(gTemporaryPath[i], text.c_str(), text.size() + 1);
+            gTemporaryState[i] = 2;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void forgetTemporary(int ticket) {
+    if (ticket < 0 || ticket >= kTemporarySlots)
+        return;
+    gTemporaryState[ticket] = 1;
+    gTemporaryPath[ticket][0] = '\0';
+    gTemporaryState[ticket] = 0;
 }
 
 } // namespace velmar::data::platform

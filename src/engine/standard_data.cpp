@@ -101,6 +101,14 @@ Result<StandardData> parseStandardData(const std::vector<std::string>& lines,
     return out;
 }
 
+Result<StandardData> readStandardData(std::string_view fileBytes, std::string_view fileName,
+                                      int frontRunnerCount) {
+    std::vector<std::string> lines = data::splitLines(swapNibbles(fileBytes));
+    for (std::string& l : lines)
+        l = data::sjisToUtf8(l);
+    return parseStandardData(lines, fileName, frontRunnerCount);
+}
+
 Result<StandardData> loadStandardData(const std::filesystem::path& home,
                                       std::string_view venueLabel, std::string_view raceKindLabel,
                                       int frontRunnerCount, std::string_view courseLayoutLabel,
@@ -126,10 +134,7 @@ Result<StandardData> loadStandardData(const std::filesystem::path& home,
     auto bytes = data::readFile(path);
     if (!bytes)
         return bytes.error();
-    std::vector<std::string> lines = data::splitLines(swapNibbles(*bytes));
-    for (std::string& l : lines)
-        l = data::sjisToUtf8(l);
-    return parseStandardData(lines, name, frontRunnerCount);
+    return readStandardData(*bytes, name, frontRunnerCount);
 }
 
 } // namespace velmar::engine

@@ -32,6 +32,10 @@ std::string standardDataFileName(std::string_view venueLabel, std::string_view k
 Result<StandardData> parseStandardData(const std::vector<std::string>& lines,
                                        std::string_view fileName, int frontRunnerCount);
 
+// Reads a whole file as stored (halves exchanged, Shift-JIS lines).
+Result<StandardData> readStandardData(std::string_view fileBytes, std::string_view fileName,
+                                      int frontRunnerCount);
+
 // The whole lookup: picks the file under home/Data (SO falls back to S), reads
 // and unscrambles it. No file, or a race kind without data, leaves "0.0".
 Result<StandardData> loadStandardData(const std::filesystem::path& home,

@@ -96,6 +96,13 @@ std::vector<std::string> setIniValue(std::vector<std::string> lines, std::string
     return lines;
 }
 
+std::vector<std::string> userOddsLines(std::string_view fileBytes) {
+    std::vector<std::string> lines;
+    for (const std::string& l : data::splitLines(fileBytes))
+        lines.push_back(data::sjisToUtf8(l));
+    return lines;
+}
+
 Status writeUserOdds(const std::filesystem::path& home, const data::RaceTexts& texts,
                      const std::vector<int32_t>& ranks) {
     const std::filesystem::path folder = data::userOddsFolder(home);
@@ -111,8 +118,7 @@ Status writeUserOdds(const std::filesystem::path& home, const data::RaceTexts& t
         auto bytes = data::readFile(file);
         if (!bytes)
             return bytes.error();
-        for (const std::string& l : data::splitLines(*bytes))
-            lines.push_back(data::sjisToUtf8(l));
+        lines = userOddsLines(*bytes);
     }
     std::string value;
     for (size_t i = 0; i < ranks.size(); ++i)

@@ -36,6 +36,9 @@ std::string userOddsSection(const data::RaceTexts& texts);
 std::vector<std::string> setIniValue(std::vector<std::string> lines, std::string_view section,
                                      std::string_view key, std::string_view value);
 
+// The lines of a user-odds file as stored (Shift-JIS), in UTF-8.
+std::vector<std::string> userOddsLines(std::string_view fileBytes);
+
 // Writes OddsRank of the race (ranks in horse order, joined by ",") into
 // home/UserOdds/<date>.ods, creating the folder; the file keeps its other
 // sections and is replaced atomically.

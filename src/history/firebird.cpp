@@ -1,10 +1,24 @@
 #include "history/firebird_client.h"
 
+#include "data/platform.h"
 #include "data/shared_library.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace velmar::history::fb {
+
+namespace {
+
+// On SIGINT or SIGTERM the client ends every connection of the process,
+// unless a confirmation callback refuses. A program that handles these
+// requests stops by itself and still needs its connection to finish the race
+// at hand: the request is passed on to it and the shutdown refused.
+int refuseSignalShutdown(const int reason, const int, void*) {
+    return reason == fb_shutrsn_signal && data::platform::requestStop() ? 1 : 0;
+}
+
+} // namespace
 
 Api& api() {
     static Api a = [] {
@@ -23,6 +37,11 @@ Api& api() {
         x.master = getMaster();
         x.util = x.master->getUtilInterface();
         x.provider = x.master->getDispatcher();
+        decltype(&fb_shutdown_callback) onShutdown = nullptr;
+        if (lib.symbol("fb_shutdown_callback", onShutdown)) {
+            ISC_STATUS_ARRAY status{};
+            onShutdown(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
+        }
         return x;
     }();
     return a;
@@ -41,8 +60,66 @@ std::string errorText(const FbException& e) {
 
 } // namespace
 
+ErrorKind errorKind(const intptr_t* status) {
+    bool ioError = false;
+    ErrorKind kind = ErrorKind::Database;
+    // The vector is a list of (type, value) pairs; codes come as isc_arg_gds,
+    // the system's own error number as isc_arg_unix or isc_arg_win32.
+    for (const intptr_t* p = status; p && *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2)) {
+        const intptr_t value = p[1];
+        if (*p == isc_arg_unix || *p == isc_arg_win32) {
+            // ENOENT; ERROR_FILE_NOT_FOUND and ERROR_PATH_NOT_FOUND on Windows.
+            if (ioError && (*p == isc_arg_unix ? value == ENOENT : value == 2 || value == 3))
+                return ErrorKind::NotFound;
+            if (ioError && *p == isc_arg_unix && (value == EBUSY || value == EAGAIN))
+                return ErrorKind::Busy;
+            continue;
+        }
+        if (*p != isc_arg_gds && *p != isc_arg_warning)
+            continue;
+        switch (value) {
+        // Another program holds the file, a lock waits in vain, or another
+        // transaction holds what this one needs.
+        case isc_already_opened:
+        case isc_lock_conflict:
+        case isc_lock_timeout:
+        case isc_deadlock:
+        case isc_update_conflict:
+        case isc_obj_in_use:
+            return ErrorKind::Busy;
+        // The file is not a database (or one of another on-disk version).
+        case isc_bad_db_format:
+        case isc_wrong_ods:
+            return ErrorKind::InvalidData;
+        // A table or column that is not there.
+        case isc_dsql_relation_err:
+        case isc_dsql_field_err:
+        case isc_dsql_table_not_found:
+            return ErrorKind::NotFound;
+        case isc_login:
+            return ErrorKind::Authentication;
+        case isc_network_error:
+        case isc_net_connect_err:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_conn_lost:
+        case isc_lost_db_connection:
+            kind = ErrorKind::Network;
+            break;
+        case isc_io_error:
+            ioError = true;
+            if (kind == ErrorKind::Database)
+                kind = ErrorKind::Io;
+            break;
+        default:
+            break;
+        }
+    }
+    return kind;
+}
+
 Error fbError(const FbException& e) {
-    return Error{ErrorKind::Database, errorText(e)};
+    return Error{errorKind(e.getStatus()->getErrors()), errorText(e)};
 }
 
 namespace {
@@ -153,6 +230,8 @@ Result<std::unique_ptr<Connection>> Connection::attach(const ConnectParams& para
         c->impl_->att = api().provider->attachDatabase(
             st.get(), params.location.c_str(), static_cast<unsigned>(dpb.size()),
             reinterpret_cast<const unsigned char*>(dpb.data()));
+        // The client has put its own signal handlers in place by now.
+        data::platform::reclaimStopSignals();
         return c;
     } catch (const FbException& e) {
         return fbError(e);
@@ -170,6 +249,8 @@ Result<std::unique_ptr<Connection>> Connection::create(const ConnectParams& para
         c->impl_->att = api().provider->createDatabase(
             st.get(), params.location.c_str(), static_cast<unsigned>(dpb.size()),
             reinterpret_cast<const unsigned char*>(dpb.data()));
+        // The client has put its own signal handlers in place by now.
+        data::platform::reclaimStopSignals();
         return c;
     } catch (const FbException& e) {
         return fbError(e);

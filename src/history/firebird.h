@@ -5,7 +5,12 @@
 // program stores: 32-bit integers and texts (raw bytes in the connection's
 // character set).
 //
-// Errors carry Firebird's own text; the caller decides what the user sees.
+// Errors carry Firebird's own text and a kind read from Firebird's status
+// codes: Busy (the file is held by another program, a lock conflict or
+// deadlock, an object in use), InvalidData (a file that is not a database),
+// NotFound (a missing database file, table or column), Authentication,
+// Network, Io (other I/O errors), else Database. The caller decides what the
+// user sees.
 
 #include "data/result.h"
 

@@ -66,7 +66,12 @@ class QuietStatus final {
     Firebird::CheckStatusWrapper wrapper_;
 };
 
-// Firebird's own text of an error, as an error of kind Database.
+// The kind of a failure, read from the codes of its status vector (never
+// from its text): Busy, InvalidData (not a database), NotFound (a missing
+// file, table or column), Authentication, Network, Io, else Database.
+ErrorKind errorKind(const intptr_t* status);
+
+// Firebird's own text of an error, of the kind its codes say.
 Error fbError(const FbException& e);
 
 template <class T> struct Releaser {

@@ -27,24 +27,6 @@ constexpr const char* kSelect =
     "SELECT YMD, ODDS, O_RANK, RATING, R_RANK FROM QV_DB WHERE UMACODE = ?";
 constexpr const char* kInsert = "INSERT INTO QV_DB VALUES(?,?,?,?,?,?)";
 
-bool contains(const std::string& text, std::string_view part) {
-    return text.find(part) != std::string::npos;
-}
-
-// Another process has the file open through its own embedded engine (or
-// holds its lock).
-bool isBusy(const std::string& dbError) {
-    return contains(dbError, "already opened") || contains(dbError, "lock time-out") ||
-           contains(dbError, "Lock time-out") || contains(dbError, "lock conflict") ||
-           contains(dbError, "Device or resource busy");
-}
-
-// The server said the file does not exist (Linux and Windows servers).
-bool isMissingFile(const std::string& dbError) {
-    return contains(dbError, "No such file or directory") ||
-           contains(dbError, "cannot find the file");
-}
-
 std::string trimRight(std::string s) {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
@@ -108,11 +90,14 @@ struct HistoryStore::Impl {
         return okStatus();
     }
 
-    Error connectFailure(std::string dbError) {
-        lastError = std::move(dbError);
+    // The user sees the fixed messages; the database's own text is kept for
+    // diagnostics. Whether another program holds the file is told by the
+    // kind Firebird's codes gave the error.
+    Error connectFailure(const Error& why) {
+        lastError = why.message;
         dropReader();
         connection.reset();
-        if (isBusy(lastError))
+        if (why.kind == ErrorKind::Busy)
             return Error{ErrorKind::Busy,
                          std::string(kConnectFailedMessage) + "\n" + kDatabaseBusyMessage};
         return Error{ErrorKind::Database, kConnectFailedMessage};
@@ -229,12 +214,12 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) {
             if (ec)
-                return impl_->connectFailure(ec.message());
+                return impl_->connectFailure(Error{ErrorKind::Io, ec.message()});
             std::filesystem::create_directories(path.parent_path(), ec);
             if (ec)
-                return impl_->connectFailure(ec.message());
+                return impl_->connectFailure(Error{ErrorKind::Io, ec.message()});
             if (Status s = impl_->createDatabase(params, true); !s.ok())
-                return impl_->connectFailure(s.error().message);
+                return impl_->connectFailure(s.error());
             impl_->prepareReview();
             return okStatus();
         }
@@ -244,17 +229,22 @@ Status HistoryStore::connectHistory(const HistoryLocation& location) {
 
     auto attached = fb::Connection::attach(params);
     if (!attached) {
-        std::string attachError = attached.error().message;
-        if (embedded || !isMissingFile(attachError))
+        // A server that cannot open the file gets a new history: it names a
+        // missing file only in its own words (the system's error number stays
+        // on the server), and creating never replaces an existing file.
+        const Error& attachError = attached.error();
+        if (embedded ||
+            (attachError.kind != ErrorKind::NotFound && attachError.kind != ErrorKind::Io))
             return impl_->connectFailure(attachError);
         if (Status s = impl_->createDatabase(params, false); !s.ok())
-            return impl_->connectFailure(attachError + "\n" + s.error().message);
+            return impl_->connectFailure(
+                Error{s.error().kind, attachError.message + "\n" + s.error().message});
         impl_->prepareReview();
         return okStatus();
     }
     impl_->connection = std::move(attached.value());
     if (Status s = impl_->checkTable(); !s.ok())
-        return impl_->connectFailure(s.error().message);
+        return impl_->connectFailure(s.error());
     impl_->prepareReview();
     return okStatus();
 }

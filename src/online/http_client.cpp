@@ -114,7 +114,7 @@ int onProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTo
     }
     if (ev.processEvents)
         ev.processEvents();
-    return 0;
+    return ev.abortRequested && ev.abortRequested() ? 1 : 0; // non-zero: libcurl gives up
 }
 
 bool isUtf8(std::string_view s) {
@@ -235,6 +235,8 @@ class Request {
         case CURLE_SSL_CACERT_BADFILE:
             return Error{ErrorKind::Certificate,
                          "CA証明書ファイルを読み込めませんでした。(" + why + ")"};
+        case CURLE_ABORTED_BY_CALLBACK:
+            return Error{ErrorKind::Cancelled, "転送を中止しました。"};
         case CURLE_WRITE_ERROR:
             if (!sink.writeError.empty())
                 return cannotWrite(sink.writeError);
@@ -296,7 +298,11 @@ Result<HttpPage> HttpClient::requestSignInPage(const std::string& provider,
     auto status = req.perform(sink);
     if (!status)
         return status.error();
-    return HttpPage{*status, isUtf8(body) ? body : data::sjisToUtf8(body)};
+    return HttpPage{*status, pageText(body)};
+}
+
+std::string pageText(std::string_view body) {
+    return isUtf8(body) ? std::string(body) : data::sjisToUtf8(body);
 }
 
 } // namespace velmar::online

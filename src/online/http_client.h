@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace velmar::online {
 
@@ -36,6 +37,9 @@ struct TransferEvents {
     std::function<void(int64_t count)> work;
     std::function<void()> workEnd;
     std::function<void()> processEvents;
+    // True once the caller wants the request given up: it then ends with an
+    // error of kind Cancelled and a file being fetched is not written.
+    std::function<bool()> abortRequested;
 };
 
 // A server's answer to a sign-in request, whatever its status.
@@ -43,6 +47,9 @@ struct HttpPage {
     long status = 0;
     std::string text; // Shift-JIS pages decoded to UTF-8
 };
+
+// The text of a page body: UTF-8 as it stands, anything else read as Shift-JIS.
+std::string pageText(std::string_view body);
 
 // The provider whose requests go out as HTTP/1.0 (POST for files).
 inline constexpr const char* kNifty = "@nifty";

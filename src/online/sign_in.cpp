@@ -5,7 +5,11 @@ namespace velmar::online {
 Result<SignInStatus> checkSignIn(HttpClient& http, const std::string& provider,
                                  const std::string& userId, const std::string& password,
                                  const std::string& authAddress) {
-    auto page = http.requestSignInPage(provider, userId, password, "https://" + authAddress);
+    return signInStatusOf(
+        provider, http.requestSignInPage(provider, userId, password, "https://" + authAddress));
+}
+
+Result<SignInStatus> signInStatusOf(const std::string& provider, const Result<HttpPage>& page) {
     const std::string text = !page                 ? std::string("0")
                              : page->status >= 400 ? std::to_string(page->status)
                                                    : page->text;

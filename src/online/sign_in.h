@@ -25,6 +25,9 @@ Result<SignInStatus> checkSignIn(HttpClient& http, const std::string& provider,
                                  const std::string& userId, const std::string& password,
                                  const std::string& authAddress);
 
+// The classification of checkSignIn over the answer to the sign-in request.
+Result<SignInStatus> signInStatusOf(const std::string& provider, const Result<HttpPage>& page);
+
 // The status line: the user ID followed by "はBIGLOBEメンバーとして認証されています"
 // and its siblings.
 std::string signInStatusLine(const std::string& userId, const std::string& provider,

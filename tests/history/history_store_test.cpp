@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -424,6 +425,55 @@ TEST_F(HistoryStoreTest, ADatabaseHeldByAnotherProgramGivesAClearMessage) {
     EXPECT_EQ(st.error().message, std::string(kConnectFailedMessage) + "\n" + kDatabaseBusyMessage)
         << store.lastDatabaseError();
     EXPECT_FALSE(store.connected());
+}
+
+// What went wrong is read from Firebird's status codes, whatever language
+// or wording its messages have.
+TEST_F(HistoryStoreTest, FirebirdFailuresAreKnownByTheirCodes) {
+    ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
+    const std::string db = data::historyDatabasePath(home.path()).string();
+    testing::writeBytes(home.path() / "random.fdb", std::string(16384, '\x5a'));
+    auto attachKind = [](const std::filesystem::path& p) {
+        fb::ConnectParams params;
+        params.location = p.string();
+        auto c = fb::Connection::attach(params);
+        return c ? std::optional<ErrorKind>() : c.error().kind;
+    };
+    EXPECT_EQ(attachKind(home.path() / "random.fdb"), ErrorKind::InvalidData);
+    EXPECT_EQ(attachKind(home.path() / "missing.fdb"), ErrorKind::NotFound);
+    EXPECT_EQ(attachKind(home.path() / "no-folder" / "missing.fdb"), ErrorKind::NotFound);
+
+    auto other = observer(home.path());
+    ASSERT_TRUE(other);
+    auto t = other->begin(true);
+    ASSERT_TRUE(t.ok());
+    struct Query {
+        const char* sql;
+        ErrorKind kind;
+    };
+    for (const Query& q : {Query{"SELECT A FROM NO_SUCH_TABLE", ErrorKind::NotFound},
+                           Query{"SELECT NO_SUCH_COLUMN FROM QV_DB", ErrorKind::NotFound},
+                           Query{"SELEC nonsense", ErrorKind::Database}}) {
+        auto s = fb::Statement::prepare(*other, *t, q.sql);
+        ASSERT_FALSE(s.ok()) << q.sql;
+        EXPECT_EQ(s.error().kind, q.kind) << q.sql << ": " << s.error().message;
+    }
+
+    ASSERT_TRUE(t->commit().ok());
+
+    // Two writers of one row: the one whose snapshot is older than the
+    // other's committed change is refused as a lock conflict.
+    ASSERT_TRUE(other->executeImmediate("CREATE TABLE ONE_ROW (A INTEGER)").ok());
+    ASSERT_TRUE(other->executeImmediate("INSERT INTO ONE_ROW VALUES(1)").ok());
+    auto older = other->begin(false);
+    auto newer = other->begin(false);
+    ASSERT_TRUE(older.ok() && newer.ok());
+    ASSERT_TRUE(other->execute(*newer, "UPDATE ONE_ROW SET A = 2").ok());
+    ASSERT_TRUE(newer->commit().ok());
+    Status late = other->execute(*older, "UPDATE ONE_ROW SET A = 3");
+    ASSERT_FALSE(late.ok());
+    EXPECT_EQ(late.error().kind, ErrorKind::Busy) << late.error().message;
+    ASSERT_TRUE(older->rollback().ok());
 }
 
 TEST(FirebirdLocation, ServerLocationsAreTellApartFromPaths) {

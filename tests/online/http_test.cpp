@@ -241,7 +241,10 @@ TEST(HttpClient, ReportsProgress) {
     std::vector<int64_t> begins, works;
     int ends = 0, pumps = 0;
     TransferEvents ev{[&](int64_t t) { begins.push_back(t); },
-                      [&](int64_t c) { works.push_back(c); }, [&] { ++ends; }, [&] { ++pumps; }};
+                      [&](int64_t c) { works.push_back(c); },
+                      [&] { ++ends; },
+                      [&] { ++pumps; },
+                      {}};
     HttpClient http(trusting(s), ev);
     ASSERT_TRUE(
         http.fetchToFile("BIGLOBE", "id", "pw", s.https("/data/big.lzh"), tmp.path() / "big.lzh")
