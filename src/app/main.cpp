@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/output_commands.h"
 #include "app/single_instance.h"
+#include "app/stop_requests.h"
 #include "data/home.h"
 #include "views/about_box.h"
 #include "views/review_window.h"
@@ -41,12 +42,29 @@ class HintTimingStyle : public QProxyStyle {
 };
 
 // Test and measurement hooks print one line each on standard output.
-void testLine(const char* text) {
+void testLine(const QByteArray& text) {
     if (qEnvironmentVariableIsSet("VELMAR_TEST_HOOKS")) {
-        std::printf("%s\n", text);
+        std::printf("%s\n", text.constData());
         std::fflush(stdout);
     }
 }
+
+// Test hook: a line for every dialog that shows modally and for the progress
+// dialog, so a test knows the state it is sending a signal into.
+class DialogShownHook final : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() &&
+                (widget->isModal() || widget->inherits("velmar::views::ProgressDialog"))) {
+                testLine(QByteArray("dialog shown: ") + widget->metaObject()->className());
+            }
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -107,6 +125,9 @@ int main(int argc, char* argv[]) {
     splash->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+    // Before the history connects: its client's handlers are put aside then.
+    velmar::app::StopRequests::install();
+
     velmar::app::MainWindowOptions options;
     options.home = home;
     const QStringList args = parser.positionalArguments();
@@ -119,17 +140,24 @@ int main(int argc, char* argv[]) {
     velmar::app::MainWindow window(options, prompts);
     // Exports, printing, the pace and gap maps and the about box.
     new velmar::app::OutputCommands(window);
+    new velmar::app::StopRequests(window);
     if (splash) {
         splash->releaseWhenActive(&window);
         // Where the main window never takes activation (no window manager),
         // the splash still goes once the start-up is done.
         QObject::connect(&window, &velmar::app::MainWindow::startupFinished, splash,
                          &QWidget::close);
+        QObject::connect(&window, &velmar::app::MainWindow::aboutToClose, splash, &QWidget::close);
     }
     QObject::connect(&instance, &velmar::app::SingleInstance::activationRequested, &window,
                      &velmar::app::MainWindow::bringToFront);
     QObject::connect(&window, &velmar::app::MainWindow::activatedBySecondStart,
                      [] { testLine("activated by a second start"); });
+    QObject::connect(&window, &velmar::app::MainWindow::startupFinished,
+                     [] { testLine("started"); });
+    if (qEnvironmentVariableIsSet("VELMAR_TEST_HOOKS")) {
+        app.installEventFilter(new DialogShownHook(&app));
+    }
 
     const QString screenshot = parser.value(screenshotOption);
     const bool exitAfterFirst = parser.isSet(exitOption) || !screenshot.isEmpty();

@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
@@ -431,6 +432,8 @@ void MainWindow::openArchiveCommand() {
 }
 
 void MainWindow::importArchive(const QString& path) {
+    importing_ = true;
+    const auto done = qScopeGuard([this] { importing_ = false; });
     session::ImportHost host;
     host.progress = [this](int percent) {
         statusBar_->setProgress(percent);
