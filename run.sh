@@ -24,7 +24,4 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x build/bin/velmar ]; then
 fi
 
 build/bin/velmar-cli import "$archive" --home "$home"
-if build/bin/velmar-cli predict --help >/dev/null 2>&1; then
-  exec build/bin/velmar-cli predict --home "$home" --all
-fi
-exec build/bin/velmar-cli races --home "$home"
+exec build/bin/velmar-cli predict --home "$home" --all

@@ -4,15 +4,14 @@
 #include "data/import.h"
 #include "data/race_day.h"
 #include "data/vd3.h"
+#include "support/temp_dir.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -28,26 +27,8 @@ tools::GeneratedDay fullDay() {
 }
 
 // A scratch folder for the whole run, removed at exit.
-class Scratch {
-  public:
-    Scratch() {
-        std::string templ = (fs::temp_directory_path() / "velmar-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = templ;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
 const fs::path& scratch() {
-    static Scratch s;
+    static const testing::TempDir s("velmar-bench");
     return s.path();
 }
 

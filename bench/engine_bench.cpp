@@ -5,12 +5,12 @@
 
 #include "data/race_day.h"
 #include "engine/prediction.h"
+#include "support/temp_dir.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -22,15 +22,12 @@ using namespace velmar;
 namespace {
 
 struct Fixture {
-    fs::path home;
+    testing::TempDir dir{"velmar-bench-engine"};
+    fs::path home = dir.path();
     std::vector<tools::DayFile> files;
     data::RaceDay day;
 
     Fixture() {
-        std::string templ = (fs::temp_directory_path() / "velmar-bench-engine-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        home = templ;
         tools::GenOptions o;
         o.races = 1;
         o.runners = 18;
@@ -46,11 +43,6 @@ struct Fixture {
             throw std::runtime_error("cannot load the day");
         day = std::move(loaded->day);
     }
-    ~Fixture() {
-        std::error_code ec;
-        fs::remove_all(home, ec);
-    }
-
     data::RaceDayFiles dayFiles() const {
         data::RaceDayFiles f;
         for (const tools::DayFile& d : files) {

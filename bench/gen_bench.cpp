@@ -2,14 +2,13 @@
 // benchmark season of the review), generated in memory and written as the
 // data service's archives, day by day as velmar-gen writes it.
 
+#include "support/temp_dir.h"
 #include "tools/season.h"
 #include "tools/season_files.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -59,12 +58,8 @@ void BM_SeasonInMemory(benchmark::State& state) {
 BENCHMARK(BM_SeasonInMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SeasonWrittenAsArchives(benchmark::State& state) {
-    std::string templ = (fs::temp_directory_path() / "velmar-bench-season-XXXXXX").string();
-    if (!mkdtemp(templ.data())) {
-        state.SkipWithError("mkdtemp failed");
-        return;
-    }
-    const fs::path dir = templ;
+    const testing::TempDir scratch("velmar-bench-season");
+    const fs::path& dir = scratch.path();
     for (auto _ : state) {
         tools::SeasonGenerator season(benchSeason());
         std::string results = tools::seasonResultsHeader();
@@ -78,8 +73,6 @@ void BM_SeasonWrittenAsArchives(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(results.data());
     }
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_SeasonWrittenAsArchives)->Unit(benchmark::kMillisecond)->Iterations(1);
 

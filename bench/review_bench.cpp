@@ -1,5 +1,8 @@
 // The review on a long season: 100 race days of 36 races with 16 runners,
-// every race recorded and every runner's result stored in one history.
+// every race recorded and every runner's result stored in one history. The
+// fill records each race with the shape of a prediction (six marks, nine
+// quinella and ten trio tickets) rather than predicting 3600 races: what the
+// review costs depends on how many rows there are, not on their marks.
 //
 //   BM_ReadDay                the baseline: loading the season's last day
 //   BM_HarvestDayResults      the last day's results read from its horse lines
@@ -18,6 +21,7 @@
 #include "data/race_day.h"
 #include "history/history_store.h"
 #include "history/review_tables.h"
+#include "support/temp_dir.h"
 #include "tools/day_files.h"
 #include "tools/season.h"
 
@@ -82,7 +86,8 @@ history::RecordedRace recordOf(const tools::Race& race) {
 }
 
 struct Season {
-    fs::path home;
+    testing::TempDir folder{"velmar-review-bench"};
+    fs::path home = folder.path();
     data::RaceDay lastDay;
     engine::PredictOptions options;
     history::HistoryLocation location;
@@ -90,10 +95,6 @@ struct Season {
     double readDaySeconds = 0; // the baseline
 
     Season() {
-        std::string templ = (fs::temp_directory_path() / "velmar-review-bench-XXXXXX").string();
-        if (!mkdtemp(templ.data()))
-            throw std::runtime_error("mkdtemp failed");
-        home = templ;
         location.home = home;
         options.home = home;
         options.now = {2027, 12, 31, 0};
@@ -147,15 +148,20 @@ struct Season {
         }
         readDaySeconds = best;
     }
-    ~Season() {
-        std::error_code ec;
-        fs::remove_all(home, ec);
-    }
 };
 
 Season& season() {
     static Season s;
     return s;
+}
+
+// The season's history for one benchmark; the benchmark is skipped when it
+// cannot be opened.
+bool openHistory(history::HistoryStore& store, benchmark::State& state) {
+    if (store.connectHistory(season().location).ok())
+        return true;
+    state.SkipWithError("cannot open the history");
+    return false;
 }
 
 void ratioToReadingTheDay(benchmark::State& state, double total) {
@@ -183,10 +189,8 @@ BENCHMARK(BM_ReadDay)->Unit(benchmark::kMillisecond);
 void BM_HarvestDayResults(benchmark::State& state) {
     Season& s = season();
     history::HistoryStore store;
-    if (!store.connectHistory(s.location).ok()) {
-        state.SkipWithError("cannot open the history");
+    if (!openHistory(store, state))
         return;
-    }
     double total = 0;
     bets::RecordedResults last;
     for (auto _ : state) {
@@ -202,12 +206,9 @@ void BM_HarvestDayResults(benchmark::State& state) {
 BENCHMARK(BM_HarvestDayResults)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FullReview(benchmark::State& state) {
-    Season& s = season();
     history::HistoryStore store;
-    if (!store.connectHistory(s.location).ok()) {
-        state.SkipWithError("cannot open the history");
+    if (!openHistory(store, state))
         return;
-    }
     double total = 0, reading = 0;
     bets::ReviewFigures figures;
     for (auto _ : state) {
@@ -234,10 +235,8 @@ BENCHMARK(BM_FullReview)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_RecordDayPredictions(benchmark::State& state) {
     Season& s = season();
     history::HistoryStore store;
-    if (!store.connectHistory(s.location).ok()) {
-        state.SkipWithError("cannot open the history");
+    if (!openHistory(store, state))
         return;
-    }
     const fs::path gap = s.home / "Gap" / "bench.gap";
     double total = 0;
     int64_t commits = 0, races = 0, recorded = 0;

@@ -1,37 +1,44 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png: the main window on the sample race day, and
-# docs/review.png: the review window over a generated season imported day by
-# day; both drawn by the real program on Qt's offscreen platform (no display
-# needed).
+# Makes the pictures of the README under docs/screenshots/: the main window on
+# a graded race of the sample day, its bet-detail and detail windows, the pace
+# map, the gap map and the first printed page, and the review window over a
+# generated season imported day by day, drawn by the real program on Qt's
+# offscreen platform (no display needed). The printed page is printed to PDF
+# and rendered with pdftoppm.
 #
-#   tools/screenshot.sh [BUILD_DIR] [OUT.png] [REVIEW.png]
+#   tools/screenshot.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-out="${2:-$root/docs/screenshot.png}"
-review="${3:-$root/docs/review.png}"
+out="${2:-$root/docs/screenshots}"
 velmar="$build/bin/velmar"
 [ -x "$velmar" ] || { echo "velmar がありません: $velmar (先にビルドしてください)" >&2; exit 1; }
+command -v pdftoppm >/dev/null || { echo "pdftoppm がありません (poppler-utils)" >&2; exit 1; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home/Data" "$work/runtime" "$work/config" "$work/fb"
+mkdir -p "$work/home/Data" "$work/runtime" "$work/config" "$work/fb" "$work/shots"
 chmod 700 "$work/runtime"
 cp "$root"/samples/Data/*.dat "$work/home/Data/"
-mkdir -p "$(dirname "$out")"
+mkdir -p "$out"
 
-# A fresh settings folder: the window opens at its default size and resizes
-# itself to the race (two past races shown).
+# A fresh settings folder: every window opens at its default place and size,
+# the main window resizing itself to the race (two past races shown).
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
 FIREBIRD_LOCK="$work/fb" VELMAR_HOME= \
-  "$velmar" --home "$work/home" --screenshot "$out" "$root/samples/hz261213.lzh" 2>/dev/null
-[ -s "$out" ] || { echo "スクリーンショットを作成できませんでした" >&2; exit 1; }
-echo "$out"
+  "$velmar" --home "$work/home" --no-history --screenshots "$work/shots" \
+  "$root/samples/hz261213.lzh" 2>/dev/null \
+  || { echo "スクリーンショットを作成できませんでした" >&2; exit 1; }
+for name in main-window bet-detail detail pace-map gap-map; do
+  [ -s "$work/shots/$name.png" ] || { echo "$name.png がありません" >&2; exit 1; }
+  cp "$work/shots/$name.png" "$out/"
+done
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/shots/sheet.pdf" "$out/printed-sheet"
 
 # The review: eight race days of a season taken in one after another (each
 # day's horse lines bring the results of the earlier days), then the window
 # on the whole season.
-mkdir -p "$work/season" "$work/review/Data" "$(dirname "$review")"
+mkdir -p "$work/season" "$work/review/Data"
 "$build/bin/velmar-gen" season --out "$work/season" --days 8 --races 24 --seed 4 --archive \
   --standard-data "$work/review/Data" >/dev/null
 for archive in "$work"/season/*.lzh; do
@@ -40,6 +47,6 @@ for archive in "$work"/season/*.lzh; do
 done
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
 FIREBIRD_LOCK="$work/fb" VELMAR_HOME= \
-  "$velmar" --home "$work/review" --review-screenshot "$review" 2>/dev/null
-[ -s "$review" ] || { echo "成績検証のスクリーンショットを作成できませんでした" >&2; exit 1; }
-echo "$review"
+  "$velmar" --home "$work/review" --review-screenshot "$out/review.png" 2>/dev/null
+[ -s "$out/review.png" ] || { echo "成績検証のスクリーンショットを作成できませんでした" >&2; exit 1; }
+ls "$out"

@@ -2,6 +2,9 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QShortcut>
+
+#include <algorithm>
 
 namespace velmar::app {
 
@@ -137,6 +140,12 @@ CommandSet::CommandSet(QMainWindow& window) {
         }
         if (item.reach == Reach::Window) {
             window.addAction(action);
+            windowItems_.push_back(action);
+            if (item.shown != Shown::Always && *item.shortcut) {
+                auto* key = new QShortcut(action->shortcut(), &window);
+                QObject::connect(key, &QShortcut::activated, action, &QAction::trigger);
+                hiddenKeys_.push_back({action, key});
+            }
         }
         action->setVisible(shown);
         if (item.shown == Shown::DeveloperMode) {
@@ -151,11 +160,33 @@ CommandSet::CommandSet(QMainWindow& window) {
     }
     ensureMenu(window, Menu::Races);
     window.menuBar()->setVisible(false);
+    updateHiddenKeys();
 }
 
 void CommandSet::setDeveloperMode(bool on) {
     for (QAction* item : developerItems_) {
         item->setVisible(on);
+    }
+    updateHiddenKeys();
+}
+
+void CommandSet::updateHiddenKeys() {
+    // One answer per key: a shown item's own shortcut, else the first
+    // hidden item's.
+    std::vector<QKeySequence> taken;
+    for (const QAction* item : windowItems_) {
+        if (item->isVisible()) {
+            taken.push_back(item->shortcut());
+        }
+    }
+    for (const HiddenKey& hidden : hiddenKeys_) {
+        const QKeySequence keys = hidden.item->shortcut();
+        const bool free =
+            !hidden.item->isVisible() && std::find(taken.begin(), taken.end(), keys) == taken.end();
+        hidden.key->setEnabled(free);
+        if (free) {
+            taken.push_back(keys);
+        }
     }
 }
 

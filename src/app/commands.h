@@ -15,6 +15,8 @@
 
 class QMainWindow;
 
+class QShortcut;
+
 namespace velmar::app {
 
 enum class Command {
@@ -98,7 +100,18 @@ class CommandSet final {
 
   private:
     QMenu* ensureMenu(QMainWindow& window, Menu menu);
+    // A hidden item's key works as long as no shown item of the window
+    // answers the same key.
+    void updateHiddenKeys();
 
+    // Qt switches off the shortcut of a hidden action, so each window-wide
+    // item that is not shown answers its key through one of these.
+    struct HiddenKey {
+        QAction* item;
+        QShortcut* key;
+    };
+    std::vector<HiddenKey> hiddenKeys_;
+    std::vector<QAction*> windowItems_;
     std::map<Command, QAction*> first_;
     std::map<std::pair<Command, Menu>, QAction*> items_;
     std::map<Menu, QMenu*> menus_;

@@ -6,8 +6,10 @@
 // data/home.h). A second start while Velmar runs brings the running window to
 // the front and ends.
 
+#include "app/application.h"
 #include "app/main_window.h"
 #include "app/output_commands.h"
+#include "app/screenshots.h"
 #include "app/single_instance.h"
 #include "app/stop_requests.h"
 #include "data/home.h"
@@ -21,25 +23,12 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProxyStyle>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
 
 namespace {
-
-// Hints appear after 250 ms, and the next one at once within 250 ms.
-class HintTimingStyle : public QProxyStyle {
-  public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == QStyle::SH_ToolTip_WakeUpDelay || hint == QStyle::SH_ToolTip_FallAsleepDelay) {
-            return 250;
-        }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 // Test and measurement hooks print one line each on standard output.
 void testLine(const QByteArray& text) {
@@ -70,9 +59,7 @@ class DialogShownHook final : public QObject {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setStyle(new HintTimingStyle); // the application owns its style
-    QApplication::setApplicationName(QStringLiteral("Velmar"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmar"));
+    velmar::app::setUpApplication(app);
 
     QCommandLineParser parser;
     QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Velmar home folder"),
@@ -85,6 +72,10 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("save the review window once it is filled"),
                                         QStringLiteral("PNG"));
     reviewShotOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption screenshotsOption(
+        QStringLiteral("screenshots"),
+        QStringLiteral("save the pictures of the documentation into DIR"), QStringLiteral("DIR"));
+    screenshotsOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption exitOption(QStringLiteral("exit-after-first-race"),
                                   QStringLiteral("end once the first race is shown"));
     exitOption.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -96,6 +87,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(homeOption);
     parser.addOption(screenshotOption);
     parser.addOption(reviewShotOption);
+    parser.addOption(screenshotsOption);
     parser.addOption(exitOption);
     parser.addPositionalArgument(QStringLiteral("archive"), QStringLiteral("CNX archive (.lzh)"));
     parser.process(app);
@@ -160,7 +152,10 @@ int main(int argc, char* argv[]) {
     }
 
     const QString screenshot = parser.value(screenshotOption);
-    const bool exitAfterFirst = parser.isSet(exitOption) || !screenshot.isEmpty();
+    const QString screenshots = parser.value(screenshotsOption);
+    int status = 0;
+    const bool exitAfterFirst =
+        parser.isSet(exitOption) || !screenshot.isEmpty() || !screenshots.isEmpty();
     if (exitAfterFirst) {
         // Ends once the start-up is done: the first race on screen, or the
         // empty window when there is no day.
@@ -168,6 +163,9 @@ int main(int argc, char* argv[]) {
             QTimer::singleShot(0, &window, [&] {
                 if (!screenshot.isEmpty()) {
                     window.grab().save(screenshot);
+                }
+                if (!screenshots.isEmpty() && !velmar::app::saveScreenshots(window, screenshots)) {
+                    status = 1;
                 }
                 window.close();
             });
@@ -191,5 +189,6 @@ int main(int argc, char* argv[]) {
     }
     window.show();
     testLine("ready");
-    return app.exec();
+    const int ended = app.exec();
+    return status != 0 ? status : ended;
 }

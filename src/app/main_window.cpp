@@ -82,8 +82,10 @@ MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWi
     setStatusBar(statusBar_);
 
     setAcceptDrops(true);
-    setMinimumWidth(kMinWindowWidth);
-    setMaximumWidth(kMaxWindowWidth);
+    // The size rules (start size, auto-resize, width limits) are those of
+    // the window's frame.
+    frame_ = new widgets::FrameSize(this);
+    frame_->setWidthLimits(kMinWindowWidth, kMaxWindowWidth);
 
     const bool developer = widgets::readDeveloperMode(options_.developerIni);
     session_.setDeveloperMode(developer);
@@ -114,7 +116,9 @@ MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWi
 
     // Without its history the program still works; the store says why.
     if (options_.connectHistory) {
-        if (const Status connected = session_.connectHistory(); !connected) {
+        if (const Status connected =
+                session_.connectHistory(utf8(widgets::Settings().historyServer()));
+            !connected) {
             prompts_.message(this, qs(connected.error().message));
         }
     }
@@ -184,7 +188,7 @@ void MainWindow::connectCommands() {
 void MainWindow::readSettings() {
     const widgets::MainWindowState start =
         mainWindowStart(widgets::Settings().mainWindow(), screenSize());
-    resize(start.geometry.size());
+    frame_->resize(start.geometry.size());
     move(start.geometry.topLeft());
     height2_ = start.height2;
     session_.setShowThreeRaces(start.showThreeRaces);
@@ -194,7 +198,7 @@ void MainWindow::readSettings() {
 
 void MainWindow::writeSettings() {
     widgets::Settings settings;
-    settings.setMainWindow({QRect(pos(), size()), height2_, session_.showThreeRaces(),
+    settings.setMainWindow({QRect(pos(), frameSize()), height2_, session_.showThreeRaces(),
                             session_.autoResize(), session_.userOddsMode()});
     settings.setPlace(widgets::PlacedWindow::Detail, detailWindow_->pos());
     settings.setPlace(widgets::PlacedWindow::BetDetail, betDetailWindow_->pos());
@@ -237,7 +241,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     // This window is never rolled up to its caption, so every height counts.
-    height2_ = height();
+    height2_ = frameSize().height();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -352,7 +356,7 @@ void MainWindow::autoResizeWindow() {
         return;
     }
     grid_->setColumnWidth(3, size->column3Width);
-    resize(std::clamp(size->width, kMinWindowWidth, kMaxWindowWidth), size->height);
+    frame_->resize(QSize(size->width, size->height));
 }
 
 // ---------------------------------------------------------------- commands

@@ -7,6 +7,7 @@
 
 #include "app/commands.h"
 #include "session/session.h"
+#include "widgets/frame_size.h"
 #include "widgets/markup_grid.h"
 #include "widgets/prompts.h"
 
@@ -117,6 +118,7 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     TopPanel* topPanel_ = nullptr;
     RaceGrid* grid_ = nullptr;
     MainStatusBar* statusBar_ = nullptr;
+    widgets::FrameSize* frame_ = nullptr;
     views::DetailWindow* detailWindow_ = nullptr;
     views::BetDetailWindow* betDetailWindow_ = nullptr;
     DayRunPresenter* dayRuns_ = nullptr;

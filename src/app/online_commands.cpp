@@ -29,7 +29,7 @@ void OnlineCommands::downloadCommand() {
 }
 
 void OnlineCommands::optionsCommand() {
-    views::OptionsDialog dialog(online_.proxy, &window_);
+    views::OptionsDialog dialog(online_.proxy, online_.home, window_.prompts(), &window_);
     window_.prompts().runModal(dialog, [&dialog] { dialog.exec(); });
 }
 

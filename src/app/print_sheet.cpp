@@ -78,19 +78,23 @@ bool printRaceSheet(QPrinter& printer, const std::vector<std::string>& titleLine
         }
     }
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    // Screen pixels to printer pixels; narrower when the grid is wider than the page.
+    // Screen pixels to printer pixels; narrower when the grid and its side
+    // margins are wider than the page.
     double scale = printer.resolution() / 96.0;
-    if (gridWidth > 0 && gridWidth * scale > page.width()) {
-        scale = page.width() / gridWidth;
+    const int printedWidth = gridWidth + 2 * kSheetSideMargin;
+    if (gridWidth > 0 && printedWidth * scale > page.width()) {
+        scale = page.width() / printedWidth;
     }
     painter.scale(scale, scale);
-    const double pageWidth = page.width() / scale;
+    painter.translate(kSheetSideMargin, 0);
+    const double pageWidth = page.width() / scale - 2 * kSheetSideMargin;
     const double pageHeight = page.height() / scale;
 
-    const QFont titleFont = widgets::gridFont(12);
+    const QFont titleFont = widgets::gridFont(kSheetTitlePixels);
     painter.setFont(titleFont);
     const int lineHeight = QFontMetrics(titleFont).height() + 2;
-    double y = 0;
+    // Every page keeps its header area free above what it prints.
+    double y = kSheetHeaderArea;
     painter.setPen(Qt::black);
     for (const std::string& line : titleLines) {
         painter.drawText(QRectF(0, y, pageWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -116,9 +120,9 @@ bool printRaceSheet(QPrinter& printer, const std::vector<std::string>& titleLine
             continue;
         }
         const int h = grid.rowHeight(r);
-        if (y + h > pageHeight && y > headerHeight) {
+        if (y + h > pageHeight && y > kSheetHeaderArea + headerHeight) {
             printer.newPage();
-            y = 0;
+            y = kSheetHeaderArea;
             paintHeader();
         }
         double x = 0;

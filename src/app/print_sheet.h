@@ -18,6 +18,13 @@ namespace velmar::app {
 // columns). UTF-8, one entry per printed line.
 std::vector<std::string> printTitleLines(const engine::Prediction& prediction);
 
+// The sheet's layout in grid pixels: the header area free at the top of
+// every page, the left and right margins, and the title lines' font height
+// (the grid prints at its own 12).
+inline constexpr int kSheetHeaderArea = 80;
+inline constexpr int kSheetSideMargin = 50;
+inline constexpr int kSheetTitlePixels = 15;
+
 // Prints the title lines and then the grid: fixed header row repeated on every
 // page, columns shrunk to the page width when wider. False when the printer
 // could not be started.

@@ -6,6 +6,8 @@
 
 #include <QCursor>
 
+#include <algorithm>
+
 namespace velmar::app {
 
 namespace {
@@ -35,8 +37,16 @@ const ToolButton kToolButtons[] = {
     {"成績検証 (Ctrl+E)", Command::Review, Menu::None, true},
 };
 
-// The bet panel's groups: quinella, trio, trifecta.
+// The bet panel's groups: quinella, trio, trifecta; a line's width and
+// the height of one of its text lines.
 constexpr int kGroupX[3] = {497, 631, 765};
+constexpr int kBetLineWidth = 133;
+constexpr int kBetLineHeight = 16;
+
+bool groupShown(const engine::BetPanel& panel, int g) {
+    const engine::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
+    return panel.shown && groups[g]->visible;
+}
 
 } // namespace
 
@@ -152,8 +162,52 @@ void TopPanel::buildBetPanel() {
     }
 }
 
+void TopPanel::layOutBetPanel(const engine::BetPanel& panel) {
+    // Each line keeps its place and width and wraps when its numbers do not
+    // fit; its group's frame and the panel grow to hold every line whole.
+    // The trio lines move a few pixels left in pattern 大穴, so the quinella
+    // lines end before them.
+    const int lineX[3][3] = {{kGroupX[0], kGroupX[0], kGroupX[0]},
+                             {kGroupX[1], panel.trioLine1X, panel.trioLine2X},
+                             {kGroupX[2], kGroupX[2], kGroupX[2]}};
+    int bottom = 0;
+    for (int g = 0; g < 3; ++g) {
+        int y = 44;
+        for (int line = 0; line < 3; ++line) {
+            QLabel* label = betLabels_[size_t(g * 5 + line)];
+            int width = kBetLineWidth;
+            if (g == 0) {
+                width = std::min(width, lineX[1][line] - lineX[0][line] - 1);
+            }
+            label->setWordWrap(true);
+            const int height = std::max(kBetLineHeight, label->heightForWidth(width));
+            label->setGeometry(lineX[g][line], y, width, height);
+            y += height + 1;
+        }
+        betFrames_[size_t(g)]->setGeometry(kGroupX[g] - 3, 42, kBetLineWidth + 1, y - 42 + 1);
+        if (groupShown(panel, g)) {
+            bottom = std::max(bottom, y);
+        }
+    }
+    setFixedHeight(std::max(kHeight, bottom + 3));
+}
+
 void TopPanel::showTitles(const std::string& title1, const std::string& title2) {
-    title1_->setText(widgets::qs(title1));
+    // A long race name gives way, never the post time after it: the name is
+    // cut with "…" and the whole title stays in the hint.
+    const QString full = widgets::qs(title1);
+    const QFontMetrics metrics(title1_->font());
+    const int room = title1_->contentsRect().width();
+    QString shown = full;
+    const qsizetype post = full.lastIndexOf(QStringLiteral("  発走"));
+    if (metrics.horizontalAdvance(full) > room && post > 0) {
+        const QString tail = full.mid(post);
+        shown = metrics.elidedText(full.left(post), Qt::ElideRight,
+                                   room - metrics.horizontalAdvance(tail)) +
+                tail;
+    }
+    title1_->setText(shown);
+    title1_->setToolTip(shown == full ? QString() : full);
     title2_->setText(widgets::qs(title2));
 }
 
@@ -171,9 +225,7 @@ void TopPanel::showBetPanel(const engine::BetPanel& panel) {
         betLabels_[size_t(g * 5 + 1)]->setText(widgets::qs(groups[g]->line1));
         betLabels_[size_t(g * 5 + 2)]->setText(widgets::qs(groups[g]->line2));
     }
-    // The trio lines move a few pixels in pattern 大穴.
-    betLabels_[6]->move(panel.trioLine1X, betLabels_[6]->y());
-    betLabels_[7]->move(panel.trioLine2X, betLabels_[7]->y());
+    layOutBetPanel(panel);
     for (QLabel* l : betLabels_) {
         l->hide();
     }

@@ -22,6 +22,8 @@ class TopPanel final : public QWidget {
     // The buttons run the commands of `commands`.
     TopPanel(const CommandSet& commands, QWidget* parent = nullptr);
 
+    // Title 1 gives up the end of the race name, never the post time, when
+    // it is too long for its line.
     void showTitles(const std::string& title1, const std::string& title2);
     // Pattern 1 本命 .. 4 大穴 lit; 0 all dark.
     void showPattern(int pattern);
@@ -32,6 +34,7 @@ class TopPanel final : public QWidget {
     void buildButtons(const CommandSet& commands);
     void buildTitles();
     void buildBetPanel();
+    void layOutBetPanel(const engine::BetPanel& panel);
 
     int buttonsRight_ = 0; // x right of the shown tool buttons
     QLabel* title1_ = nullptr;

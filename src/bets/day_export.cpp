@@ -154,22 +154,25 @@ Result<DayExport> collectBulkFile(const data::RaceDay& day, int rememberedRace,
     return collect(day, rememberedRace, options, callbacks, {}, appendBulkLines);
 }
 
+Result<DayExport> collectDayFile(DayExportKind kind, const data::RaceDay& day, int rememberedRace,
+                                 const engine::PredictOptions& options,
+                                 const DayRunCallbacks& callbacks) {
+    switch (kind) {
+    case DayExportKind::Index:
+        return collectIndexFile(day, rememberedRace, options, callbacks);
+    case DayExportKind::Csv:
+        return collectCsvFile(day, rememberedRace, options, callbacks);
+    case DayExportKind::Bulk:
+        break;
+    }
+    return collectBulkFile(day, rememberedRace, options, callbacks);
+}
+
 Result<DayRunResult> exportDayFile(DayExportKind kind, const std::filesystem::path& path,
                                    const data::RaceDay& day, int rememberedRace,
                                    const engine::PredictOptions& options,
                                    const DayRunCallbacks& callbacks) {
-    Result<DayExport> collected = Error{ErrorKind::InvalidData, {}};
-    switch (kind) {
-    case DayExportKind::Index:
-        collected = collectIndexFile(day, rememberedRace, options, callbacks);
-        break;
-    case DayExportKind::Csv:
-        collected = collectCsvFile(day, rememberedRace, options, callbacks);
-        break;
-    case DayExportKind::Bulk:
-        collected = collectBulkFile(day, rememberedRace, options, callbacks);
-        break;
-    }
+    Result<DayExport> collected = collectDayFile(kind, day, rememberedRace, options, callbacks);
     if (!collected)
         return collected.error();
     if (auto written = writeLinesFile(path, collected->lines); !written)

@@ -90,6 +90,12 @@ Result<DayExport> collectBulkFile(const data::RaceDay& day, int rememberedRace,
 
 enum class DayExportKind { Index, Csv, Bulk };
 
+// The lines of one day export (collectIndexFile, collectCsvFile or
+// collectBulkFile).
+Result<DayExport> collectDayFile(DayExportKind kind, const data::RaceDay& day, int rememberedRace,
+                                 const engine::PredictOptions& options,
+                                 const DayRunCallbacks& callbacks = {});
+
 // Collects and writes one day export. On an error of the run or of the write
 // the target keeps its earlier content; the run's state is returned otherwise.
 Result<DayRunResult> exportDayFile(DayExportKind kind, const std::filesystem::path& path,

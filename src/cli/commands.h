@@ -2,6 +2,7 @@
 // Command groups of velmar-cli. Each registers its subcommands; a command
 // stores its exit status through setExitCode.
 
+#include "bets/day_export.h"
 #include "data/race_day.h"
 #include "data/result.h"
 #include "engine/prediction.h"
@@ -50,6 +51,14 @@ Result<data::RaceDay> loadDay(const std::filesystem::path& home);
 // Prediction options of a command: the home's standard data and the local
 // date and time as "now".
 engine::PredictOptions predictOptionsFor(const std::filesystem::path& home);
+
+// Ctrl+C, SIGTERM or SIGHUP stop a command at the next race or file; a
+// second one ends the program at once (both with exit status 130).
+inline constexpr int kStoppedExitCode = 130;
+// The day-wide run's callbacks that stop it on such a request.
+bets::DayRunCallbacks stopCallbacks();
+// A command stopped on request: the message on stderr, exit status 130.
+void failStopped(const std::string& message);
 
 void setExitCode(int code);
 int exitCode();

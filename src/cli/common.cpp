@@ -24,6 +24,16 @@ void fail(const std::string& message, int code) {
     g_exit = code;
 }
 
+bets::DayRunCallbacks stopCallbacks() {
+    bets::DayRunCallbacks cb;
+    cb.abortRequested = [] { return data::platform::stopRequested(); };
+    return cb;
+}
+
+void failStopped(const std::string& message) {
+    fail(message, kStoppedExitCode);
+}
+
 Result<data::RaceDay> loadDay(const std::filesystem::path& home) {
     auto loaded = data::loadRaceDay(home);
     if (!loaded)

@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "data/import.h"
+#include "data/platform.h"
 #include "data/race_day.h"
 #include "data/text.h"
 #include "data/utf8_path.h"
@@ -116,12 +117,20 @@ void runDownload(const DownloadOptions& o) {
         importSummary = data::utf8Of(archive.filename()) + " を取り込みました (" +
                         std::to_string(imported->day.raceCount) + " レース)";
     };
+    cb.abortRequested = [] { return data::platform::stopRequested(); };
     online::CnxDownload download(home, settings, cb);
     const fs::path folder =
         o.dir.empty() ? data::downloadFolder(home) : fs::absolute(data::pathFromUtf8(o.dir));
     download.setDataFolder(folder);
 
+    const char* kStopped = "ダウンロードを中断しました。取得を終えたファイルだけが保存され、"
+                           "購入履歴に記録されています。";
     if (Status prepared = download.prepareDownload(o.provider, o.user, o.password); !prepared) {
+        if (data::platform::stopRequested()) {
+            download.close();
+            failStopped(kStopped);
+            return;
+        }
         fail(forTerminal(prepared.error().message));
         return;
     }
@@ -158,6 +167,10 @@ void runDownload(const DownloadOptions& o) {
     }
     const auto outcome = download.downloadChecked(folder);
     download.close();
+    if (data::platform::stopRequested()) {
+        failStopped(kStopped);
+        return;
+    }
     if (!outcome) {
         // A given-up file was the user's own answer: nothing more to say.
         if (outcome.error().kind == ErrorKind::Cancelled)

@@ -52,9 +52,19 @@ void runDayExportCommand(bets::DayExportKind kind, const ExportArgs& args) {
     const fs::path path = outPath(args.out, name);
     // The desktop program remembers the race it shows; the command line shows
     // none, so race 0 stands in (the file does not depend on it).
-    auto run = bets::exportDayFile(kind, path, *day, 0, predictOptionsFor(home));
-    if (!run) {
-        fail(run.error().message);
+    auto collected = bets::collectDayFile(kind, *day, 0, predictOptionsFor(home), stopCallbacks());
+    if (!collected) {
+        fail(collected.error().message);
+        return;
+    }
+    // A stopped export writes nothing: a file with some races only would pass
+    // for the whole day.
+    if (collected->run.cancelled) {
+        failStopped("中断しました。ファイルは書き出していません。");
+        return;
+    }
+    if (auto written = bets::writeLinesFile(path, collected->lines); !written) {
+        fail(written.error().message);
         return;
     }
     std::cout << data::utf8Of(path) << std::endl;

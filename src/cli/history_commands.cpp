@@ -101,10 +101,16 @@ void runGapData(const HistoryArgs& args) {
         return;
     }
     // The command line shows no race afterwards, so none is predicted again.
-    auto r = bets::createGapData(*day, *gapFile, -1, predictOptionsFor(home), store);
+    auto r =
+        bets::createGapData(*day, *gapFile, -1, predictOptionsFor(home), store, stopCallbacks());
     history.close();
     if (!r) {
         fail(r.error().message);
+        return;
+    }
+    if (r->cancelled) {
+        failStopped("中断しました。GAPデータファイルは作成していません（履歴は終えたレース " +
+                    std::to_string(r->racesStored) + " 件分を保存しました）。");
         return;
     }
     printCreated(*gapFile, *r);

@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     // locale's character type: without a UTF-8 one (no LANG, as under cron)
     // a Japanese folder name could not be opened.
     velmar::data::platform::useUserLocaleWithUtf8Ctype();
+    // Ctrl+C and kill stop a day-wide run or a download between two races or
+    // files; a second request ends the program at once.
+    velmar::data::platform::installStopHandlers(velmar::data::platform::SecondStop::EndAtOnce);
     CLI::App app{"Velmar コマンドライン"};
     app.require_subcommand(1);
     velmar::cli::registerDataCommands(app);

@@ -2,6 +2,7 @@
 #include "data/utf8_path.h"
 
 #include "data/archive.h"
+#include "data/platform.h"
 #include "data/vd3.h"
 
 #include <algorithm>
@@ -84,6 +85,68 @@ Status normaliseDayFiles(const fs::path& home) {
     return okStatus();
 }
 
+// The import's own folder inside the home, removed with what is left in it.
+class ImportStaging final {
+  public:
+    explicit ImportStaging(fs::path dir) : dir_(std::move(dir)) {}
+    ~ImportStaging() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    ImportStaging(const ImportStaging&) = delete;
+    ImportStaging& operator=(const ImportStaging&) = delete;
+    const fs::path& dir() const { return dir_; }
+
+  private:
+    fs::path dir_;
+};
+
+// The files under `from` with where they go under `to`; folders missing
+// under `to` are made. A place taken by something that a file cannot replace
+// (a folder) is an error before anything moves.
+Status planMoves(const fs::path& from, const fs::path& to,
+                 std::vector<std::pair<fs::path, fs::path>>& moves) {
+    std::error_code ec;
+    std::vector<fs::directory_entry> entries;
+    for (auto it = fs::directory_iterator(from, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        entries.push_back(*it);
+    if (ec)
+        return Error{ErrorKind::Io, fileError("フォルダを読み取れません", from, ec)};
+    std::sort(entries.begin(), entries.end());
+    for (const auto& e : entries) {
+        const fs::path target = to / e.path().filename();
+        if (e.is_directory(ec) && !e.is_symlink(ec)) {
+            if (!fs::is_directory(target, ec) && !fs::create_directory(target, ec) && ec)
+                return Error{ErrorKind::Io, fileError("フォルダを作成できません", target, ec)};
+            if (auto s = planMoves(e.path(), target, moves); !s)
+                return s;
+            continue;
+        }
+        if (fs::is_directory(fs::symlink_status(target, ec)))
+            return Error{ErrorKind::Io, fileError("ファイルを置き換えられません", target,
+                                                  std::make_error_code(std::errc::is_a_directory))};
+        moves.emplace_back(e.path(), target);
+    }
+    return okStatus();
+}
+
+// Moves everything in `from` into `to`, each file by one rename over the
+// file of the same name.
+Status moveInto(const fs::path& from, const fs::path& to) {
+    std::vector<std::pair<fs::path, fs::path>> moves;
+    if (auto s = planMoves(from, to, moves); !s)
+        return s;
+    std::error_code ec;
+    for (const auto& [source, target] : moves) {
+        fs::rename(source, target, ec);
+        if (ec)
+            return Error{ErrorKind::Io, fileError("ファイル名を変更できません", source, ec)};
+    }
+    (void)platform::syncFolder(to);
+    return okStatus();
+}
+
 } // namespace
 
 std::optional<fs::path> oddsCompanion(const fs::path& archive) {
@@ -111,13 +174,20 @@ Result<ImportedDay> importArchive(const fs::path& home, const fs::path& archive,
     imported.companion = oddsCompanion(archive);
     if (imported.companion)
         archives.push_back(*imported.companion);
+    // Every step that can refuse the day works in a folder of its own; the
+    // home changes only after all of them passed.
+    auto stagingDir = platform::createUniqueFolder(home, ".velmar-import-");
+    if (!stagingDir)
+        return Error{ErrorKind::Io, "ファイルを書き込めません: " + utf8Of(home) + " (" +
+                                        stagingDir.error().message + ")"};
+    const ImportStaging staging(*stagingDir);
     ExtractProgress extract;
     extract.progress = progress;
     extract.finished = [&progress] {
         if (progress)
             progress(0);
     };
-    if (Status extracted = extractArchives(archives, home, extract); !extracted) {
+    if (Status extracted = extractArchives(archives, staging.dir(), extract); !extracted) {
         const std::string& problems = extracted.error().message;
         return Error{ErrorKind::Extraction,
                      std::string(kExtractErrorHead) + "\r\n" +
@@ -127,13 +197,22 @@ Result<ImportedDay> importArchive(const fs::path& home, const fs::path& archive,
                          kExtractErrorTail};
     }
 
-    if (auto s = normaliseDayFiles(home); !s)
+    if (auto s = normaliseDayFiles(staging.dir()); !s)
         return s.error();
 
-    // The new day is read beside the one shown.
-    auto loaded = loadRaceDay(home, current);
+    // The new day is read beside the one shown, from the home as it will be.
+    auto loaded = loadRaceDayOver(staging.dir(), home, current);
     if (!loaded)
         return loaded.error();
+    // A new race card must give every race its runners.
+    std::error_code ec;
+    if (fs::exists(homeFile(staging.dir(), kRaceFileName), ec))
+        for (int k = 0; k < loaded->day.raceCount; ++k)
+            if (auto range = runnerRange(loaded->day, k); !range)
+                return range.error();
+
+    if (auto s = moveInto(staging.dir(), home); !s)
+        return s.error();
     imported.day = std::move(loaded->day);
     return imported;
 }

@@ -41,10 +41,13 @@ std::optional<std::filesystem::path> oddsCompanion(const std::filesystem::path& 
 // extraction progress of the current archive (0-100), set back to 0 at the
 // end of every extraction.
 //
-// The archive and its companion are extracted as one: when either reports an
-// error nothing of them is written, so a failed import never leaves a
-// half-imported day in the home. What the caller shows stays as it is until
-// it takes the returned day.
+// All or nothing: the archives are extracted, converted and read (with the
+// capacity checks and every race's runner count) in a staging folder inside
+// the home, and their files are moved into the home only when every step
+// passed. So whatever step fails, the home's files are exactly as before and
+// no staging folder is left; what the caller shows stays as it is until it
+// takes the returned day. The moves are one rename per file: the process
+// killed amid them can leave some files of the new day beside the old ones.
 Result<ImportedDay> importArchive(const std::filesystem::path& home,
                                   const std::filesystem::path& archive, const RaceDay& current,
                                   const std::function<void(int percent)>& progress = {});

@@ -179,10 +179,13 @@ Result<std::optional<MappedFile>> readDayFile(const std::filesystem::path& path)
 
 } // namespace
 
-Result<LoadedDay> loadRaceDay(const std::filesystem::path& home, const RaceDay& current) {
+namespace {
+
+// loadRaceDay over the files that `fileOf` names.
+template <class FileOf> Result<LoadedDay> loadRaceDayFiles(FileOf fileOf, const RaceDay& current) {
     auto exists = [&](const char* name) {
         std::error_code ec;
-        return std::filesystem::exists(homeFile(home, name), ec);
+        return std::filesystem::exists(fileOf(name), ec);
     };
     // The three race-day files are read only together: one missing leaves them
     // all as they were.
@@ -192,13 +195,13 @@ Result<LoadedDay> loadRaceDay(const std::filesystem::path& home, const RaceDay& 
         for (auto [name, target] :
              {std::pair{kRaceFileName, &races}, std::pair{kEntryFileName, &entries},
               std::pair{kHorseFileName, &horses}}) {
-            auto content = readDayFile(homeFile(home, name));
+            auto content = readDayFile(fileOf(name));
             if (!content)
                 return content.error();
             *target = std::move(*content);
         }
     }
-    auto odds = readDayFile(homeFile(home, kOddsFileName));
+    auto odds = readDayFile(fileOf(kOddsFileName));
     if (!odds)
         return odds.error();
 
@@ -211,6 +214,23 @@ Result<LoadedDay> loadRaceDay(const std::filesystem::path& home, const RaceDay& 
     if (*odds)
         files.odds = (*odds)->bytes();
     return loadRaceDay(files, current);
+}
+
+} // namespace
+
+Result<LoadedDay> loadRaceDay(const std::filesystem::path& home, const RaceDay& current) {
+    return loadRaceDayFiles([&](std::string_view name) { return homeFile(home, name); }, current);
+}
+
+Result<LoadedDay> loadRaceDayOver(const std::filesystem::path& staged,
+                                  const std::filesystem::path& home, const RaceDay& current) {
+    return loadRaceDayFiles(
+        [&](std::string_view name) {
+            std::error_code ec;
+            const std::filesystem::path file = homeFile(staged, name);
+            return std::filesystem::exists(file, ec) ? file : homeFile(home, name);
+        },
+        current);
 }
 
 Result<size_t> countFileLines(const std::filesystem::path& path) {

@@ -91,6 +91,12 @@ Result<LoadedDay> loadRaceDay(const RaceDayFiles& files, const RaceDay& current 
 Result<LoadedDay> loadRaceDay(const std::filesystem::path& home,
                               const RaceDay& current = RaceDay{});
 
+// loadRaceDay over the home as it would be with the day files of `staged`
+// moved in: each file from `staged` where it is there, else from `home`.
+Result<LoadedDay> loadRaceDayOver(const std::filesystem::path& staged,
+                                  const std::filesystem::path& home,
+                                  const RaceDay& current = RaceDay{});
+
 // For listings: like loadRaceDay over the home, with the same result, rules
 // and capacity checks, but the runner and horse files are only counted, not
 // kept (entryLines and horseLines come back empty) and the odds file is left

@@ -1,5 +1,6 @@
 #include "history/review_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -78,7 +79,7 @@ constexpr const char* kSelectRunners =
     "SELECT r.YMD, r.VENUE, r.RACE_NO, r.HORSE_NO, r.UMACODE, r.MARK, r.R_RANK, r.O_RANK, "
     "r.QV_RANK, r.GAP, s.FINISH_POS, s.POPULARITY "
     "FROM QV_RACE_RUNNER r LEFT JOIN QV_RESULT s ON s.UMACODE = r.UMACODE AND s.YMD = r.YMD "
-    "WHERE r.YMD BETWEEN ? AND ? ORDER BY r.YMD, r.VENUE, r.RACE_NO, r.HORSE_NO";
+    "WHERE r.YMD BETWEEN ? AND ?";
 
 constexpr int32_t kLastDate = 99999999;
 
@@ -275,6 +276,12 @@ Result<ReviewRecords> readRecords(fb::Connection& connection, int32_t from, int3
     }
     if (Status c = t->commit(); !c)
         return c.error();
+    // Read in the table's own order (cheaper than walking its key); each
+    // race's runners go in horse-number order here.
+    for (RecordedRace& race : records.races)
+        std::sort(
+            race.runners.begin(), race.runners.end(),
+            [](const RecordedRunner& a, const RecordedRunner& b) { return a.horseNo < b.horseNo; });
     return records;
 }
 

@@ -112,17 +112,34 @@ std::vector<CatalogueEntry> readCatalogueSection(const IniFile& ini,
     return out;
 }
 
-std::vector<std::string> listLocalFiles(const fs::path& folder) {
+Result<std::vector<std::string>> listLocalFiles(const fs::path& folder) {
     std::vector<std::string> names;
+    auto failed = [](const fs::path& where, const std::error_code& ec) {
+        return Error{ErrorKind::Io, "フォルダ " + data::utf8Of(where) +
+                                        " の中を読み取れないため、ダウンロード済みのファイルを"
+                                        "確かめられません。(" +
+                                        ec.message() + ")"};
+    };
     std::error_code ec;
-    if (!fs::is_directory(folder, ec))
+    if (!fs::exists(folder, ec)) {
+        if (ec)
+            return failed(folder, ec);
         return names;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    }
+    fs::recursive_directory_iterator it(folder, ec);
+    // The folder the iterator goes into next, named when it cannot be read.
+    fs::path entering = folder;
     for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code tec;
-        if (!it->is_directory(tec))
+        if (it->is_directory(tec))
+            entering = it->path();
+        else if (tec)
+            return failed(it->path().parent_path(), tec);
+        else
             names.push_back(data::utf8Of(it->path().filename()));
     }
+    if (ec)
+        return failed(entering, ec);
     return names;
 }
 

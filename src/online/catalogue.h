@@ -69,8 +69,10 @@ std::vector<CatalogueEntry> readCatalogueSection(const IniFile& ini,
                                                  const std::string& provider, bool member);
 
 // Names of all files in the folder and its subfolders (not of the folders);
-// empty when the folder does not exist.
-std::vector<std::string> listLocalFiles(const std::filesystem::path& folder);
+// empty when the folder does not exist. A folder that cannot be listed is an
+// error (kind Io) naming it: a partial list would offer archives the user
+// already has.
+Result<std::vector<std::string>> listLocalFiles(const std::filesystem::path& folder);
 
 // True when the archive is already on disk: a file of exactly that name, or
 // for "hb" + X a local "hz" + X.

@@ -35,6 +35,7 @@ CnxDownload::CnxDownload(fs::path home, OnlineSettings settings, DownloadCallbac
     ev.work = cb_.work;
     ev.workEnd = cb_.workEnd;
     ev.processEvents = cb_.processEvents;
+    ev.abortRequested = cb_.abortRequested;
     http_.setEvents(std::move(ev));
 }
 
@@ -62,7 +63,7 @@ fs::path CnxDownload::purchaseLogPath() const {
 Status CnxDownload::fetchWithRetries(const std::string& url, const fs::path& to, int attempts) {
     for (int i = 1;; ++i) {
         Status fetched = http_.fetchToFile(provider_, userId_, password_, url, to);
-        if (fetched || i == attempts)
+        if (fetched || i == attempts || fetched.error().kind == ErrorKind::Cancelled)
             return fetched;
         letEventsRun();
         pause();
@@ -99,7 +100,10 @@ Status CnxDownload::prepareDownload(const std::string& provider, const std::stri
         auto part = readCatalogueSection(ini, s, provider, *status == SignInStatus::Member);
         entries.insert(entries.end(), part.begin(), part.end());
     }
-    for (const CatalogueEntry& e : offeredEntries(entries, listLocalFiles(dataFolder_)))
+    auto local = listLocalFiles(dataFolder_);
+    if (!local)
+        return local.error();
+    for (const CatalogueEntry& e : offeredEntries(entries, *local))
         items_.push_back({e, false});
     listCaption_ = items_.empty() ? kListEmpty : kListHasFiles;
     return okStatus();
@@ -166,8 +170,14 @@ Result<DownloadOutcome> CnxDownload::downloadChecked(const fs::path& folder) {
     setBusy(true);
     fs::path last;
     // From the bottom up: the odds archives first, the race cards last.
+    auto stopped = [&] {
+        setBusy(false);
+        return Error{ErrorKind::Cancelled, {}};
+    };
     for (size_t i = items_.size(); i-- > 0;) {
         letEventsRun();
+        if (cb_.abortRequested && cb_.abortRequested())
+            return stopped();
         if (!items_[i].checked)
             continue;
         const CatalogueEntry entry = items_[i].entry;
@@ -176,7 +186,9 @@ Result<DownloadOutcome> CnxDownload::downloadChecked(const fs::path& folder) {
         letEventsRun();
         std::string url = entry.address + entry.fileName;
         fs::path target = folder / data::pathFromUtf8(entry.fileName);
-        if (!fetchWithRetries(url, target, 3)) {
+        if (Status fetched = fetchWithRetries(url, target, 3); !fetched) {
+            if (fetched.error().kind == ErrorKind::Cancelled)
+                return stopped();
             if (!cb_.ask || !cb_.ask(retryQuestion(entry.fileName))) {
                 setBusy(false);
                 return Error{ErrorKind::Cancelled, {}};
@@ -184,6 +196,8 @@ Result<DownloadOutcome> CnxDownload::downloadChecked(const fs::path& folder) {
             letEventsRun();
             if (Status retried = http_.fetchToFile(provider_, userId_, password_, url, target);
                 !retried) {
+                if (retried.error().kind == ErrorKind::Cancelled)
+                    return stopped();
                 setBusy(false);
                 if (retried.error().kind == ErrorKind::Certificate)
                     return Error{ErrorKind::Certificate, entry.fileName +
@@ -200,7 +214,11 @@ Result<DownloadOutcome> CnxDownload::downloadChecked(const fs::path& folder) {
         if (!logged)
             say(logged.error().message);
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (cb_.itemFetched)
+            cb_.itemFetched(i);
     }
+    if (cb_.abortRequested && cb_.abortRequested())
+        return stopped(); // the fetched files stay, the import is not begun
     setBusy(false);
     if (!last.empty() && fs::exists(last, ec) && cb_.importArchive)
         cb_.importArchive(last);

@@ -49,12 +49,18 @@ struct DownloadCallbacks {
     std::function<void()> workEnd;
     // The file now being fetched: text for the label ("…をダウンロード中...").
     std::function<void(const std::string& text)> fileStarted;
+    // The item at this index was fetched and has left the list.
+    std::function<void(size_t index)> itemFetched;
     // True while the loop runs (OK and Cancel disabled), false when it ends.
     std::function<void(bool)> busy;
     // Receives the downloaded archive nearest the top of the list.
     std::function<void(const std::filesystem::path& archive)> importArchive;
     // Local time of the purchase log lines.
     std::function<std::tm()> now;
+    // True once the user wants the download stopped: the file being fetched
+    // is given up (nothing of it is written, nothing logged), no further file
+    // is fetched and nothing is imported.
+    std::function<bool()> abortRequested;
 };
 
 struct OfferItem {
@@ -75,7 +81,8 @@ class CnxDownload {
 
     // Catalogue (three attempts), sign-in check, list. The error is the
     // message to show: kCatalogueFailed (kind Network), the sign-in's
-    // (Authentication), or a certificate's explanation (Certificate).
+    // (Authentication), a certificate's explanation (Certificate), or the
+    // data folder that cannot be listed (Io: nothing is offered then).
     Status prepareDownload(const std::string& provider, const std::string& userId,
                            const std::string& password);
 
@@ -102,7 +109,8 @@ class CnxDownload {
     // open) is an error with the message to show: a folder that cannot be
     // made (kind Io), missing credentials (Authentication), a file that could
     // not be fetched after the user asked once more (Network or Certificate),
-    // or the user giving up a failed file (Cancelled, nothing to show).
+    // or the user giving up a failed file or stopping the download
+    // (Cancelled, nothing to show).
     Result<DownloadOutcome> downloadChecked(const std::filesystem::path& folder);
 
     // The window closes: the catalogue copy goes.

@@ -33,10 +33,11 @@ void Session::notify(const std::function<void(SessionObserver&)>& call) {
 
 // ---------------------------------------------------------------- history
 
-Status Session::connectHistory() {
+Status Session::connectHistory(const std::string& server) {
     if (!history_) {
         history_ = std::make_unique<history::HistoryStore>();
     }
+    server_ = server;
     const Status connected = history_->connectHistory(historyLocation());
     // Without its history the program still works; the store says why.
     supplier_ = connected ? history_->supplier() : engine::HistorySupplier{};
@@ -72,7 +73,7 @@ bool Session::historyConnected() const {
 }
 
 history::HistoryLocation Session::historyLocation() const {
-    return {home_, {}, history::kHistoryPassword};
+    return {home_, server_, history::kHistoryPassword};
 }
 
 history::HistoryStore* Session::connectedStore() const {

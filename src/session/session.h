@@ -61,7 +61,8 @@ class Session final {
 
     // --- the history (Data/QV.FDB of the home)
     // Connects at start; the predictions then look the runners up in it.
-    Status connectHistory();
+    // `server`: "host:path" of a shared history; empty: the home's file.
+    Status connectHistory(const std::string& server = {});
     // Disconnects at close; nothing happens when not connected.
     Status disconnectHistory();
     bool historyConnected() const;
@@ -168,6 +169,7 @@ class Session final {
     bool developerMode_ = false;
     bool htmlMode_ = false;
     bool progressShown_ = false;
+    std::string server_; // the history's server, empty for the home's file
     std::unique_ptr<history::HistoryStore> history_;
     engine::HistorySupplier supplier_;
     std::vector<SessionObserver*> observers_;

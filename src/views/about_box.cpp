@@ -47,6 +47,7 @@ QImage aboutPicture() {
     QFont title(QStringLiteral("IPAPGothic"));
     title.setPixelSize(46);
     title.setBold(true);
+    p.setFont(title);
     p.setPen(QColor(0x8B, 0x2E, 0x16));
     p.drawText(QRectF(0, 14, 410, 56), Qt::AlignCenter, QStringLiteral("Velmar"));
     p.setClipping(false);

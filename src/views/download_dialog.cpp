@@ -98,6 +98,9 @@ DownloadDialog::DownloadDialog(const OnlineSession& session, QWidget* parent)
     okButton_ = buttons.ok;
     cancelButton_ = buttons.cancel;
     okButton_->setEnabled(false);
+    // A fixed border: the user cannot resize it, and it takes the size its
+    // lines need whenever their texts change.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The data folder of the last download, by default the home's download folder.
     folderEdit_->setText(
@@ -119,6 +122,12 @@ DownloadDialog::DownloadDialog(const OnlineSession& session, QWidget* parent)
         fileLabel_->setText(qs(text));
         offerList_->repaint();
         letEventsRun();
+    };
+    cb.itemFetched = [this](size_t index) {
+        // A fetched archive leaves the list at once, not when the run ends.
+        QSignalBlocker block(offerList_);
+        delete offerList_->takeTopLevelItem(int(index));
+        offerList_->repaint();
     };
     cb.busy = [this](bool on) {
         running_ = on;
@@ -144,12 +153,12 @@ DownloadDialog::DownloadDialog(const OnlineSession& session, QWidget* parent)
 DownloadDialog::~DownloadDialog() = default;
 
 bool DownloadDialog::prepare(const QString& provider, const QString& userId,
-                             const QString& password) {
+                             const QString& password, QWidget* shownWindow) {
     download_->setDataFolder(pathOf(folderEdit_->text()));
     if (const Status prepared =
             download_->prepareDownload(utf8(provider), utf8(userId), utf8(password));
         !prepared) {
-        session_.message(this, qs(prepared.error().message));
+        session_.message(shownWindow ? shownWindow : this, qs(prepared.error().message));
         return false;
     }
     memberLabel_->setText(qs(download_->statusLine()));
@@ -200,6 +209,8 @@ void DownloadDialog::downloadChecked() {
         accept();
         return;
     }
+    // A stopped run fetches nothing any more.
+    fileLabel_->clear();
     if (!outcome && outcome.error().kind != ErrorKind::Cancelled)
         session_.message(this, qs(outcome.error().message));
     // Fetched items are gone from the list; the rest keep their ticks.

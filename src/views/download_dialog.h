@@ -25,8 +25,11 @@ class DownloadDialog : public QDialog {
     DownloadDialog(const OnlineSession& session, QWidget* parent = nullptr);
     ~DownloadDialog() override;
 
-    // Catalogue, sign-in check and list; false after telling the user why.
-    bool prepare(const QString& provider, const QString& userId, const QString& password);
+    // Catalogue, sign-in check and list; false after telling the user why,
+    // over `shownWindow` (the window on screen while this one is not yet)
+    // when given.
+    bool prepare(const QString& provider, const QString& userId, const QString& password,
+                 QWidget* shownWindow = nullptr);
 
     QLabel* memberLabel() const { return memberLabel_; }
     QLabel* listLabel() const { return listLabel_; }

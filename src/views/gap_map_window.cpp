@@ -81,13 +81,9 @@ GapMapWindow::GapMapWindow(widgets::Prompts& prompts, widgets::ExportFileChooser
     connect(grid_, &widgets::MarkupGrid::anchorClicked, this, &GapMapWindow::onAnchor);
     connect(bulkBetButton_, &QToolButton::clicked, this, &GapMapWindow::bulkBetFileCommand);
 
-    resize(bets::kGapMapWidth, 115);
-    const QRect screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->availableGeometry()
-                             : QRect(0, 0, 1024, 768);
-    const widgets::StoredPlace place = widgets::Settings().place(widgets::PlacedWindow::GapMap);
-    move(place.left.value_or((screen.width() - width()) / 2),
-         place.top.value_or((screen.height() - height()) / 2));
+    // The window's width and height rules are those of its frame.
+    frame_ = new widgets::FrameSize(this);
+    frame_->resize(QSize(bets::kGapMapWidth, 115));
 }
 
 bool GapMapWindow::loadGapMap(const std::filesystem::path& file, const data::RaceDay& day) {
@@ -106,7 +102,17 @@ bool GapMapWindow::loadGapMap(const std::filesystem::path& file, const data::Rac
         }
     }
     grid_->endUpdate();
-    resize(bets::kGapMapWidth, map_.windowHeight);
+    frame_->resize(QSize(bets::kGapMapWidth, map_.windowHeight));
+    if (!placed_) {
+        // Centred on the screen for the height it opens with, unless stored.
+        placed_ = true;
+        const QRect screen = QGuiApplication::primaryScreen()
+                                 ? QGuiApplication::primaryScreen()->geometry()
+                                 : QRect(0, 0, 1024, 768);
+        const widgets::StoredPlace place = widgets::Settings().place(widgets::PlacedWindow::GapMap);
+        move(place.left.value_or(screen.width() / 2 - frame_->frame().width() / 2),
+             place.top.value_or(screen.height() / 2 - frame_->frame().height() / 2));
+    }
     return true;
 }
 

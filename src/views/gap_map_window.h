@@ -6,6 +6,7 @@
 #include "bets/gap_map.h"
 #include "data/race_day.h"
 #include "widgets/export_file_chooser.h"
+#include "widgets/frame_size.h"
 #include "widgets/markup_grid.h"
 #include "widgets/prompts.h"
 
@@ -49,6 +50,8 @@ class GapMapWindow : public QWidget {
     widgets::MarkupGrid* grid_;
     QToolButton* bulkBetButton_;
     bets::GapMap map_;
+    widgets::FrameSize* frame_;
+    bool placed_ = false; // its position is decided with the first file's height
 };
 
 } // namespace velmar::views

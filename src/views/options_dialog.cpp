@@ -1,8 +1,11 @@
 #include "views/options_dialog.h"
 
+#include "history/history_store.h"
+#include "online/ca_file.h"
 #include "views/dialog_buttons.h"
 #include "views/online_session.h"
 #include "widgets/qt_text.h"
+#include "widgets/settings.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -20,6 +23,17 @@ using widgets::utf8;
 
 OptionsDialog::OptionsDialog(online::ProxySettings& proxy, QWidget* parent)
     : QDialog(parent), proxy_(proxy) {
+    build();
+}
+
+OptionsDialog::OptionsDialog(online::ProxySettings& proxy, const std::filesystem::path& home,
+                             widgets::Prompts& prompts, QWidget* parent)
+    : QDialog(parent), proxy_(proxy), home_(home), prompts_(&prompts) {
+    build();
+}
+
+void OptionsDialog::build() {
+    const online::ProxySettings& proxy = proxy_;
     setObjectName(QStringLiteral("optionsDialog"));
     setWindowTitle(QStringLiteral("プロキシサーバーの設定"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -53,6 +67,9 @@ OptionsDialog::OptionsDialog(online::ProxySettings& proxy, QWidget* parent)
     groupForm->addRow(QStringLiteral("ID："), userIdEdit_);
     groupForm->addRow(QStringLiteral("パスワード："), passwordEdit_);
     layout->addWidget(group);
+    if (prompts_) {
+        buildStoredSettings();
+    }
 
     const DialogButtons buttons = addOkCancelButtons(this, layout);
     okButton_ = buttons.ok;
@@ -60,10 +77,73 @@ OptionsDialog::OptionsDialog(online::ProxySettings& proxy, QWidget* parent)
     okButton_->setDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &OptionsDialog::storeProxy);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void OptionsDialog::buildStoredSettings() {
+    const widgets::Settings settings;
+    auto* group = new QGroupBox(QStringLiteral("履歴データベースと証明書"), this);
+    group->setObjectName(QStringLiteral("storedSettings"));
+    auto* form = new QFormLayout(group);
+    historyServerEdit_ = new QLineEdit(settings.historyServer(), group);
+    historyServerEdit_->setObjectName(QStringLiteral("historyServerEdit"));
+    historyServerEdit_->setPlaceholderText(
+        QStringLiteral("サーバー名:パス（空欄: このPCのQV.FDB）"));
+    form->addRow(QStringLiteral("履歴データベースのサーバー："), historyServerEdit_);
+    auto* caRow = new QHBoxLayout;
+    caFileEdit_ = new QLineEdit(settings.caFile(), group);
+    caFileEdit_->setObjectName(QStringLiteral("caFileEdit"));
+    caFileEdit_->setPlaceholderText(QStringLiteral("空欄: システムの証明書"));
+    auto* browse = new QPushButton(QStringLiteral("参照..."), group);
+    browse->setObjectName(QStringLiteral("caFileButton"));
+    caRow->addWidget(caFileEdit_, 1);
+    caRow->addWidget(browse);
+    form->addRow(QStringLiteral("CA証明書ファイル："), caRow);
+    auto* note =
+        new QLabel(QStringLiteral("履歴データベースの場所は次回の起動から使われます。"), group);
+    note->setWordWrap(true);
+    form->addRow(note);
+    qobject_cast<QBoxLayout*>(layout())->addWidget(group);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString chosen = prompts_->openFile(
+            this, QStringLiteral("CA証明書ファイルを選んでください"), caFileEdit_->text(),
+            QStringLiteral("証明書 (*.pem *.crt *.cer);;すべてのファイル (*)"));
+        if (!chosen.isEmpty()) {
+            caFileEdit_->setText(chosen);
+        }
+    });
+}
+
+bool OptionsDialog::storeSettings() {
+    const QString server = historyServerEdit_->text().trimmed();
+    const QString caFile = caFileEdit_->text().trimmed();
+    if (const Status ca = online::checkCaFile(widgets::pathOf(caFile)); !ca) {
+        prompts_->message(this, qs(ca.error().message));
+        return false;
+    }
+    if (!server.isEmpty()) {
+        history::HistoryStore store;
+        const Status connected = store.connectHistory(
+            history::HistoryLocation{home_, utf8(server), history::kHistoryPassword});
+        if (!connected) {
+            prompts_->message(this, QStringLiteral("履歴データベースのサーバーに接続できません: ") +
+                                        server + QStringLiteral("\r\n") +
+                                        qs(connected.error().message));
+            return false;
+        }
+        (void)store.disconnectHistory();
+    }
+    widgets::Settings settings;
+    settings.setHistoryServer(server);
+    settings.setCaFile(caFile);
+    settings.sync();
+    return true;
 }
 
 void OptionsDialog::storeProxy() {
+    if (prompts_ && !storeSettings()) {
+        return; // stays open for a correction
+    }
     proxy_.host = utf8(addressEdit_->text());
     proxy_.port = portEdit_->value();
     proxy_.user = utf8(userIdEdit_->text());

@@ -5,7 +5,6 @@
 #include "widgets/qt_text.h"
 #include "widgets/settings.h"
 
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -302,15 +301,16 @@ bool PaceMapWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void PaceMapWindow::closeEvent(QCloseEvent* event) {
+void PaceMapWindow::done(int result) {
     widgets::Settings settings;
     settings.setPlace(widgets::PlacedWindow::PaceMap, pos());
     settings.setPaceMapShowsPattern(patternSwitch_->isChecked());
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 void PaceMapWindow::printCommand() {
-    // The default printer, without a dialog.
+    // The default printer, without a dialog (the print dialog, offering a
+    // PDF file, when there is no printer at all).
     const widgets::ChosenPrinter chosen =
         prompts_.printer(this, widgets::PrinterChoice::DefaultPrinter);
     if (chosen.printer) {

@@ -93,8 +93,10 @@ class PaceMapWindow : public QDialog {
     QPushButton* closeButton() const { return closeButton_; }
     const std::vector<std::string>& occupied() const { return occupied_; }
 
+    // Every way out (閉じる, the window's close, Esc) ends here.
+    void done(int result) override;
+
   protected:
-    void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -47,6 +47,11 @@ SignInDialog::SignInDialog(OnlineSession& session, QWidget* parent)
     waitMessage_->setObjectName(QStringLiteral("waitMessage"));
     waitMessage_->setStyleSheet(QStringLiteral("color: red;"));
     waitMessage_->setVisible(false);
+    // Its line is kept while it is hidden: the fixed-size dialog has room for
+    // it and cuts nothing when it appears.
+    QSizePolicy keepsItsLine = waitMessage_->sizePolicy();
+    keepsItsLine.setRetainSizeWhenHidden(true);
+    waitMessage_->setSizePolicy(keepsItsLine);
     layout->addWidget(waitMessage_);
 
     auto* hint = new QLabel(
@@ -125,8 +130,8 @@ void SignInDialog::signIn() {
     }
 
     DownloadDialog download(session_, parentWidget());
-    bool prepared =
-        download.prepare(providerList_->currentText(), userIdEdit_->text(), passwordEdit_->text());
+    bool prepared = download.prepare(providerList_->currentText(), userIdEdit_->text(),
+                                     passwordEdit_->text(), this);
     QApplication::restoreOverrideCursor();
     if (!prepared) {
         waitMessage_->setVisible(false);

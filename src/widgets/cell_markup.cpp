@@ -1,5 +1,7 @@
 #include "widgets/cell_markup.h"
 
+#include <algorithm>
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -235,12 +237,14 @@ CellMarkup parseMarkup(const QString& text) {
 }
 
 std::vector<PlacedRun> layoutMarkup(const CellMarkup& markup, const QRectF& area, const QFont& font,
-                                    Qt::Alignment defaultAlign) {
+                                    Qt::Alignment defaultAlign, int blockLines) {
     std::vector<PlacedRun> placed;
     const QFontMetricsF metrics(font);
     const qreal lineHeight = metrics.height();
     const qreal blockHeight = lineHeight * qreal(markup.lines.size());
-    qreal y = area.top() + (area.height() - blockHeight) / 2.0;
+    const qreal sharedHeight =
+        lineHeight * qreal(std::max<qsizetype>(blockLines, qsizetype(markup.lines.size())));
+    qreal y = area.top() + (area.height() - sharedHeight) / 2.0;
     if (defaultAlign & Qt::AlignTop) {
         y = area.top();
     } else if (defaultAlign & Qt::AlignBottom) {

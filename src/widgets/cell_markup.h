@@ -48,8 +48,11 @@ struct PlacedRun {
 
 // Places the lines of `markup` inside `area`: lines stacked and centred
 // vertically as a block, each aligned by its paragraph or by `defaultAlign`.
+// A block of `blockLines` lines (when more than the markup has) is centred
+// instead, with the markup's lines at its top: cells of one row then share
+// their line positions whatever their own line counts.
 std::vector<PlacedRun> layoutMarkup(const CellMarkup& markup, const QRectF& area, const QFont& font,
-                                    Qt::Alignment defaultAlign);
+                                    Qt::Alignment defaultAlign, int blockLines = 0);
 
 // Draws placed runs; runs without a colour of their own use `fontColor`.
 void paintMarkup(QPainter* painter, const std::vector<PlacedRun>& runs, const QFont& font,

@@ -264,9 +264,7 @@ void MarkupGrid::paintCell(QPainter* painter, const QRect& rect, int row, int co
     painter->setClipRect(rect);
     const CellStyle style = cellStyle(row, col);
     painter->fillRect(rect, style.background);
-    const auto runs =
-        layoutMarkup(cellMarkup(row, col), textArea(rect), font(), cellAlignment(row, col));
-    paintMarkup(painter, runs, font(), style.font);
+    paintMarkup(painter, cellRuns(row, col, rect), font(), style.font);
     const CellBorder border = cellBorder(row, col);
     if (border.width > 0) {
         const QColor color = border.color.isValid() ? border.color : QColor(Qt::black);
@@ -330,8 +328,16 @@ QString MarkupGrid::anchorAt(int row, int col, const QRect& rect, const QPoint& 
     if (!markup.hasAnchors()) {
         return {};
     }
-    const auto runs = layoutMarkup(markup, textArea(rect), font(), cellAlignment(row, col));
-    return velmar::widgets::anchorAt(runs, QPointF(pos));
+    return velmar::widgets::anchorAt(cellRuns(row, col, rect), QPointF(pos));
+}
+
+std::vector<PlacedRun> MarkupGrid::cellRuns(int row, int col, const QRect& rect) const {
+    int rowLines = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        rowLines = std::max(rowLines, int(cellMarkup(row, c).lines.size()));
+    }
+    return layoutMarkup(cellMarkup(row, col), textArea(rect), font(), cellAlignment(row, col),
+                        rowLines);
 }
 
 QRect MarkupGrid::cellRect(int row, int col) const {

@@ -91,6 +91,10 @@ class MarkupGrid : public QTableView {
     // Painting onto any device (screen, image, printer), cell by cell.
     void paintCell(QPainter* painter, const QRect& rect, int row, int col) const;
     void paintHeaderCell(QPainter* painter, const QRect& rect, int col) const;
+    // The runs of a cell laid out in `rect`: vertically centred cells of one
+    // row share their line positions, so a value on the second line of a
+    // two-line cell sits beside the second line of a three-line one.
+    std::vector<PlacedRun> cellRuns(int row, int col, const QRect& rect) const;
     // Anchor value at a point given in cell coordinates of `rect`.
     QString anchorAt(int row, int col, const QRect& rect, const QPoint& pos) const;
     QRect cellRect(int row, int col) const; // viewport coordinates

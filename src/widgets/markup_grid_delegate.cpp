@@ -44,7 +44,16 @@ QWidget* MarkupGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     const int row = index.row();
     const int col = index.column();
     auto* self = const_cast<MarkupGridDelegate*>(this);
-    combo->onCloseUp = [self, row, col] { emit self->comboClosedUp(row, col); };
+    combo->onCloseUp = [self, combo, row, col] {
+        emit self->comboClosedUp(row, col);
+        // A list closed without a choice takes the drop-down with it; after a
+        // choice `activated` follows the close-up and has closed it already.
+        QTimer::singleShot(0, combo, [self, combo] {
+            if (self->editor_ == combo) {
+                self->closeActiveEditor();
+            }
+        });
+    };
     QObject::connect(combo, &QComboBox::activated, combo, [self, combo, row, col](int i) {
         // The drop-down closes before the owner reacts to the change.
         self->editor_ = nullptr;

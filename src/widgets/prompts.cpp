@@ -76,10 +76,12 @@ QString DialogPrompts::folder(QWidget* parent, const QString& caption, const QSt
 ChosenPrinter DialogPrompts::printer(QWidget* parent, PrinterChoice choice) {
     ChosenPrinter chosen;
     chosen.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (choice == PrinterChoice::DefaultPrinter) {
+    const bool noPrinter =
+        QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty();
+    if (choice == PrinterChoice::DefaultPrinter && !noPrinter) {
         return chosen;
     }
-    if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
+    if (noPrinter) {
         // No printer at all: the dialog still offers a PDF file.
         chosen.printer->setOutputFormat(QPrinter::PdfFormat);
     }

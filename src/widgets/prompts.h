@@ -25,7 +25,8 @@ enum class MessageIcon { Information, Warning };
 enum class OverwriteQuestion { ByDialog, ByCaller };
 
 // How a print finds its printer: through the print dialog (which offers a
-// PDF file when there is no printer), or the default printer without asking.
+// PDF file when there is no printer), or the default printer without asking
+// (the dialog all the same when there is no printer, rather than nothing).
 enum class PrinterChoice { Dialog, DefaultPrinter };
 
 struct ChosenPrinter {

@@ -121,6 +121,18 @@ QString Settings::caFile() const {
     return settings_.value(kData + QStringLiteral("CAFile")).toString();
 }
 
+void Settings::setCaFile(const QString& file) {
+    settings_.setValue(kData + QStringLiteral("CAFile"), file);
+}
+
+QString Settings::historyServer() const {
+    return settings_.value(kData + QStringLiteral("HistoryServer")).toString();
+}
+
+void Settings::setHistoryServer(const QString& location) {
+    settings_.setValue(kData + QStringLiteral("HistoryServer"), location);
+}
+
 StoredSignIn Settings::signIn() const {
     return {intValue(settings_, kData + QStringLiteral("Provider")).value_or(-1),
             settings_.value(kData + QStringLiteral("UserID")).toString(),

@@ -70,6 +70,11 @@ class Settings final {
     // and the CA file its HTTPS peer is checked against (empty: the system's).
     std::optional<QString> catalogueUrl() const;
     QString caFile() const;
+    void setCaFile(const QString& file);
+    // The history database on a Firebird server, "host:path" (empty: the
+    // file of this PC's Velmar home).
+    QString historyServer() const;
+    void setHistoryServer(const QString& location);
 
     StoredSignIn signIn() const;
     void setSignIn(const StoredSignIn& signIn);

@@ -4,9 +4,8 @@
 // messages, questions and dialogs go to recording prompts.
 
 #include "app/main_window.h"
+#include "support/generated_day.h"
 #include "support/recording_prompts.h"
-#include "tools/day_builder.h"
-#include "tools/day_files.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
 #include "views/gap_map_window.h"
@@ -33,30 +32,21 @@ using widgets::qs;
 // A generated day written into `home` (race card, odds and standard data).
 inline void writeDay(const std::filesystem::path& home, const std::string& date, int races,
                      int runners = 0, std::uint64_t seed = 7) {
-    tools::GenOptions options;
-    options.date = date;
-    options.races = races;
-    options.runners = runners;
-    options.seed = seed;
-    const tools::GeneratedDay day = tools::generateRaceDay(options);
-    QVERIFY(tools::writeDayFiles(home, day, tools::Generation::Vd2).ok());
-    QVERIFY(tools::writeStandardData(home / "Data", day, seed).ok());
+    testing::writeGeneratedDay(home,
+                               {.date = date, .races = races, .runners = runners, .seed = seed});
 }
 
-// The race-card archive and its odds companion of a generated day, in `dir`.
+// The race-card archive and its odds companion of a generated day, in `dir`;
+// the race card's is returned.
 inline std::filesystem::path writeArchives(const std::filesystem::path& dir,
                                            const std::string& date, int races,
                                            std::uint64_t seed = 9) {
-    tools::GenOptions options;
-    options.date = date;
-    options.races = races;
-    options.seed = seed;
-    const tools::GeneratedDay day = tools::generateRaceDay(options);
-    auto written = tools::writeDayArchives(dir, day, tools::Generation::Vd2);
-    if (!written || written->empty()) {
-        return {};
-    }
-    return written->front();
+    return testing::writeGeneratedDay(dir, {.date = date,
+                                            .races = races,
+                                            .seed = seed,
+                                            .asArchives = true,
+                                            .standardData = false})
+        .archives.front();
 }
 
 using velmar::testing::RecordingPrompts;

@@ -3,7 +3,9 @@
 // bet-detail windows, and the roads into the import.
 
 #include "app_fixture.h"
+#include "support/text_fits.h"
 
+#include "app/application.h"
 #include "app/window_geometry.h"
 #include "bets/bet_text.h"
 #include "data/horse_line.h"
@@ -60,9 +62,7 @@ void clickHeader(app::MainWindow& w, int col) {
 QPoint anchorPoint(app::MainWindow& w, int row) {
     widgets::MarkupGrid* g = w.grid();
     const QRect cell = g->cellRect(row, 2);
-    const auto runs =
-        widgets::layoutMarkup(g->cellMarkup(row, 2), QRectF(cell).adjusted(2, 0, -2, 0), g->font(),
-                              g->cellAlignment(row, 2));
+    const auto runs = g->cellRuns(row, 2, cell);
     for (const auto& r : runs) {
         if (!r.href.isEmpty()) {
             return r.rect.center().toPoint();
@@ -98,6 +98,11 @@ class MainWindowTest : public QObject {
     void developerSwitch_data();
     void developerSwitch();
     void commandsCaptionsAndShortcuts();
+    void everyShortcutWorksFromTheKeyboard_data();
+    void captionsStayAsTheWindowsSetThem();
+    void betPanelAndTitlesReadWhole_data();
+    void betPanelAndTitlesReadWhole();
+    void everyShortcutWorksFromTheKeyboard();
 
     void emptyProgramCommands();
     void navigationAndBeeps();
@@ -208,7 +213,7 @@ void MainWindowTest::startsFromStoredSettings() {
         settings.endGroup();
     }
     auto w = makeWindow(home_, prompts_);
-    QCOMPARE(w->size(), size);
+    QCOMPARE(w->frameSize(), size);
     if (centred) {
         QCOMPARE(w->pos(), QPoint(screenSize().width() / 2 - size.width() / 2,
                                   screenSize().height() / 2 - size.height() / 2));
@@ -223,8 +228,13 @@ void MainWindowTest::startsFromStoredSettings() {
     QCOMPARE(w->grid()->editingEnabled(), flags[2]);
     QCOMPARE(w->action(app::Command::UserOddsMode)->isChecked(), flags[2]);
     QCOMPARE(toolButton(*w, 6)->isChecked(), flags[2]);
-    QCOMPARE(w->minimumWidth(), 503);
-    QCOMPARE(w->maximumWidth(), 1191);
+    // Sizes and limits are the frame's, once the window is framed.
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const int frameWidth = w->frameSize().width() - w->width();
+    QVERIFY(frameWidth > 0);
+    QCOMPARE(w->frameSize(), size);
+    QCOMPARE(w->minimumWidth() + frameWidth, 503);
+    QCOMPARE(w->maximumWidth() + frameWidth, 1191);
     QVERIFY(prompts_.messages.isEmpty());
 }
 
@@ -233,7 +243,8 @@ void MainWindowTest::writesSettingsAtClose() {
     w->show();
     w->action(app::Command::AutoResize)->trigger(); // on by default
     w->action(app::Command::ThreePastRaces)->trigger();
-    w->resize(900, 555);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->resize(QSize(900, 555) - (w->frameSize() - w->size())); // a 900 x 555 frame
     w->move(33, 44);
     detailWindow(*w)->move(111, 122);
     betDetailWindow(*w)->move(211, 222);
@@ -254,7 +265,7 @@ void MainWindowTest::writesSettingsAtClose() {
 
     // The next start reads them back.
     auto again = makeWindow(home_, prompts_);
-    QCOMPARE(again->size(), QSize(900, 555));
+    QCOMPARE(again->frameSize(), QSize(900, 555));
     QCOMPARE(again->session().showThreeRaces(), true);
     QCOMPARE(again->session().autoResize(), false);
     QCOMPARE(detailWindow(*again)->pos(), QPoint(111, 122));
@@ -290,6 +301,139 @@ void MainWindowTest::developerSwitch() {
     QCOMPARE(outputs[bulk - 1]->isVisible(), shown);
     QCOMPARE(w->action(app::Command::Newsletter, app::Menu::Output)->isVisible(), false);
     QCOMPARE(w->action(app::Command::Newsletter, app::Menu::Tools)->isVisible(), false);
+}
+
+// Each key pressed on the window reaches its command, whether its menu item
+// is shown or hidden (Qt switches off the shortcut of a hidden action), and
+// in developer mode the shown bulk-file item takes Ctrl+K without a clash.
+void MainWindowTest::everyShortcutWorksFromTheKeyboard_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("developerMode");
+    using C = app::Command;
+    const struct {
+        const char* keys;
+        C command;
+    } rows[] = {
+        {"Ctrl+D", C::Download},     {"Ctrl+O", C::OpenArchive}, {"Ctrl+S", C::SelectRace},
+        {"Ctrl+B", C::PreviousRace}, {"Ctrl+N", C::NextRace},    {"Ctrl+M", C::PaceMap},
+        {"Ctrl+R", C::UserOddsMode}, {"Ctrl+P", C::Print},       {"Ctrl+G", C::BetFile},
+        {"Ctrl+I", C::IndexFile},    {"Ctrl+K", C::BulkFile},    {"Ctrl+H", C::Newsletter},
+        {"Ctrl+T", C::Options},      {"Ctrl+W", C::BetDetails},  {"F1", C::Help},
+        {"Ctrl+V", C::CsvFile},
+    };
+    for (const auto& row : rows) {
+        for (const bool developer : {false, true}) {
+            QTest::addRow("%s%s", row.keys, developer ? ", developer mode" : "")
+                << QString::fromLatin1(row.keys) << int(row.command) << developer;
+        }
+    }
+}
+
+void MainWindowTest::everyShortcutWorksFromTheKeyboard() {
+    QFETCH(QString, keys);
+    QFETCH(int, command);
+    QFETCH(bool, developerMode);
+    const QString ini = QDir(homeDir_->path()).filePath("velmar.ini");
+    if (developerMode) {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Option]\nDeveloperMode=1\n");
+    }
+    auto w = makeWindow(home_, prompts_, ini);
+    QCOMPARE(w->session().developerMode(), developerMode);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QAction* target = w->action(app::Command(command));
+    QVERIFY(target);
+    // Only the command itself is watched: what it does is tested elsewhere.
+    target->disconnect(target, &QAction::triggered, nullptr, nullptr);
+    QSignalSpy triggered(target, &QAction::triggered);
+    const QKeySequence sequence(keys);
+    QTest::keySequence(w.get(), sequence);
+    QCOMPARE(triggered.count(), 1);
+}
+
+// The window system appends the application's display name to every
+// caption once one is set; the program sets none, so the main window's
+// caption is "Velmar" and no other window carries it.
+void MainWindowTest::captionsStayAsTheWindowsSetThem() {
+    app::setUpApplication(*qApp);
+    const QString name = QCoreApplication::applicationName();
+    QCOMPARE(name, QStringLiteral("Velmar"));
+    // Without a display name of its own the application's follows its name.
+    QCoreApplication::setApplicationName(QStringLiteral("renamed"));
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(displayName, QStringLiteral("renamed"));
+    auto w = makeWindow(home_, prompts_);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Velmar"));
+}
+
+// Every race of a day shows its bet panel and titles whole: no label cut
+// (font metrics against the label), no line over another, every line inside
+// its group's frame, and title 1 ending in the post time however long the
+// race name.
+void MainWindowTest::betPanelAndTitlesReadWhole_data() {
+    QTest::addColumn<QString>("archive"); // empty: a generated day
+    QTest::addColumn<int>("runners");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("sample day") << QStringLiteral("samples/hz261213.lzh") << 0 << 0;
+    for (const int seed : {3, 11, 29}) {
+        QTest::addRow("18 runners, seed %d", seed) << QString() << 18 << seed;
+    }
+}
+
+void MainWindowTest::betPanelAndTitlesReadWhole() {
+    QFETCH(QString, archive);
+    QFETCH(int, runners);
+    QFETCH(int, seed);
+    if (archive.isEmpty()) {
+        writeDay(home_, "20261213", 12, runners, std::uint64_t(seed));
+    }
+    auto w = makeWindow(home_, prompts_);
+    w->show();
+    if (!archive.isEmpty()) {
+        const char* source = std::getenv("VELMAR_SOURCE_DIR");
+        QVERIFY(source);
+        w->importArchive(QDir(QString::fromUtf8(source)).filePath(archive));
+    }
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto* panel = w->findChild<QWidget*>(QStringLiteral("topPanel"));
+    QVERIFY(panel);
+    auto* title1 = panel->findChild<QLabel*>(QStringLiteral("title1Label"));
+    QVERIFY(title1);
+    for (int k = 0; k < w->session().day().raceCount; ++k) {
+        w->predictRace(k);
+        const engine::Prediction& p = *w->session().prediction();
+        const QString race = QStringLiteral("race %1: ").arg(k);
+        QCOMPARE(velmar::testing::cutLabels(*panel), QStringList{});
+        const QString full = qs(p.titleText1);
+        QVERIFY2(title1->text().endsWith(full.mid(full.lastIndexOf(QStringLiteral("  発走")))),
+                 qPrintable(race + title1->text()));
+        QCOMPARE(title1->text() == full, title1->toolTip().isEmpty());
+        QList<QLabel*> lines;
+        for (int i = 0; i < 15; ++i) {
+            auto* l = panel->findChild<QLabel*>(QStringLiteral("betLabel%1").arg(i));
+            if (l->isVisibleTo(panel)) {
+                lines << l;
+                auto* frame = panel->findChild<QWidget*>(QStringLiteral("betFrame%1").arg(i / 5));
+                QVERIFY2(frame->isVisibleTo(panel) && frame->y() <= l->y() &&
+                             l->geometry().bottom() <= frame->geometry().bottom(),
+                         qPrintable(race + l->text()));
+            }
+        }
+        for (int a = 0; a < lines.size(); ++a) {
+            for (int b = a + 1; b < lines.size(); ++b) {
+                QVERIFY2(!lines[a]->geometry().intersects(lines[b]->geometry()),
+                         qPrintable(race + lines[a]->text() + " / " + lines[b]->text()));
+            }
+        }
+        // The grid starts under the panel, whatever its height.
+        QTRY_VERIFY(w->grid()->mapTo(w.get(), QPoint(0, 0)).y() >=
+                    panel->mapTo(w.get(), QPoint(0, panel->height())).y());
+    }
 }
 
 void MainWindowTest::commandsCaptionsAndShortcuts() {
@@ -531,8 +675,11 @@ void MainWindowTest::displayModeAndAutoResize() {
     auto w = makeWindow(home_, prompts_);
     w->show();
     QTRY_COMPARE(w->session().currentRace(), 0);
-    // Auto-resize on (default): two races shown, 12 rows + header.
-    QCOMPARE(w->size(), QSize(947, 13 * 41 + 150));
+    // Auto-resize on (default): two races shown, 12 rows + header; the rule
+    // sizes the frame, not the inside.
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->frameSize() != w->size());
+    QCOMPARE(w->frameSize(), QSize(947, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 0);
     QMenu* popGrid = w->menu(app::Menu::Grid);
     emit popGrid->aboutToShow();
@@ -540,14 +687,14 @@ void MainWindowTest::displayModeAndAutoResize() {
     QVERIFY(!w->action(app::Command::ThreePastRaces)->isChecked());
     QVERIFY(w->action(app::Command::AutoResize)->isChecked());
     w->action(app::Command::ThreePastRaces)->trigger();
-    QCOMPARE(w->size(), QSize(1175, 13 * 41 + 150));
+    QCOMPARE(w->frameSize(), QSize(1175, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 228);
     // Auto-resize off: switching back keeps the window and column 3.
     w->action(app::Command::AutoResize)->trigger();
     QVERIFY(!w->session().autoResize());
     w->action(app::Command::TwoPastRaces)->trigger();
     QVERIFY(!w->session().showThreeRaces());
-    QCOMPARE(w->size(), QSize(1175, 13 * 41 + 150));
+    QCOMPARE(w->frameSize(), QSize(1175, 13 * 41 + 150));
     QCOMPARE(w->grid()->columnWidth(3), 228);
     emit popGrid->aboutToShow();
     QVERIFY(w->action(app::Command::TwoPastRaces)->isChecked());

@@ -15,7 +15,11 @@
 #include "views/pace_map_window.h"
 #include "views/progress_dialog.h"
 
+#include <QGuiApplication>
+#include <QPageLayout>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -70,6 +74,8 @@ class OutputCommandsTest : public QObject {
     void paceMapColours_data();
     void paceMapColours();
     void paceMapNudgeAndWindow();
+    void paceMapClosingStoresSettings_data();
+    void paceMapClosingStoresSettings();
     void aboutBoxShapeAndFade();
     void gapMapCreatedShownAndExported();
     void bulkFileOnlyInDeveloperMode();
@@ -287,6 +293,57 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     }
     // The grid's cells as text: the horse names of the race.
     QVERIFY(all.contains(squeezed(qs(pred.runners[0].horseName))));
+
+    // Where the words stand on the first page (points): the title at the
+    // left margin below the header area, in a larger font than the grid's.
+    QProcess bbox;
+    bbox.start(pdftotext, {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                           QStringLiteral("-")});
+    QVERIFY(bbox.waitForFinished(60000));
+    const QString boxes = QString::fromUtf8(bbox.readAllStandardOutput());
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<QPair<QRectF, QString>> words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        words.append({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      m.captured(5)});
+    }
+    QVERIFY(!words.isEmpty());
+    auto heightOf = [&words](const QString& text) {
+        for (const auto& [box, t] : words) {
+            if (t == text) {
+                return box.height();
+            }
+        }
+        return -1.0;
+    };
+    // The page starts with the title's first word.
+    const QString firstTitleWord = words.first().second;
+    QVERIFY2(qs(pred.titleText1).startsWith(firstTitleWord), qPrintable(firstTitleWord));
+    const double titleHeight = heightOf(firstTitleWord);
+    const double gridHeight = heightOf(QStringLiteral("枠"));
+    QVERIFY2(titleHeight > 0 && gridHeight > 0, qPrintable(firstTitleWord));
+    QVERIFY2(qAbs(titleHeight / gridHeight - 15.0 / 12.0) < 0.05,
+             qPrintable(QStringLiteral("%1 / %2").arg(titleHeight).arg(gridHeight)));
+    int gridWidth = 0;
+    for (int c = 0; c < w->grid()->columnCount(); ++c) {
+        gridWidth += w->grid()->isColumnHidden(c) ? 0 : w->grid()->columnWidth(c);
+    }
+    const QRectF paper =
+        RecordingPrompts::pdfPrinter(pdf)()->pageLayout().paintRect(QPageLayout::Point);
+    const double scale = std::min(72.0 / 96.0, paper.width() / (gridWidth + 100));
+    double left = 1e9;
+    double top = 1e9;
+    for (const auto& [box, t] : words) {
+        left = std::min(left, box.left());
+        top = std::min(top, box.top());
+    }
+    QVERIFY2(qAbs(left - (paper.left() + 50 * scale)) < 2.0, qPrintable(QString::number(left)));
+    QVERIFY2(top - paper.top() >= 80 * scale && top - paper.top() < 80 * scale + 6,
+             qPrintable(QString::number(top)));
 }
 
 void OutputCommandsTest::printTitleLines_data() {
@@ -415,17 +472,71 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     w->predictRace(1);
     QCOMPARE(map->nameLabel(0)->text(),
              qs(" 1 " + w->session().prediction()->runners[0].horseName));
-    // A right click on the chart toggles the pattern display; closing stores it.
+}
+
+// Every way of closing the pace map stores its place and the pattern switch
+// (toggled by a right click on the chart), and the next one opens with them.
+void OutputCommandsTest::paceMapClosingStoresSettings_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("閉じる button") << "button";
+    QTest::newRow("window close") << "close";
+}
+
+void OutputCommandsTest::paceMapClosingStoresSettings() {
+    QFETCH(QString, how);
+    writeDay(home_, "20261213", 1, 9);
+    auto w = makeWindow(home_, prompts_);
+    new app::OutputCommands(*w);
+    w->show();
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    w->action(app::Command::PaceMap)->trigger();
+    QPointer<views::PaceMapWindow> map = paceMap(*w);
+    QVERIFY(map);
+    QVERIFY(QTest::qWaitForWindowExposed(map));
+    map->move(123, 77);
     QVERIFY(!map->patternSwitch()->isChecked());
     QTest::mouseClick(map->chart(), Qt::RightButton);
     QVERIFY(map->patternSwitch()->isChecked());
-    map->close();
+    if (how == "esc") {
+        QTest::keyClick(map, Qt::Key_Escape);
+    } else if (how == "button") {
+        map->closeButton()->click();
+    } else {
+        map->close();
+    }
+    QTRY_VERIFY(!map);
     QTRY_VERIFY(paceMap(*w) == nullptr);
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("qv"));
+    QCOMPARE(s.value("frmGraph/Left").toInt(), 123);
+    QCOMPARE(s.value("frmGraph/Top").toInt(), 77);
     QCOMPARE(s.value("frmGraph/ShowPattern").toBool(), true);
+
+    w->action(app::Command::PaceMap)->trigger();
+    QVERIFY(paceMap(*w));
+    QCOMPARE(paceMap(*w)->pos(), QPoint(123, 77));
+    QVERIFY(paceMap(*w)->patternSwitch()->isChecked());
 }
 
 void OutputCommandsTest::aboutBoxShapeAndFade() {
+    // The product name is drawn large: its ink (the name's colour, above
+    // the notice lines) spans most of its 56-pixel band.
+    {
+        const QImage picture = views::aboutPicture().convertToFormat(QImage::Format_RGB32);
+        int top = -1;
+        int bottom = -1;
+        for (int y = 10; y < 92; ++y) { // below the card's outline
+            for (int x = 20; x < 390; ++x) {
+                if (picture.pixel(x, y) == qRgb(0x8B, 0x2E, 0x16)) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY(top >= 14);
+        QVERIFY2(bottom - top + 1 >= 30, qPrintable(QString::number(bottom - top + 1)));
+    }
     auto* about = new views::AboutBox(views::AboutBox::Use::About);
     QPointer<views::AboutBox> guard(about);
     QCOMPARE(about->size(), QSize(410, 180));
@@ -490,7 +601,13 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     const std::vector<std::string> lines = crlfLines(fileBytes(gapFile));
     QVERIFY2(!lines.empty(), "the generated day has gap horses");
     QCOMPARE(map->grid()->rowCount(), int(lines.size()));
-    QCOMPARE(map->height(), 18 * int(lines.size()) + 115);
+    // The size rule is the frame's, and the window opens centred for it.
+    const QSize frame(456, 18 * int(lines.size()) + 115);
+    QCOMPARE(map->frameSize(), frame);
+    QVERIFY(map->frameSize() != map->size()); // the platform draws a frame
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QCOMPARE(map->pos(), QPoint(screen.width() / 2 - frame.width() / 2,
+                                screen.height() / 2 - frame.height() / 2));
     // The second command shows the file without asking again.
     prompts_.questions.clear();
     toolButton(*w, 8)->click();

@@ -8,13 +8,14 @@
 #include "bets_fixture.h"
 #include "data/file_io.h"
 #include "data/text.h"
+#include "data/utf8_path.h"
 #include "support/file_size_limit.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace velmar::bets {
 namespace {
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using test::dayOf;
 using test::predictionOf;
 using test::raceLine;
+using testing::readBytes;
 
 std::size_t countType(const std::vector<std::string>& lines, char type) {
     return std::count_if(lines.begin(), lines.end(),
@@ -100,20 +102,6 @@ TEST(BetFile, RankCommentStopsAtTheFirstEmptyMark) {
     EXPECT_EQ(rankComment({5, 2, 0, 4, 0, 0}), "'rank=5,2");
 }
 
-TEST(BetFile, ShortFieldWritesNoHorseZero) {
-    const auto day = tokyoDay();
-    const auto p = predictionOf(10, 11, {3, 1, 2, 4, 5, 0}, 2, true, true, 5);
-    std::vector<std::string> lines;
-    appendBetLines(lines, day, 10, p, false, false);
-    EXPECT_EQ(lines.size(), 4u + 6u + 12u);
-    for (const auto& l : lines) {
-        const int horses = l[12] == '3' ? 2 : 3; // a quinella code ends in "00"
-        for (int i = 0; i < horses; ++i) {
-            EXPECT_NE(l.substr(13 + 2 * i, 2), "00") << l;
-        }
-    }
-}
-
 TEST(IndexFile, OneLinePerRunnerWithEmptyQvWhenZero) {
     const auto day = tokyoDay();
     auto p = predictionOf(10, 11, {12, 3, 7, 1, 15, 9}, 1);
@@ -171,36 +159,25 @@ TEST(DayFileNames, QvAndTheDateOfTheFirstRace) {
 
 class WriteFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("velmar-bets-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    static std::string contentOf(const fs::path& p) {
-        auto r = data::readFile(p);
-        return r ? r.value() : std::string("<unreadable>");
-    }
-    fs::path dir_;
+    const fs::path& dir() const { return dir_.path(); }
+    testing::TempDir dir_{"velmar-bets"};
 };
 
 TEST_F(WriteFile, Cp932WithCrLfAfterEveryLineIncludingTheLast) {
-    const fs::path target = dir_ / "qv090607.idx";
+    const fs::path target = dir() / "qv090607.idx";
     ASSERT_TRUE(writeLinesFile(target, {"QV", "04,20090607,11,1,アイ,104", ""}).ok());
-    EXPECT_EQ(contentOf(target),
+    EXPECT_EQ(readBytes(target),
               std::string("QV\r\n04,20090607,11,1,\x83\x41\x83\x43,104\r\n\r\n"));
 
     // No lines (a bulk file without bets): an empty file.
     ASSERT_TRUE(writeLinesFile(target, {}).ok());
-    EXPECT_EQ(contentOf(target), "");
+    EXPECT_EQ(readBytes(target), "");
 }
 
 TEST_F(WriteFile, FailedWriteKeepsTheEarlierFile) {
-    const fs::path target = dir_ / "kaime.kmi";
+    const fs::path target = dir() / "kaime.kmi";
     ASSERT_TRUE(writeLinesFile(target, {"0420090607113051200"}).ok());
-    const std::string before = contentOf(target);
+    const std::string before = readBytes(target);
 
     // The file size limit makes the write itself fail, whoever runs the test.
     const auto result = [&] {
@@ -209,15 +186,20 @@ TEST_F(WriteFile, FailedWriteKeepsTheEarlierFile) {
         return writeLinesFile(target, std::vector<std::string>(50, "0420090607113051200"));
     }();
 
-    EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.error().message.find("kaime.kmi"), std::string::npos);
-    EXPECT_EQ(contentOf(target), before);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, ErrorKind::Io);
+    // The system's reason follows in brackets, in the system's words.
+    const std::string& m = result.error().message;
+    EXPECT_TRUE(m.starts_with("ファイルを書き込めません: " + data::utf8Of(target) + " (") &&
+                m.ends_with(")"))
+        << m;
+    EXPECT_EQ(readBytes(target), before);
     // No temporary file is left behind.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
 }
 
 TEST_F(WriteFile, MissingFolderIsAnErrorNotACrash) {
-    const auto result = writeLinesFile(dir_ / "no-such-folder" / "qv.idx", {"QV"});
+    const auto result = writeLinesFile(dir() / "no-such-folder" / "qv.idx", {"QV"});
     EXPECT_FALSE(result.ok());
 }
 

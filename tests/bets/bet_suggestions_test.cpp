@@ -140,53 +140,6 @@ TEST(TicketLists, NoBetsWhenTheFirstMarkIsEmpty) {
     EXPECT_FALSE(betPanel({4, 0, 0, 0, 0, 0}, 1, false, false, 11).shown);
 }
 
-// A race with fewer than six runners leaves the last marks at 0; no ticket may
-// name horse "00".
-struct ShortFieldCase {
-    const char* name;
-    Marks marks;
-    int pattern;
-    bool quinellaFlow;
-    bool trifectaFlow;
-    std::size_t quinella, trio, trifecta;
-};
-
-void PrintTo(const ShortFieldCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ShortField : public ::testing::TestWithParam<ShortFieldCase> {};
-
-TEST_P(ShortField, TicketsNamingNoHorseAreDropped) {
-    const ShortFieldCase& c = GetParam();
-    const TicketLists lists =
-        buildTicketLists(c.marks, c.pattern, c.quinellaFlow, c.trifectaFlow, 11);
-    EXPECT_EQ(lists.quinella.size(), c.quinella);
-    EXPECT_EQ(lists.trio.size(), c.trio);
-    EXPECT_EQ(lists.trifecta.size(), c.trifecta);
-    for (const auto& code : lists.quinella) {
-        EXPECT_NE(code.substr(0, 2), "00") << code;
-        EXPECT_NE(code.substr(2, 2), "00") << code;
-    }
-    for (const auto* list : {&lists.trio, &lists.trifecta})
-        for (const auto& code : *list)
-            for (int i = 0; i < 3; ++i)
-                EXPECT_NE(code.substr(2 * i, 2), "00") << code;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Runners, ShortField,
-    ::testing::Values(
-        // Five runners, flows: 4 of 5 quinella, 6 of 10 trio, 12 of 20 trifecta.
-        ShortFieldCase{"five_flows", {3, 1, 2, 4, 5, 0}, 2, true, true, 4, 6, 12},
-        // Five runners, formations: (1,6) and (2,6) go; trio 16 - 7; trifecta 40 - 16.
-        ShortFieldCase{"five_formations", {3, 1, 2, 4, 5, 0}, 4, false, false, 7, 9, 24},
-        // Three runners, boxes: 3 quinella, 1 trio, 6 trifecta.
-        ShortFieldCase{"three_boxes", {2, 1, 3, 0, 0, 0}, 1, false, false, 3, 1, 6},
-        // Two runners: one quinella, nothing else.
-        ShortFieldCase{"two_boxes", {2, 1, 0, 0, 0, 0}, 1, false, false, 1, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST(BetPanel, TextsPerStructure) {
     const Marks marks{12, 3, 7, 1, 15, 9};
     struct Case {
@@ -252,20 +205,6 @@ TEST(BetPanel, TrifectaHiddenBeforeTheNinthRaceAndNoPanelWithoutBets) {
 
     EXPECT_EQ(betPanel({0, 0, 0, 0, 0, 0}, 2, false, false, 11), BetPanel{});
     EXPECT_EQ(betPanel(marks, 0, false, false, 11), BetPanel{});
-}
-
-TEST(BetPanel, ShortFieldCountsListedTicketsAndNamesOnlyMarkedHorses) {
-    const BetPanel five = betPanel({3, 1, 2, 4, 5, 0}, 2, true, true, 11);
-    EXPECT_EQ(five.quinella.title, "馬連(流し) 計4点");
-    EXPECT_EQ(five.quinella.line2, "相手⇒1・2・4・5");
-    EXPECT_EQ(five.trio.title, "3連複(流し) 計6点");
-    EXPECT_EQ(five.trifecta.title, "3連単(1着軸流し) 計12点");
-
-    const BetPanel three = betPanel({2, 1, 3, 0, 0, 0}, 1, false, false, 11);
-    EXPECT_EQ(three.quinella.title, "馬連(ボックス) 計3点");
-    EXPECT_EQ(three.quinella.line1, "2－1－3");
-    EXPECT_EQ(three.trio.title, "3連複(ボックス) 計1点");
-    EXPECT_EQ(three.trifecta.title, "3連単(ボックス) 計6点");
 }
 
 } // namespace

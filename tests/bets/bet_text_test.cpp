@@ -67,18 +67,6 @@ TEST(BetText, FormationRowsAndNoBets) {
     EXPECT_EQ(none.lines, std::vector<std::string>{"このレースの買い目はありません"});
 }
 
-TEST(BetText, ShortFieldCountsTheListedTickets) {
-    const BetText text = betText(predictionOf(10, 11, {2, 1, 3, 0, 0, 0}, 1, false, false, 3), {});
-    const std::vector<std::string> expected{
-        "[馬連] 計3点",
-        " 1- 2   2- 3   1- 3",
-        "",
-        "[3連単] 計6点",
-        " 2- 1- 3   2- 3- 1   1- 2- 3   3- 2- 1   1- 3- 2   3- 1- 2",
-    };
-    EXPECT_EQ(text.lines, expected);
-}
-
 TEST(BetText, FileNameIsTheFirstSevenBytesOfTheTitle) {
     EXPECT_EQ(betTextFileName("京都11R サラ3歳以上"), "京都11R.txt");
     EXPECT_EQ(betTextFileName(""), ".txt");

@@ -6,6 +6,7 @@
 #include "data/sjis.h"
 #include "engine/bet_suggestions.h"
 #include "engine/prediction.h"
+#include "support/cp932_line.h"
 
 #include <string>
 #include <vector>
@@ -16,16 +17,14 @@ namespace velmar::bets::test {
 // race number (11-12), date (13-20), weekday (21-22), runner count (337-338).
 inline std::string raceLine(const std::string& venue, int raceNo, const std::string& date,
                             int runners) {
-    std::string line(777, ' ');
-    auto put = [&](int col, const std::string& text) { line.replace(col - 1, text.size(), text); };
-    put(1, venue);
-    put(3, "0000"); // meeting number and day
-    put(7, "0302");
-    put(11, (raceNo < 10 ? "0" : "") + std::to_string(raceNo));
-    put(13, date);
-    put(21, "02");
-    put(337, (runners < 10 ? " " : "") + std::to_string(runners));
-    return line;
+    return testing::Cp932Line(777)
+        .put(1, venue)
+        .put(3, "0000")
+        .put(7, "0302") // meeting number and day
+        .put(11, (raceNo < 10 ? "0" : "") + std::to_string(raceNo))
+        .put(13, date)
+        .put(21, "02")
+        .put(337, (runners < 10 ? " " : "") + std::to_string(runners));
 }
 
 inline data::RaceDay dayOf(const std::vector<std::string>& raceLines) {

@@ -6,78 +6,44 @@
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
-#include "tools/day_builder.h"
-#include "tools/day_files.h"
+#include "support/background_process.h"
+#include "support/generated_day.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace velmar::bets {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using testing::argOf;
+using testing::ProgramRun;
+using testing::readBytes;
+using testing::runCli;
 
 class CliExport : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("velmar-cli-export-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-        tools::GenOptions gen;
-        gen.races = 24;
-        gen.seed = 5;
-        const tools::GeneratedDay model = tools::generateRaceDay(gen);
-        ASSERT_TRUE(tools::writeDayFiles(home_, model, tools::Generation::Vd2).ok());
-        ASSERT_TRUE(tools::writeStandardData(home_ / "Data", model, 5).ok());
-        auto loaded = data::loadRaceDay(home_);
-        ASSERT_TRUE(loaded.ok() && loaded->complete);
-        day_ = std::move(loaded->day);
-        options_.home = home_;
-    }
-    void TearDown() override { fs::remove_all(home_); }
-
-    CliRun cli(const std::string& args) {
-        // velmar-cli is built next to the test program.
-        const char* bin = std::getenv("VELMAR_BIN_DIR");
-        const fs::path dir = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-        const fs::path err = home_ / "stderr.txt";
-        const std::string cmd = (dir / "velmar-cli").string() + " " + args + " 2>" + err.string();
-        CliRun r;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe)
-            return r;
-        std::array<char, 4096> buf{};
-        std::size_t n = 0;
-        while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-            r.out.append(buf.data(), n);
-        const int st = ::pclose(pipe);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = contentOf(err);
-        return r;
+        testing::writeGeneratedDay(home_.path(), {.races = 24, .seed = 5});
+        day_ = testing::loadDay(home_.path());
+        options_.home = home_.path();
     }
 
-    static std::string contentOf(const fs::path& p) {
-        auto r = data::readFile(p);
-        return r ? r.value() : std::string("<unreadable>");
+    // `velmar-cli export KIND --home HOME` and the further arguments.
+    ProgramRun exportCli(const std::string& kind, std::vector<std::string> args,
+                         const fs::path& home) {
+        args.insert(args.begin(), {"export", kind, "--home", argOf(home)});
+        return runCli(args);
+    }
+    ProgramRun exportCli(const std::string& kind, std::vector<std::string> args) {
+        return exportCli(kind, std::move(args), home_.path());
     }
 
-    std::string home() const { return "--home " + home_.string(); }
-
-    fs::path home_;
+    testing::TempDir home_{"velmar-cli-export"};
     data::RaceDay day_;
     engine::PredictOptions options_;
 };
@@ -90,57 +56,82 @@ TEST_F(CliExport, DayFilesMatchTheCoreExports) {
     for (const Case& c : {Case{"idx", DayExportKind::Index}, Case{"csv", DayExportKind::Csv},
                           Case{"bulk", DayExportKind::Bulk}}) {
         SCOPED_TRACE(c.command);
-        const fs::path viaCli = home_ / (std::string("cli.") + c.command);
-        const fs::path viaCore = home_ / (std::string("core.") + c.command);
-        const CliRun r =
-            cli(std::string("export ") + c.command + " " + home() + " --out " + viaCli.string());
-        EXPECT_EQ(r.status, 0) << r.err;
+        const fs::path viaCli = home_.path() / (std::string("cli.") + c.command);
+        const fs::path viaCore = home_.path() / (std::string("core.") + c.command);
+        const ProgramRun r = exportCli(c.command, {"--out", argOf(viaCli)});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
         ASSERT_TRUE(exportDayFile(c.kind, viaCore, day_, 0, options_).ok());
         // Compared as a whole; the files are too long to print on a mismatch.
-        EXPECT_TRUE(contentOf(viaCli) == contentOf(viaCore));
-        EXPECT_FALSE(contentOf(viaCli).empty());
+        EXPECT_TRUE(readBytes(viaCli) == readBytes(viaCore));
+        EXPECT_FALSE(readBytes(viaCli).empty());
+    }
+}
+
+// A stop request (Ctrl+C, kill) during a day export ends it with status 130
+// and writes nothing: the earlier file stays as it was, no temporary is left.
+TEST_F(CliExport, AStopRequestWritesNoDayFile) {
+    struct Case {
+        const char* command;
+        int signal;
+    };
+    for (const Case& c : {Case{"idx", SIGINT}, Case{"csv", SIGTERM}, Case{"bulk", SIGINT}}) {
+        SCOPED_TRACE(c.command);
+        const fs::path out = home_.path() / (std::string("day.") + c.command);
+        ASSERT_TRUE(writeLinesFile(out, {"earlier"}).ok());
+        testing::BackgroundProcess run(
+            testing::builtProgram("velmar-cli"),
+            {"export", c.command, "--home", home_.path().string(), "--out", out.string()},
+            home_.path() / "stdout.txt", home_.path() / "stderr.txt");
+        ASSERT_TRUE(run.waitUntilCatching(c.signal));
+        run.signal(c.signal);
+        EXPECT_EQ(run.wait(), 130);
+        EXPECT_NE(readBytes(home_.path() / "stderr.txt")
+                      .find("中断しました。ファイルは書き出していません。"),
+                  std::string::npos)
+            << readBytes(home_.path() / "stderr.txt");
+        EXPECT_EQ(readBytes(out), "earlier\r\n");
+        EXPECT_EQ(testing::leftoverTemporaries(home_.path()), std::vector<fs::path>{});
     }
 }
 
 TEST_F(CliExport, BetFileOfOneRace) {
-    const fs::path out = home_ / "kaime.kmi";
-    const CliRun r = cli("export kmi " + home() + " --race 10 --out " + out.string());
-    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path out = home_.path() / "kaime.kmi";
+    const ProgramRun r = exportCli("kmi", {"--race", "10", "--out", argOf(out)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     auto p = engine::predictRace(day_, 10, options_);
     ASSERT_TRUE(p.ok());
-    EXPECT_TRUE(contentOf(out) == data::sjisLines(betFileLines(day_, 10, *p)));
+    EXPECT_TRUE(readBytes(out) == data::sjisLines(betFileLines(day_, 10, *p)));
 
-    const CliRun outside = cli("export kmi " + home() + " --race 24 --out " + out.string());
-    EXPECT_NE(outside.status, 0);
-    EXPECT_NE(outside.err.find("レース"), std::string::npos) << outside.err;
+    const ProgramRun outside = exportCli("kmi", {"--race", "24", "--out", argOf(out)});
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_EQ(outside.err, "レース番号 24 はこの開催日にありません（0〜23）。\n");
 }
 
 TEST_F(CliExport, MalformedDayFailsNamingTheRaceAndWritesNothing) {
     // RunnerCount of the fifth race is not a number.
-    auto races = data::readFile(home_ / data::kRaceFileName);
+    auto races = data::readFile(home_.path() / data::kRaceFileName);
     ASSERT_TRUE(races.ok());
     auto lines = data::splitLines(*races);
     lines[4].replace(336, 2, "x1");
     std::string bytes;
     for (const auto& l : lines)
         bytes += l + "\r\n";
-    ASSERT_TRUE(data::writeFileAtomic(home_ / data::kRaceFileName, bytes).ok());
+    ASSERT_TRUE(data::writeFileAtomic(home_.path() / data::kRaceFileName, bytes).ok());
 
-    const fs::path out = home_ / "qv.idx";
+    const fs::path out = home_.path() / "qv.idx";
     ASSERT_TRUE(writeLinesFile(out, {"earlier"}).ok());
-    const CliRun r = cli("export idx " + home() + " --out " + out.string());
-    EXPECT_NE(r.status, 0);
-    const std::string label = day_.texts(4).venueLabel + day_.texts(4).raceNoText + "R";
-    EXPECT_NE(r.err.find(label), std::string::npos) << r.err;
-    EXPECT_EQ(contentOf(out), "earlier\r\n");
+    const ProgramRun r = exportCli("idx", {"--out", argOf(out)});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "cnx_den1.vd2 の 5 行目（中山05R）の出走頭数「x1」を数値に変換できません。\n");
+    EXPECT_EQ(readBytes(out), "earlier\r\n");
 }
 
 TEST_F(CliExport, MissingDayIsAnError) {
-    const CliRun r = cli("export csv --home " + (home_ / "empty").string() + " --out " +
-                         (home_ / "x.csv").string());
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("レースデータがありません"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(home_ / "x.csv"));
+    const ProgramRun r =
+        exportCli("csv", {"--out", argOf(home_.path() / "x.csv")}, home_.path() / "empty");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "レースデータがありません: " + argOf(home_.path() / "empty") + "\n");
+    EXPECT_FALSE(fs::exists(home_.path() / "x.csv"));
 }
 
 } // namespace

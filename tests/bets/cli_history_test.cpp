@@ -8,19 +8,18 @@
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "engine/history_line.h"
-#include "history/history_fixture.h"
 #include "history/history_store.h"
-#include "tools/day_builder.h"
-#include "tools/day_files.h"
+#include "support/background_process.h"
+#include "support/generated_day.h"
+#include "support/program_run.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
-#include <cstdio>
+#include <csignal>
+#include <functional>
+#include <map>
 
 namespace velmar::bets {
 namespace {
@@ -28,55 +27,30 @@ namespace {
 namespace fs = std::filesystem;
 using history::HistoryLocation;
 using history::HistoryStore;
-using testing::TempHome;
+using testing::argOf;
+using testing::ProgramRun;
+using testing::RunOptions;
+using testing::TempDir;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+// The day of every test: 12 races of 16 runners.
+const testing::DayOptions kDay{.races = 12, .runners = 16, .seed = 11};
 
 class CliHistory : public ::testing::Test {
   protected:
     void SetUp() override {
-        tools::GenOptions gen;
-        gen.races = 12;
-        gen.runners = 16;
-        gen.seed = 11;
-        model = tools::generateRaceDay(gen);
-        ASSERT_TRUE(tools::writeDayFiles(home.path(), model, tools::Generation::Vd2).ok());
-        ASSERT_TRUE(tools::writeStandardData(home.path() / "Data", model, 11).ok());
+        model = testing::writeGeneratedDay(home.path(), kDay).model;
         reload();
     }
 
-    void reload() {
-        day = {};
-        auto loaded = data::loadRaceDay(home.path());
-        ASSERT_TRUE(loaded.ok() && loaded->complete);
-        day = std::move(loaded->day);
-    }
+    void reload() { day = testing::loadDay(home.path()); }
 
-    CliRun cli(const std::string& args) { return cliAt(home.path(), args); }
-
-    CliRun cliAt(const fs::path& at, const std::string& args, const std::string& envPrefix = {}) {
-        const char* bin = std::getenv("VELMAR_BIN_DIR");
-        const fs::path dir = bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-        const fs::path err = home.path() / "stderr.txt";
-        const std::string cmd = envPrefix + (dir / "velmar-cli").string() + " " + args +
-                                " --home '" + at.string() + "' 2>'" + err.string() + "'";
-        CliRun r;
-        FILE* pipe = ::popen(cmd.c_str(), "r");
-        if (!pipe)
-            return r;
-        std::array<char, 4096> buf{};
-        size_t n = 0;
-        while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-            r.out.append(buf.data(), n);
-        const int st = ::pclose(pipe);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = testing::readBytes(err);
-        return r;
+    // `velmar-cli ARGS --home AT`.
+    ProgramRun cliAt(const fs::path& at, std::vector<std::string> args,
+                     const RunOptions& options = {}) {
+        args.insert(args.end(), {"--home", argOf(at)});
+        return testing::runCli(args, options);
     }
+    ProgramRun cli(std::vector<std::string> args) { return cliAt(home.path(), std::move(args)); }
 
     fs::path gapFile() { return *data::gapFile(home.path(), day); }
 
@@ -99,14 +73,14 @@ class CliHistory : public ::testing::Test {
         return out;
     }
 
-    TempHome home{"velmar-cli-history"};
+    TempDir home{"velmar-cli-history"};
     tools::GeneratedDay model;
     data::RaceDay day;
 };
 
 TEST_F(CliHistory, GapDataThenPredictShowsTheStoredDayUnderThePastRace) {
-    CliRun made = cli("gapdata");
-    ASSERT_EQ(made.status, 0) << made.err;
+    ProgramRun made = cli({"gapdata"});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_NE(made.out.find(gapFile().string()), std::string::npos) << made.out;
     ASSERT_TRUE(fs::exists(gapFile()));
     const auto stored = storedHorses();
@@ -118,15 +92,15 @@ TEST_F(CliHistory, GapDataThenPredictShowsTheStoredDayUnderThePastRace) {
         << made.out;
 
     // Asking again shows the existing file and stores nothing twice.
-    CliRun again = cli("gapdata");
-    ASSERT_EQ(again.status, 0);
+    ProgramRun again = cli({"gapdata"});
+    ASSERT_EQ(again.exitCode, 0);
     EXPECT_NE(again.out.find("作成済み"), std::string::npos);
     EXPECT_EQ(storedHorses().size(), stored.size());
 
     // history prints the rows of one horse.
     const auto& [code, rows] = stored.front();
-    CliRun shown = cli("history --horse " + std::to_string(code));
-    ASSERT_EQ(shown.status, 0) << shown.err;
+    ProgramRun shown = cli({"history", "--horse", std::to_string(code)});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
     const std::string expectedRow = std::to_string(rows[0].ymd) + "\t" + rows[0].odds + "\t" +
                                     std::to_string(rows[0].oddsRank) + "\t" +
                                     std::to_string(rows[0].rating) + "\t" +
@@ -159,8 +133,8 @@ TEST_F(CliHistory, GapDataThenPredictShowsTheStoredDayUnderThePastRace) {
             out += l + "\r\n";
         ASSERT_TRUE(data::writeFileAtomic(home.path() / data::kHorseFileName, out).ok());
     }
-    CliRun predicted = cli("predict --json --race " + std::to_string(raceIndex));
-    ASSERT_EQ(predicted.status, 0) << predicted.err;
+    ProgramRun predicted = cli({"predict", "--json", "--race", std::to_string(raceIndex)});
+    ASSERT_EQ(predicted.exitCode, 0) << predicted.err;
     auto j = nlohmann::json::parse(predicted.out);
     const std::string cell = j["cells"][horseNo - 1][5];
     const std::string line = engine::historyLine(rows, model.date);
@@ -175,15 +149,111 @@ TEST_F(CliHistory, GapDataThenPredictShowsTheStoredDayUnderThePastRace) {
     }
 }
 
+// Ctrl+C, kill (SIGTERM) or a closed terminal (SIGHUP) while the gap data are
+// made, once the history is open (the database client then has handlers of
+// its own for these signals): the run stops after the race at hand, exits
+// with 130 and writes no gap file; the history holds whole races only. A
+// second request ends the program at once, still without a gap file. The
+// next run makes the file.
+TEST_F(CliHistory, AStopRequestEndsGapDataWithoutAGapFile) {
+    struct Case {
+        int signal;
+        int requests;
+        const char* what;
+    };
+    for (const Case& c : {Case{SIGINT, 1, "Ctrl+C"}, Case{SIGTERM, 1, "kill"},
+                          Case{SIGHUP, 1, "closed terminal"}, Case{SIGINT, 2, "Ctrl+C twice"}}) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove(data::historyDatabasePath(home.path()), ec);
+        const fs::path err = home.path() / "stderr.txt";
+        testing::BackgroundProcess run(testing::builtProgram("velmar-cli"),
+                                       {"gapdata", "--home", home.path().string()},
+                                       home.path() / "stdout.txt", err);
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitUntilOpen("QV.FDB"));
+        for (int i = 0; i < c.requests; ++i)
+            run.signal(c.signal);
+        EXPECT_EQ(run.wait(), 130) << testing::readBytes(err);
+        if (c.requests == 1) {
+            EXPECT_NE(
+                testing::readBytes(err).find("中断しました。GAPデータファイルは作成していません"),
+                std::string::npos)
+                << testing::readBytes(err);
+        }
+        EXPECT_FALSE(fs::exists(gapFile()));
+        EXPECT_EQ(testing::leftoverTemporaries(home.path()), std::vector<fs::path>{});
+
+        // Rows of this day (the day's results of earlier races are recorded
+        // besides, as the run opens the history).
+        std::map<int32_t, size_t> rowsOf;
+        for (const auto& [code, rows] : storedHorses())
+            for (const auto& row : rows)
+                rowsOf[code] += row.ymd == std::stoi(model.date) ? 1 : 0;
+        for (size_t k = 0; k < model.races.size(); ++k) {
+            size_t stored = 0;
+            for (const auto& r : model.races[k].runners)
+                stored += rowsOf[r.horse.horseCode] > 0 ? 1 : 0;
+            EXPECT_TRUE(stored == 0 || stored == model.races[k].runners.size())
+                << "race " << k << ": " << stored << " of " << model.races[k].runners.size();
+        }
+    }
+    ProgramRun next = cli({"gapdata"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_TRUE(fs::exists(gapFile()));
+}
+
+// Killed (SIGKILL) at several moments of a gap-data run: the gap file is
+// missing or whole, never a part, and the next run makes the same file.
+TEST_F(CliHistory, KilledGapDataLeavesNoPartOfTheGapFile) {
+    ProgramRun reference = cli({"gapdata"});
+    ASSERT_EQ(reference.exitCode, 0) << reference.err;
+    const std::string whole = testing::readBytes(gapFile());
+    ASSERT_FALSE(whole.empty());
+
+    using Moment = std::function<bool(testing::BackgroundProcess&)>;
+    const fs::path gapFolder = gapFile().parent_path();
+    const std::vector<std::pair<const char*, Moment>> moments = {
+        {"started", [](testing::BackgroundProcess& p) { return p.waitUntilCatching(SIGINT); }},
+        {"history open", [](testing::BackgroundProcess& p) { return p.waitUntilOpen("QV.FDB"); }},
+        // The file is written last; the run may be over before it is seen.
+        {"gap file being written",
+         [&](testing::BackgroundProcess& p) {
+             (void)p.waitFor([&] { return !testing::leftoverTemporaries(gapFolder).empty(); });
+             return true;
+         }},
+    };
+    for (const auto& [what, moment] : moments) {
+        SCOPED_TRACE(what);
+        std::error_code ec;
+        fs::remove(gapFile(), ec);
+        testing::BackgroundProcess run(testing::builtProgram("velmar-cli"),
+                                       {"gapdata", "--home", home.path().string()},
+                                       home.path() / "stdout.txt", home.path() / "stderr.txt");
+        ASSERT_TRUE(moment(run));
+        run.signal(SIGKILL);
+        const int status = run.wait();
+        EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status;
+        if (fs::exists(gapFile())) {
+            EXPECT_TRUE(testing::readBytes(gapFile()) == whole);
+        }
+
+        ProgramRun next = cli({"gapdata", "--force"});
+        EXPECT_EQ(next.exitCode, 0) << next.err;
+        EXPECT_TRUE(testing::readBytes(gapFile()) == whole);
+    }
+}
+
 TEST_F(CliHistory, GapKmiWritesWinAndPlaceLinesOfTheGapFile) {
-    CliRun missing = cli("export gapkmi --out '" + (home.path() / "g.kmi").string() + "'");
-    EXPECT_NE(missing.status, 0);
-    EXPECT_NE(missing.err.find("日のGAPデータがありません。"), std::string::npos) << missing.err;
+    ProgramRun missing = cli({"export", "gapkmi", "--out", argOf(home.path() / "g.kmi")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(missing.err,
+              "2026年12月13日のGAPデータがありません。（velmar-cli gapdata で作成できます）\n");
     EXPECT_FALSE(fs::exists(home.path() / "g.kmi"));
 
-    ASSERT_EQ(cli("gapdata").status, 0);
-    CliRun written = cli("export gapkmi --out '" + (home.path() / "g.kmi").string() + "'");
-    ASSERT_EQ(written.status, 0) << written.err;
+    ASSERT_EQ(cli({"gapdata"}).exitCode, 0);
+    ProgramRun written = cli({"export", "gapkmi", "--out", argOf(home.path() / "g.kmi")});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
     auto bytes = data::readFile(home.path() / "g.kmi");
     ASSERT_TRUE(bytes.ok());
     auto gap = data::readFile(gapFile());
@@ -210,9 +280,9 @@ TEST_F(CliHistory, OddsOfAnotherDayAreRefusedAndNothingIsWritten) {
     }
     ASSERT_TRUE(data::writeFileAtomic(home.path() / data::kOddsFileName, out).ok());
     reload();
-    CliRun r = cli("gapdata");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find(kOddsNotSameDayMessage), std::string::npos) << r.err;
+    ProgramRun r = cli({"gapdata"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, std::string(kOddsNotSameDayMessage) + "\n");
     EXPECT_FALSE(fs::exists(gapFile()));
     EXPECT_FALSE(fs::exists(data::historyDatabasePath(home.path())));
 }
@@ -222,26 +292,29 @@ TEST_F(CliHistory, ADatabaseHeldByTheDesktopProgramIsNamedAndTheGapFileStillMade
     HistoryLocation l;
     l.home = home.path();
     ASSERT_TRUE(desktop.connectHistory(l).ok());
-    CliRun r = cli("gapdata");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find(history::kConnectFailedMessage), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(history::kDatabaseBusyMessage), std::string::npos) << r.err;
+    ProgramRun r = cli({"gapdata"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string busy =
+        std::string(history::kConnectFailedMessage) + "\n" + history::kDatabaseBusyMessage + "\n";
+    EXPECT_EQ(r.err, busy);
     EXPECT_TRUE(fs::exists(gapFile()));
-    EXPECT_NE(r.out.find("履歴 0 行"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, argOf(gapFile()) + "\nGAP馬 6 頭、履歴 0 行を保存しました\n");
 
-    CliRun h = cli("history --horse 1");
-    EXPECT_NE(h.status, 0);
-    EXPECT_NE(h.err.find(history::kDatabaseBusyMessage), std::string::npos) << h.err;
+    ProgramRun h = cli({"history", "--horse", "1"});
+    EXPECT_EQ(h.exitCode, 1);
+    EXPECT_EQ(h.err, busy);
 }
 
 TEST_F(CliHistory, ImportCreatesTheDaysGapDataWhenMissing) {
-    TempHome archives{"velmar-cli-archives"};
-    auto paths = tools::writeDayArchives(archives.path(), model, tools::Generation::Vd2);
-    ASSERT_TRUE(paths.ok());
-    TempHome fresh{"velmar-cli-import"};
+    TempDir archives{"velmar-cli-archives"};
+    testing::DayOptions asArchives = kDay;
+    asArchives.asArchives = true;
+    asArchives.standardData = false;
+    const auto paths = testing::writeGeneratedDay(archives.path(), asArchives).archives;
+    TempDir fresh{"velmar-cli-import"};
     fs::copy(home.path() / "Data", fresh.path() / "Data");
-    CliRun r = cliAt(fresh.path(), "import '" + paths->front().string() + "'");
-    ASSERT_EQ(r.status, 0) << r.err;
+    ProgramRun r = cliAt(fresh.path(), {"import", argOf(paths.front())});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     const fs::path gap = *data::gapFile(fresh.path(), day);
     EXPECT_TRUE(fs::exists(gap));
     EXPECT_NE(r.out.find(gap.string()), std::string::npos) << r.out;
@@ -250,11 +323,11 @@ TEST_F(CliHistory, ImportCreatesTheDaysGapDataWhenMissing) {
 
 TEST_F(CliHistory, AJapaneseHomeWorksWithoutAUtf8Locale) {
     const fs::path jp = home.path() / "競馬データ";
-    ASSERT_TRUE(tools::writeDayFiles(jp, model, tools::Generation::Vd2).ok());
-    ASSERT_TRUE(tools::writeStandardData(jp / "Data", model, 11).ok());
+    testing::writeGeneratedDay(jp, kDay);
     // As under cron: no LANG, no LC_ALL.
-    CliRun r = cliAt(jp, "gapdata", "env -u LC_ALL -u LANG -u LC_CTYPE ");
-    ASSERT_EQ(r.status, 0) << r.err;
+    ProgramRun r =
+        cliAt(jp, {"gapdata"}, RunOptions{}.unset("LC_ALL").unset("LANG").unset("LC_CTYPE"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(fs::exists(data::historyDatabasePath(jp)));
     EXPECT_EQ(r.out.find("履歴 0 行"), std::string::npos) << r.out;

@@ -8,52 +8,34 @@
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "data/text.h"
-#include "tools/day_builder.h"
-#include "tools/day_files.h"
+#include "support/generated_day.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace velmar::bets {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readBytes;
 
 class DayExportTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("velmar-day-export-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-        options_.home = home_;
+        options_.home = home_.path();
         options_.now = {2026, 12, 13, 0};
     }
-    void TearDown() override { fs::remove_all(home_); }
 
     // A generated day of `races` races with `runners` runners each (0: 8 to 18).
     data::RaceDay generate(int races, int runners, std::uint64_t seed = 1) {
-        tools::GenOptions gen;
-        gen.races = races;
-        gen.runners = runners;
-        gen.seed = seed;
-        const tools::GeneratedDay model = tools::generateRaceDay(gen);
-        EXPECT_TRUE(tools::writeDayFiles(home_, model, tools::Generation::Vd2).ok());
-        EXPECT_TRUE(tools::writeStandardData(home_ / "Data", model, seed).ok());
-        auto loaded = data::loadRaceDay(home_);
-        EXPECT_TRUE(loaded.ok() && loaded->complete);
-        return loaded ? std::move(loaded->day) : data::RaceDay{};
+        testing::writeGeneratedDay(home_.path(),
+                                   {.races = races, .runners = runners, .seed = seed});
+        return testing::loadDay(home_.path());
     }
 
-    std::string contentOf(const fs::path& p) {
-        auto r = data::readFile(p);
-        return r ? r.value() : std::string("<unreadable>");
-    }
-
-    fs::path home_;
+    testing::TempDir home_{"velmar-day-export"};
     engine::PredictOptions options_;
 };
 
@@ -62,13 +44,13 @@ TEST_F(DayExportTest, IndexFileOfThirtySixRacesOfSixteen) {
     std::vector<int> gauge;
     DayRunCallbacks callbacks;
     callbacks.progress = [&](int p) { gauge.push_back(p); };
-    const fs::path path = home_ / indexFileName(day);
+    const fs::path path = home_.path() / indexFileName(day);
     auto run = exportDayFile(DayExportKind::Index, path, day, 0, options_, callbacks);
     ASSERT_TRUE(run.ok()) << run.error().message;
     EXPECT_FALSE(run->cancelled);
     EXPECT_EQ(run->racesDone, 36);
 
-    const std::string bytes = contentOf(path);
+    const std::string bytes = readBytes(path);
     const auto lines = data::splitLines(bytes);
     ASSERT_EQ(lines.size(), 1u + 576u);
     EXPECT_EQ(lines[0], "QV");
@@ -104,7 +86,7 @@ TEST_F(DayExportTest, CancelAfterTheThirdRaceKeepsWhatWasCollected) {
     callbacks.processEvents = [&] { ++events; };
     callbacks.abortRequested = [&] { return events > 3; };
     callbacks.progress = [&](int p) { gauge.push_back(p); };
-    const fs::path path = home_ / "qv.idx";
+    const fs::path path = home_.path() / "qv.idx";
     const int remembered = 20;
     auto run = exportDayFile(DayExportKind::Index, path, day, remembered, options_, callbacks);
     ASSERT_TRUE(run.ok()) << run.error().message;
@@ -112,7 +94,7 @@ TEST_F(DayExportTest, CancelAfterTheThirdRaceKeepsWhatWasCollected) {
     EXPECT_EQ(run->racesDone, 3);
     EXPECT_EQ(gauge, (std::vector<int>{0, 3, 6, 8}));
 
-    const auto lines = data::splitLines(contentOf(path));
+    const auto lines = data::splitLines(readBytes(path));
     ASSERT_EQ(lines.size(), 1u + 3u * 16u);
     EXPECT_EQ(lines.back().substr(0, 17), lines[1].substr(0, 12) + "03,16");
 
@@ -127,22 +109,23 @@ TEST_F(DayExportTest, CancelAfterTheThirdRaceKeepsWhatWasCollected) {
 TEST_F(DayExportTest, MalformedRaceStopsTheRunNamingItAndKeepsTheEarlierFile) {
     data::RaceDay day = generate(12, 10);
     day.raceLines[4].replace(336, 2, "1x"); // RunnerCount of the fifth race
-    const fs::path path = home_ / "qv.csv";
+    const fs::path path = home_.path() / "qv.csv";
     ASSERT_TRUE(writeLinesFile(path, {"earlier"}).ok());
-    const std::string before = contentOf(path);
+    const std::string before = readBytes(path);
 
     std::vector<int> stepped;
     auto run = runDayExport(day, 0, options_,
                             [&](const engine::Prediction&, int race) { stepped.push_back(race); });
     ASSERT_FALSE(run.ok());
     const std::string label = day.texts(4).venueLabel + day.texts(4).raceNoText + "R";
-    EXPECT_NE(run.error().message.find(label), std::string::npos) << run.error().message;
+    EXPECT_EQ(run.error().message,
+              "cnx_den1.vd2 の 5 行目（" + label + "）の出走頭数「1x」を数値に変換できません。");
     EXPECT_EQ(stepped, (std::vector<int>{0, 1, 2, 3}));
 
     for (DayExportKind kind : {DayExportKind::Index, DayExportKind::Csv, DayExportKind::Bulk}) {
         auto failed = exportDayFile(kind, path, day, 0, options_);
         EXPECT_FALSE(failed.ok());
-        EXPECT_EQ(contentOf(path), before);
+        EXPECT_EQ(readBytes(path), before);
     }
 }
 
@@ -221,11 +204,11 @@ TEST_F(DayExportTest, BulkFileOfADayWithoutBetsIsEmpty) {
         day.raceLines[k][330] = '1';
         day.raceTexts[k] = data::addRace(day.raceLines[k]);
     }
-    const fs::path path = home_ / "qv.kmi";
+    const fs::path path = home_.path() / "qv.kmi";
     ASSERT_TRUE(writeLinesFile(path, {"earlier"}).ok());
     auto run = exportDayFile(DayExportKind::Bulk, path, day, 0, options_);
     ASSERT_TRUE(run.ok()) << run.error().message;
-    EXPECT_EQ(contentOf(path), "");
+    EXPECT_EQ(readBytes(path), "");
 }
 
 } // namespace

@@ -3,16 +3,16 @@
 
 #include "bets/gap_data.h"
 #include "bets/gap_map.h"
+#include "bets_fixture.h"
 #include "data/atomic_writer.h"
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
 #include "data/text.h"
 #include "engine/prediction.h"
-#include "history/history_fixture.h"
 #include "history/history_store.h"
-#include "tools/day_builder.h"
-#include "tools/day_files.h"
+#include "support/generated_day.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 using history::HistoryLocation;
 using history::HistoryStore;
 using history::StoreReport;
-using testing::TempHome;
+using testing::readBytes;
+using testing::TempDir;
+using testing::writeBytes;
 
 data::RaceTexts textsOf(const std::string& venue, const std::string& raceNo,
                         const std::string& title) {
@@ -77,12 +79,9 @@ TEST(GapLineWriter, VenueAndRaceFieldsOnlyOnTheirFirstLine) {
         EXPECT_EQ(data::splitFields(line, ',').size(), 4u) << line;
 }
 
+// A race line of 中山 on `date`.
 std::string raceLineOf(const std::string& date) {
-    std::string line(777, ' ');
-    line.replace(0, 2, "05");
-    line.replace(12, 8, date);
-    line.replace(20, 2, "02");
-    return line;
+    return test::raceLine("05", 11, date, 16);
 }
 
 TEST(GapFileName, FromTheFirstRaceDate) {
@@ -114,16 +113,10 @@ TEST(GapFileName, FromTheFirstRaceDate) {
 class GeneratedDay : public ::testing::Test {
   protected:
     void load(int races, int runners, std::uint64_t seed = 7) {
-        tools::GenOptions gen;
-        gen.races = races;
-        gen.runners = runners;
-        gen.seed = seed;
-        model = tools::generateRaceDay(gen);
-        ASSERT_TRUE(tools::writeDayFiles(home.path(), model, tools::Generation::Vd2).ok());
-        ASSERT_TRUE(tools::writeStandardData(home.path() / "Data", model, seed).ok());
-        auto loaded = data::loadRaceDay(home.path());
-        ASSERT_TRUE(loaded.ok() && loaded->complete);
-        day = std::move(loaded->day);
+        model = testing::writeGeneratedDay(home.path(),
+                                           {.races = races, .runners = runners, .seed = seed})
+                    .model;
+        day = testing::loadDay(home.path());
         options.home = home.path();
         options.now = {2026, 12, 13, 0};
         auto path = data::gapFile(home.path(), day);
@@ -143,7 +136,7 @@ class GeneratedDay : public ::testing::Test {
         return l;
     }
 
-    TempHome home{"velmar-gap"};
+    TempDir home{"velmar-gap"};
     tools::GeneratedDay model;
     data::RaceDay day;
     engine::PredictOptions options;
@@ -322,7 +315,7 @@ TEST_F(GeneratedDay, EnsureGapDataAfterAnImport) {
         fs::remove_all(home.path() / "Gap");
         switch (c.setup) {
         case Setup::Present:
-            testing::writeBytes(gapFile, "earlier");
+            writeBytes(gapFile, "earlier");
             break;
         case Setup::OtherDaysOdds:
             for (auto& line : day.oddsLines)
@@ -335,7 +328,7 @@ TEST_F(GeneratedDay, EnsureGapDataAfterAnImport) {
             day = data::RaceDay{};
             break;
         case Setup::GapIsAFile:
-            testing::writeBytes(home.path() / "Gap", "x");
+            writeBytes(home.path() / "Gap", "x");
             break;
         case Setup::BadRace:
             day.raceLines[4].replace(336, 2, "1x");
@@ -367,7 +360,7 @@ TEST_F(GeneratedDay, EnsureGapDataAfterAnImport) {
             EXPECT_FALSE(r->created->run.remembered.has_value()); // no race predicted again
         }
         if (c.setup == Setup::Present) {
-            EXPECT_EQ(testing::readBytes(gapFile), "earlier");
+            EXPECT_EQ(readBytes(gapFile), "earlier");
         }
         if (c.setup == Setup::OtherDaysOdds) {
             // The folder is made before the odds are looked at.
@@ -412,7 +405,7 @@ TEST_F(GeneratedDay, TheGapFileReadsBackIntoTheMapAndTheBetLines) {
 }
 
 TEST(GapMap, CellsLinksAndMalformedLines) {
-    TempHome home{"velmar-gapmap"};
+    TempDir home{"velmar-gapmap"};
     const fs::path file = home.path() / "Gap" / "061224.gap";
     const std::vector<std::string> lines = {
         "中山,11R 有馬記念 G1, 5 ディープインパクト,10",

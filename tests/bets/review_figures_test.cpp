@@ -9,10 +9,10 @@
 #include "bets/review_table.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
-#include "history/history_fixture.h"
 #include "history/review_tables.h"
 #include "support/file_size_limit.h"
 #include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +246,7 @@ TEST(ReviewCsv, EveryTableIsTitleHeaderRowsAndAnEmptyLineInShiftJisWithCrLf) {
                                         "\"\"\"q\"\"\",x", "\"1,2\",\"say \"\"hi\"\"\"", "", "空",
                                         "期間", ""}));
 
-    testing::TempHome dir{"velmar-review-csv"};
+    testing::TempDir dir{"velmar-review-csv"};
     const auto file = dir.path() / "成績検証.csv";
     const ReviewFigures f = computeReview(sampleRecords(), {20270101, 20270131});
     ASSERT_TRUE(writeReviewCsv(file, f).ok());
@@ -282,7 +282,7 @@ TEST(ReviewCsv, EveryTableIsTitleHeaderRowsAndAnEmptyLineInShiftJisWithCrLf) {
 // The figures of a period straight from a history: the same as computed from
 // the records read, and the history's message when there is none to read.
 TEST(ReviewFromHistory, FiguresOfAPeriodOrTheHistorysMessage) {
-    testing::TempHome home{"velmar-review-figures"};
+    testing::TempDir home{"velmar-review-figures"};
     history::HistoryStore store;
     const ReviewRange january{20270101, 20270131};
     auto notConnected = reviewFigures(store, january);

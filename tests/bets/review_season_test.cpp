@@ -5,6 +5,7 @@
 // a day or a result comes in, and whatever broken blocks a day carries.
 
 #include "data/home.h"
+#include "history/firebird.h"
 #include "history/history_store.h"
 #include "support/files.h"
 #include "support/program_run.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -141,6 +143,18 @@ std::vector<ShownRace> predictDay(const fs::path& home, const tools::SeasonDay& 
         races.push_back(shownRace(Json::parse(run.out), day.card.races[k]));
     }
     return races;
+}
+
+// Every day of the season imported in turn by velmar-cli, each race predicted
+// right after its day came in.
+void importSeason(const tools::GeneratedSeason& season, const fs::path& out, const fs::path& home,
+                  std::vector<ShownRace>& races) {
+    for (const tools::SeasonDay& day : season.days) {
+        ASSERT_NO_FATAL_FAILURE(
+            cliOk({"import", argOf(raceCardArchive(out, day.card.date)), "--home", argOf(home)}));
+        for (ShownRace& r : predictDay(home, day))
+            races.push_back(std::move(r));
+    }
 }
 
 using HorseDate = std::pair<int, std::string>;
@@ -324,12 +338,7 @@ TEST(ReviewSeason, TheFiguresAreTheSeasonsOwnResultsForEveryPeriod) {
     ASSERT_NO_FATAL_FAILURE(writeSeason(options, out, home));
 
     std::vector<ShownRace> races;
-    for (const tools::SeasonDay& day : season.days) {
-        ASSERT_NO_FATAL_FAILURE(
-            cliOk({"import", argOf(raceCardArchive(out, day.card.date)), "--home", argOf(home)}));
-        for (ShownRace& r : predictDay(home, day))
-            races.push_back(std::move(r));
-    }
+    ASSERT_NO_FATAL_FAILURE(importSeason(season, out, home, races));
     ASSERT_EQ(races.size(), 6u * 8u);
     const Known known = carriedResults(season, firstDays(season.days.size()));
 
@@ -431,12 +440,7 @@ TEST(ReviewSeason, BrokenPastRaceBlocksAreSkipped) {
     ASSERT_TRUE(written.ok()) << written.error().message;
 
     std::vector<ShownRace> races;
-    for (const tools::SeasonDay& day : season.days) {
-        ASSERT_NO_FATAL_FAILURE(
-            cliOk({"import", argOf(raceCardArchive(out, day.card.date)), "--home", argOf(home)}));
-        for (ShownRace& r : predictDay(home, day))
-            races.push_back(std::move(r));
-    }
+    ASSERT_NO_FATAL_FAILURE(importSeason(season, out, home, races));
     Known known = carriedResults(season, firstDays(3), skipped);
     for (const auto& [code, finish] : unknownPopularity) {
         RunnerResult& r = known.at({code, firstDay});
@@ -447,6 +451,70 @@ TEST(ReviewSeason, BrokenPastRaceBlocksAreSkipped) {
     EXPECT_EQ(reviewJson(home), expected);
     // The broken blocks hid results the review would otherwise know.
     EXPECT_NE(expected, expectedReview(races, carriedResults(season, firstDays(3)), "", ""));
+}
+
+// The QV_DB rows of a history, each as its columns joined by "|".
+std::vector<std::string> historyRows(const fs::path& home) {
+    history::fb::ConnectParams p;
+    p.location = data::historyDatabasePath(home).string();
+    auto c = history::fb::Connection::attach(p);
+    EXPECT_TRUE(c.ok()) << c.error().message;
+    if (!c)
+        return {};
+    std::vector<std::string> rows;
+    {
+        auto t = (*c)->begin(true);
+        auto s = history::fb::Statement::prepare(
+            **c, *t, "SELECT UMACODE, YMD, ODDS, O_RANK, RATING, R_RANK FROM QV_DB");
+        EXPECT_TRUE(s.ok() && s->open(*t).ok());
+        while (s) {
+            auto more = s->fetch();
+            if (!more || !*more)
+                break;
+            rows.push_back(std::to_string(s->intAt(0)) + "|" + std::to_string(s->intAt(1)) + "|" +
+                           s->textAt(2) + "|" + std::to_string(s->intAt(3)) + "|" +
+                           std::to_string(s->intAt(4)) + "|" + std::to_string(s->intAt(5)));
+        }
+    }
+    EXPECT_TRUE((*c)->detach().ok());
+    return rows;
+}
+
+// A history made before the review: the first import adds the review's tables
+// and records the day; the rows already there stay as they were.
+TEST(ReviewSeason, AnOldHistoryGainsTheReviewOnTheFirstImport) {
+    const tools::SeasonOptions options = seasonOptions(1);
+    const tools::GeneratedSeason season = tools::generateSeason(options);
+    TempDir dir{"velmar-review-old"};
+    const fs::path out = dir.path() / "season", home = dir.path() / "home";
+    ASSERT_NO_FATAL_FAILURE(writeSeason(options, out, home));
+    {
+        history::fb::ConnectParams p;
+        p.location = data::historyDatabasePath(home).string();
+        auto c = history::fb::Connection::create(p);
+        ASSERT_TRUE(c.ok()) << c.error().message;
+        for (const char* sql :
+             {"CREATE TABLE QV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(10), "
+              "O_RANK INTEGER, RATING INTEGER, R_RANK INTEGER)",
+              "INSERT INTO QV_DB VALUES (2010001, 20261226, '3.5', 1, 553, 2)",
+              "INSERT INTO QV_DB VALUES (2010002, 20261226, '/', 0, 0, 0)"})
+            ASSERT_TRUE((*c)->executeImmediate(sql).ok()) << sql;
+        ASSERT_TRUE((*c)->detach().ok());
+    }
+    const std::vector<std::string> before = historyRows(home);
+    ASSERT_EQ(before.size(), 2u);
+
+    std::vector<ShownRace> races;
+    ASSERT_NO_FATAL_FAILURE(importSeason(season, out, home, races));
+    EXPECT_EQ(reviewJson(home), expectedReview(races, {}, "", ""));
+    EXPECT_GT(reviewJson(home)["races"].get<int>(), 0);
+    const std::vector<std::string> after = historyRows(home);
+    ASSERT_GT(after.size(), before.size());
+    std::vector<std::string> old;
+    std::copy_if(after.begin(), after.end(), std::back_inserter(old), [](const std::string& row) {
+        return row.find("|20261226|") != std::string::npos;
+    });
+    EXPECT_EQ(old, before);
 }
 
 // Without a history to read, the review says so and has nothing recorded.

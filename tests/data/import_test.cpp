@@ -3,6 +3,7 @@
 // what a failed import leaves behind (nothing).
 
 #include "data/archive.h"
+#include "data/file_io.h"
 #include "data/import.h"
 #include "data/race_day.h"
 #include "support/folder_snapshot.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -367,6 +369,69 @@ TEST_F(Import, FailedImportLeavesDayAndHomeUntouched) {
         EXPECT_EQ(snapshot(tmp.path()), before);
         EXPECT_EQ(linesOf(day), loaded);
     }
+}
+
+// A day that fails after it was extracted, whatever the step (its conversion
+// cannot be written, it holds more races than the program does, a race's
+// runner count is not a number): the home's files are exactly as before, no
+// staging folder is left, and the day on screen stays.
+TEST_F(Import, ADayRefusedAfterExtractionLeavesTheHomeAsItWas) {
+    RaceDay day;
+    ASSERT_TRUE(run(dayArchives(downloads(), "20261213", 1).archives.at(0), day).ok());
+    const DayLines loaded = linesOf(day);
+    const auto genB = modelOf("20261220", 2);
+
+    // The race card of day B with its race file changed.
+    auto withRaces = [&](const std::function<void(std::vector<std::string>&)>& change) {
+        auto files = velmar::tools::raceCardFiles(genB, Generation::Vd2);
+        for (auto& f : files)
+            if (f.name == "cnx_den1.vd2") {
+                auto lines = velmar::data::splitLines(f.bytes);
+                change(lines);
+                f.bytes.clear();
+                for (const auto& l : lines)
+                    f.bytes += l + "\r\n";
+            }
+        return entriesOf(files);
+    };
+    // RunnerCount of the fifth race.
+    const auto malformed = withRaces([](auto& lines) { lines[4].replace(336, 2, "x1"); });
+    const auto fortyRaces = withRaces([](auto& lines) {
+        while (lines.size() < 40)
+            lines.push_back(lines.front());
+    });
+    // A folder in the archive stands where the converted race card goes.
+    auto blocked = entriesOf(velmar::tools::raceCardFiles(genB, Generation::Vd3));
+    LzhEntry inTheWay;
+    inTheWay.name = "cnx_den1.vd2";
+    inTheWay.kind = velmar::tools::LzhEntryKind::Directory;
+    blocked.push_back(inTheWay);
+
+    struct Case {
+        const char* what;
+        std::vector<LzhEntry> entries;
+        velmar::ErrorKind kind;
+    };
+    const std::vector<Case> cases = {
+        {"conversion cannot be written", blocked, velmar::ErrorKind::Io},
+        {"more races than the program holds", fortyRaces, velmar::ErrorKind::Capacity},
+        {"runner count not a number", malformed, velmar::ErrorKind::InvalidData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = tmp.path() / "in" / c.what;
+        const fs::path archive = pack("hz261220.lzh", c.entries, folder);
+        const auto before = snapshot(tmp.path());
+        Outcome r = run(archive, day);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error->kind, c.kind) << r.message();
+        EXPECT_EQ(snapshot(tmp.path()), before);
+        EXPECT_EQ(linesOf(day), loaded);
+    }
+    // The same home takes a good day afterwards.
+    const auto good = dayArchives(downloads(), "20261220", 2);
+    ASSERT_TRUE(run(good.archives.at(0), day).ok());
+    EXPECT_EQ(linesOf(day), expectedLines(good.model));
 }
 
 // velmar-cli import: the system's message on stderr and a non-zero status.

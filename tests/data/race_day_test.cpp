@@ -1,6 +1,7 @@
 #include "data/file_io.h"
 #include "data/horse_line.h"
 #include "data/race_day.h"
+#include "data/utf8_path.h"
 #include "support/cp932_line.h"
 #include "support/race_line.h"
 #include "support/temp_dir.h"
@@ -155,10 +156,7 @@ TEST(RaceDay, RunnerCountIsConvertedStrictly) {
         ASSERT_FALSE(r) << k;
         const std::string& m = r.error().message;
         EXPECT_EQ(r.error().kind, velmar::ErrorKind::InvalidData);
-        EXPECT_NE(m.find("出走頭数"), std::string::npos) << m;
-        EXPECT_NE(m.find("「1a」"), std::string::npos) << m;
-        EXPECT_NE(m.find("cnx_den1.vd2 の 3 行目"), std::string::npos) << m;
-        EXPECT_NE(m.find("中山03R"), std::string::npos) << m;
+        EXPECT_EQ(m, "cnx_den1.vd2 の 3 行目（中山03R）の出走頭数「1a」を数値に変換できません。");
     }
     // A blank or negative count is no count either.
     d.races[2].replace(336, 2, "  ");
@@ -277,7 +275,7 @@ TEST(RaceDay, OverCapacityIsRefusedAndTheDayStays) {
     struct Case {
         const char* what;
         DayFiles files;
-        const char* file;
+        const char* message;
     };
     DayFiles manyRaces = makeDay(40, 1);
     manyRaces.odds.resize(2);
@@ -288,10 +286,18 @@ TEST(RaceDay, OverCapacityIsRefusedAndTheDayStays) {
     DayFiles manyOdds = makeDay(2, 3);
     manyOdds.odds.resize(40, "x");
     const Case cases[] = {
-        {"races", manyRaces, "cnx_den1.vd2"},
-        {"runners", manyRunners, "cnx_den2.vd2"},
-        {"horses", manyHorses, "cnx_uma.vd2"},
-        {"odds", manyOdds, "cnx_ods.vd2"},
+        {"races", manyRaces,
+         "cnx_den1.vd2 はレースが 40 行あり、上限の 39 "
+         "行を超えています。このデータは読み込めません。"},
+        {"runners", manyRunners,
+         "cnx_den2.vd2 は出走馬が 1001 行あり、上限の 1000 行を超えています。"
+         "このデータは読み込めません。"},
+        {"horses", manyHorses,
+         "cnx_uma.vd2 は馬が 1001 行あり、上限の 1000 "
+         "行を超えています。このデータは読み込めません。"},
+        {"odds", manyOdds,
+         "cnx_ods.vd2 は予想オッズが 40 行あり、上限の 39 行を超えています。"
+         "このデータは読み込めません。"},
     };
     // (The day passed in is never changed: loadRaceDay takes it as const.)
     for (const auto& c : cases) {
@@ -299,8 +305,7 @@ TEST(RaceDay, OverCapacityIsRefusedAndTheDayStays) {
         auto r = loadRaceDay(dir.path(), day);
         ASSERT_FALSE(r) << c.what;
         EXPECT_EQ(r.error().kind, velmar::ErrorKind::Capacity) << c.what;
-        EXPECT_NE(r.error().message.find(c.file), std::string::npos) << r.error().message;
-        EXPECT_NE(r.error().message.find("上限"), std::string::npos) << r.error().message;
+        EXPECT_EQ(r.error().message, c.message);
     }
 
     // Exactly at the limits is a normal day.
@@ -325,7 +330,8 @@ TEST(RaceDay, UnreadableFileIsAnErrorAndTheDayStays) {
     auto r = loadRaceDay(dir.path(), day);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind, velmar::ErrorKind::Io);
-    EXPECT_NE(r.error().message.find("cnx_uma.vd2"), std::string::npos) << r.error().message;
+    EXPECT_EQ(r.error().message,
+              "ファイルを読み込めません: " + velmar::data::utf8Of(dir.path() / "cnx_uma.vd2"));
 }
 
 TEST(RaceDay, LineEndsAndEmptyFiles) {
@@ -382,5 +388,6 @@ TEST(RaceDay, RaceListMatchesTheFullLoad) {
     auto refused = loadRaceList(dir.path(), list);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, velmar::ErrorKind::Capacity);
-    EXPECT_NE(refused.error().message.find("cnx_uma.vd2"), std::string::npos);
+    EXPECT_EQ(refused.error().message, "cnx_uma.vd2 は馬が 1001 行あり、上限の 1000 "
+                                       "行を超えています。このデータは読み込めません。");
 }

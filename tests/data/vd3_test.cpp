@@ -1,4 +1,5 @@
 #include "data/race_day.h"
+#include "data/utf8_path.h"
 #include "data/vd3.h"
 #include "support/cp932_line.h"
 #include "support/race_line.h"
@@ -147,7 +148,12 @@ TEST(Vd3Conversion, FailedWriteKeepsTheVd3File) {
     std::filesystem::create_directory(dir.path() / "cnx_den2.vd2");
     auto r = convertVd3File(dir.path(), Vd3Kind::Den2);
     ASSERT_FALSE(r);
-    EXPECT_FALSE(r.error().message.empty());
+    EXPECT_EQ(r.error().kind, velmar::ErrorKind::Io);
+    // The system's reason follows in brackets, in the system's words.
+    const std::string start =
+        "ファイルを書き込めません: " + velmar::data::utf8Of(dir.path() / "cnx_den2.vd2") + " (";
+    EXPECT_TRUE(r.error().message.starts_with(start) && r.error().message.ends_with(")"))
+        << r.error().message;
     EXPECT_EQ(dir.read("cnx_den2.vd3"), markedLine(876) + "\r\n");
 }
 

@@ -79,7 +79,13 @@ TEST(CliPredict, JsonIsThePrediction) {
             quinella.push_back(t);
     EXPECT_EQ(j["tickets"]["quinella"], nlohmann::json(quinella));
     EXPECT_EQ(j["tickets"]["trifecta"].size(), 24u); // 11R, pattern 本命: the box
-    EXPECT_FALSE(j["betText"].empty());
+    EXPECT_EQ(j["betText"],
+              nlohmann::json({"[馬連] 計6点", " 1- 2   1- 3   1- 4   2- 3   2- 4   3- 4", "",
+                              "[3連単] 計24点",
+                              " 1- 2- 3   1- 2- 4   1- 3- 2   1- 3- 4   1- 4- 2   1- 4- 3",
+                              " 2- 1- 3   2- 1- 4   3- 1- 2   3- 1- 4   4- 1- 2   4- 1- 3",
+                              " 2- 3- 1   2- 4- 1   3- 2- 1   3- 4- 1   4- 2- 1   4- 3- 1",
+                              " 2- 3- 4   2- 4- 3   3- 2- 4   3- 4- 2   4- 2- 3   4- 3- 2"}));
 }
 
 TEST(CliPredict, TablesAndErrors) {
@@ -90,14 +96,30 @@ TEST(CliPredict, TablesAndErrors) {
     writeDay(home.path(), {example(), second});
     ProgramRun run = cli(home.path(), {"--race", "0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("パターン: 本命"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("馬連(ボックス) 計6点"), std::string::npos);
+    EXPECT_EQ(run.out,
+              "5回中山8日目11R  発走15:25\n"
+              "2006年12月24日(日) サラ3歳以上500万 別定 芝右内A1600m 8頭\n"
+              "パターン: 本命\n"
+              " 馬 馬名                  Rate R順位   R  オッズ O順位   O   QV  印  脚質  距離\n"
+              "  1 ホース1               60.0     1  55     2.5     1  55  110  ◎  逃げ  同距離\n"
+              "  2 ホース2               59.0     2  53     4.0     2  53  106  ○        \n"
+              "  3 ホース3               57.0     3  43     5.5     3  43   86  ▲        \n"
+              "  4 ホース4               56.0     5  35     8.0     4  40   75  △        \n"
+              "  5 ホース5               56.5     4  40    12.0     5  35   75  ×        \n"
+              "  6 ホース6               54.0     6  32    15.0     6  32   64  ×        \n"
+              "  7 ホース7               53.0     7  28    30.0     7  28   56            \n"
+              "  8 ホース8               52.0     8  26    取消     8  26   52            \n"
+              "馬連(ボックス) 計6点  1－2－3－4\n"
+              "3連複(ボックス) 計4点  1－2－3－4\n"
+              "3連単(ボックス) 計24点  1－2－3－4\n"
+              "\n");
     run = cli(home.path(), {"--all"});
-    EXPECT_NE(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("ホース8"), std::string::npos);
-    EXPECT_NE(run.err.find("中山12R 5番"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("WeightCarried"), std::string::npos);
+    EXPECT_EQ(run.err, "中山12R 5番 ホース5: "
+                       "斤量（WeightCarried）「5?0」が数値ではありません。処理を中止します。\n");
     run = cli(home.path() / "missing", {"--race", "0"});
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_FALSE(run.err.empty());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "レースデータがありません: " +
+                           velmar::testing::argOf(home.path() / "missing") + "\n");
 }

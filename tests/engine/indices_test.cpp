@@ -256,9 +256,8 @@ TEST(Indices, FavouriteOddsThatAreNotANumberStopThePrediction) {
     Prediction p = runnersOf({600, 590, 580});
     const auto s = computeIndices(p, std::vector<std::string>{"0 25", "00100", "00200"}, "中山11R");
     ASSERT_FALSE(s.ok());
-    EXPECT_NE(s.error().message.find("中山11R"), std::string::npos);
-    EXPECT_NE(s.error().message.find("1番"), std::string::npos);
-    EXPECT_NE(s.error().message.find("WinOdds"), std::string::npos);
+    EXPECT_EQ(s.error().message,
+              "中山11R 1番の単勝オッズ（WinOdds）「0 25」が数値ではありません。処理を中止します。");
 }
 
 TEST(Indices, WithoutOddsEveryRunnerIsFirstAndNothingIsComputed) {

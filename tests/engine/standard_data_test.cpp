@@ -107,15 +107,16 @@ TEST(StandardData, CountsAndScaledValuesMustBeNumbers) {
                        "30", "11", "12", "35"});
     auto d = parseStandardData(lines, "05S1600.dat", 0);
     ASSERT_FALSE(d.ok());
-    EXPECT_NE(d.error().message.find("05S1600.dat"), std::string::npos);
-    EXPECT_NE(d.error().message.find("2行目"), std::string::npos);
-    EXPECT_NE(d.error().message.find("3x"), std::string::npos);
+    EXPECT_EQ(d.error().kind, ErrorKind::InvalidData);
+    EXPECT_EQ(d.error().message, "05S1600.dat 2行目 3番目の項目（件数）「3x」が数値ではありません。"
+                                 "処理を中止します。");
     lines = eightLines();
     lines[0] = fields({"1", "2", "3", "3", "4", "31", "5", "6", "99", "7", "8", "40", "abc", "10",
                        "3", "11", "12", "35"});
     d = parseStandardData(lines, "05S1600.dat", 0);
     ASSERT_FALSE(d.ok());
-    EXPECT_NE(d.error().message.find("abc"), std::string::npos);
+    EXPECT_EQ(d.error().message, "05S1600.dat 1行目 13番目の項目（値）「abc」が数値ではありません。"
+                                 "処理を中止します。");
     // A value that is not scaled is read leniently.
     lines[0] = fields({"x", "2", "30", "3", "4", "31", "5", "6", "99", "7", "8", "40", "abc", "10",
                        "3", "11", "12", "35"});

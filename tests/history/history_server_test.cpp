@@ -3,7 +3,7 @@
 // through "localhost:/abs/path", and stops the server again.
 
 #include "history/history_store.h"
-#include "history_fixture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ TEST(HistoryServer, StoresAndReadsThroughALoopbackServer) {
     if (password.empty())
         GTEST_SKIP() << "no SYSDBA password in " << kPasswordFile;
 
-    testing::TempHome dir("velmar-history-server");
+    testing::TempDir dir("velmar-history-server");
     auto lockDir = dir.path() / "lock";
     std::filesystem::create_directories(lockDir);
     std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));

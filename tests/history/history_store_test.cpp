@@ -4,7 +4,7 @@
 #include "data/home.h"
 #include "history/firebird.h"
 #include "history/history_store.h"
-#include "history_fixture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ using engine::HistoryRow;
 // which is how the engine turns a Japanese folder name into the file name.
 const bool localeFromEnvironment = std::setlocale(LC_ALL, "") != nullptr;
 
-using testing::TempHome;
+using testing::TempDir;
 
 HistoryLocation embeddedAt(const std::filesystem::path& home) {
     HistoryLocation l;
@@ -52,7 +52,7 @@ std::vector<HistoryRow> sampleRace(int32_t ymd) {
 
 class HistoryStoreTest : public ::testing::Test {
   protected:
-    TempHome home;
+    TempDir home{"velmar-history"};
     HistoryStore store;
 };
 
@@ -73,12 +73,16 @@ TEST_F(HistoryStoreTest, CreatesDatabaseAndTableOnFirstUse) {
         ASSERT_TRUE(s.disconnectHistory().ok());
         EXPECT_FALSE(s.connected());
 
-        // The second start attaches to the file made by the first.
-        auto before = std::filesystem::last_write_time(data::historyDatabasePath(dir));
+        // The second start attaches to the file made by the first, and a third
+        // finds what the second stored.
         ASSERT_TRUE(s.connectHistory(embeddedAt(dir)).ok()) << s.lastDatabaseError();
         EXPECT_EQ(s.storeRaceHistory(sampleRace(20240101)).stored, 7);
         ASSERT_TRUE(s.disconnectHistory().ok());
-        EXPECT_GE(std::filesystem::last_write_time(data::historyDatabasePath(dir)), before);
+        ASSERT_TRUE(s.connectHistory(embeddedAt(dir)).ok()) << s.lastDatabaseError();
+        auto kept = s.fetchHorseHistory(1010001);
+        ASSERT_TRUE(kept.ok());
+        EXPECT_EQ(*kept, std::vector<HistoryRow>{sampleRace(20240101)[0]});
+        ASSERT_TRUE(s.disconnectHistory().ok());
     }
 }
 
@@ -155,7 +159,7 @@ TEST_F(HistoryStoreTest, FilesThatAreNotAHistoryDatabaseAreRefusedAndLeftAlone) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempHome h;
+        TempDir h{"velmar-history"};
         testing::writeBytes(data::historyDatabasePath(h.path()), c.bytes);
         HistoryStore s;
         Status st = s.connectHistory(embeddedAt(h.path()));

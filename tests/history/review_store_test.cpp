@@ -8,7 +8,7 @@
 #include "history/firebird.h"
 #include "history/history_store.h"
 #include "history/review_tables.h"
-#include "history_fixture.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace velmar::history {
 namespace {
 
 using engine::HistoryRow;
-using testing::TempHome;
+using testing::TempDir;
 
 HistoryLocation embeddedAt(const std::filesystem::path& home) {
     HistoryLocation l;
@@ -112,7 +112,7 @@ class ReviewStore : public ::testing::Test {
             << store.lastDatabaseError();
         ASSERT_TRUE(store.reviewReady());
     }
-    TempHome home{"velmar-review"};
+    TempDir home{"velmar-review"};
     HistoryStore store;
 };
 
@@ -239,7 +239,7 @@ TEST_F(ReviewStore, RecordsAreReadByPeriodBothEndsIncluded) {
 
 // A history made before the review: only QV_DB and its index, with rows.
 TEST(ReviewDatabase, AnOldDatabaseGainsThemAndItsRowsStayByteForByte) {
-    TempHome home{"velmar-review-old"};
+    TempDir home{"velmar-review-old"};
     const auto path = data::historyDatabasePath(home.path());
     std::filesystem::create_directories(path.parent_path());
     {
@@ -291,7 +291,7 @@ TEST(ReviewDatabase, AnOldDatabaseGainsThemAndItsRowsStayByteForByte) {
 }
 
 TEST(ReviewDatabase, AHistoryThatCannotBeOpenedHasNothingToReview) {
-    TempHome home{"velmar-review-broken"};
+    TempDir home{"velmar-review-broken"};
     const auto path = data::historyDatabasePath(home.path());
     std::filesystem::create_directories(path.parent_path());
     {

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <iostream>
 
 namespace velmar::online {
 namespace {
@@ -15,21 +19,55 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-TEST(TaxIncludedPrice, FactorIsTheExtendedValueJustBelow105) {
-    // 1.05L is m / 2^63 with a 64-bit integer m; it lies below 1.05 exactly
-    // when 20 m < 21 * 2^63.
-    unsigned __int128 m = static_cast<unsigned __int128>(std::ldexp(1.05L, 63));
-    unsigned __int128 twoTo63 = static_cast<unsigned __int128>(1) << 63;
-    EXPECT_LT(20 * m, 21 * twoTo63);
-    EXPECT_GT(20 * (m + 1), 21 * twoTo63); // and it is the nearest one below
-}
+// Lets the process open exactly one more file while it lives, so that a
+// listing fails as soon as it goes into a subfolder (root included).
+class OneMoreFile {
+  public:
+    OneMoreFile() {
+        ok_ = ::getrlimit(RLIMIT_NOFILE, &saved_) == 0;
+        // Descriptors below the second free number leave only the first free.
+        int free = 0, second = -1;
+        for (int fd = 0; ok_ && second < 0 && fd < 4096; ++fd)
+            if (::fcntl(fd, F_GETFD) < 0 && ++free == 2)
+                second = fd;
+        struct rlimit small = saved_;
+        small.rlim_cur = static_cast<rlim_t>(second);
+        ok_ = ok_ && second > 0 && ::setrlimit(RLIMIT_NOFILE, &small) == 0;
+    }
+    ~OneMoreFile() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+    OneMoreFile(const OneMoreFile&) = delete;
+    OneMoreFile& operator=(const OneMoreFile&) = delete;
+    bool ok() const { return ok_; }
 
+  private:
+    struct rlimit saved_ {};
+    bool ok_ = false;
+};
+
+// The 5 % tax in x87 extended precision, rounded half to even; the factor is
+// the extended value nearest 1.05, which lies just below it. Some rows tell
+// the factor apart from its neighbours.
 TEST(TaxIncludedPrice, RoundsLikeExtendedPrecision) {
-    const std::pair<int64_t, int64_t> rows[] = {{100, 105}, {150, 158}, {250, 262}, {300, 315},
-                                                {30, 31},   {200, 210}, {0, 0},     {10, 10},
-                                                {50, 52},   {1, 1},     {500, 525}, {1050, 1102}};
-    for (auto [price, taxed] : rows)
-        EXPECT_EQ(taxIncludedPrice(price), taxed) << price;
+    struct Row {
+        int64_t price, taxed;
+        const char* otherFactor; // what another factor would give
+    };
+    const Row rows[] = {
+        {100, 105, ""},
+        {150, 158, "the extended value one step further below 1.05: 157"},
+        {250, 262, ""},
+        {300, 315, ""},
+        {30, 31, "exactly 1.05 or a double: 31.5, rounded to 32"},
+        {200, 210, ""},
+        {0, 0, ""},
+        {10, 10, "the extended value one step above 1.05: 11"},
+        {50, 52, ""},
+        {1, 1, ""},
+        {500, 525, ""},
+        {1050, 1102, ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(taxIncludedPrice(r.price), r.taxed) << r.price << " " << r.otherFactor;
 }
 
 const char* kCatalogue = "[SITE_AUTH]\r\n"
@@ -143,12 +181,51 @@ TEST(OfferedEntries, SkipsDuplicatesFilesOnDiskAndUnsafeNames) {
 TEST(ListLocalFiles, ListsFileNamesRecursively) {
     TempDir tmp;
     fs::create_directories(tmp.path() / "sub" / "deeper");
-    std::ofstream(tmp.path() / "a.lzh") << "x";
-    std::ofstream(tmp.path() / "sub" / "deeper" / "b.lzh") << "x";
+    tmp.write("a.lzh", "x");
+    tmp.write("sub/deeper/b.lzh", "x");
     auto names = listLocalFiles(tmp.path());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"a.lzh", "b.lzh"}));
-    EXPECT_TRUE(listLocalFiles(tmp.path() / "missing").empty());
+    ASSERT_TRUE(names.ok()) << names.error().message;
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{"a.lzh", "b.lzh"}));
+    auto missing = listLocalFiles(tmp.path() / "missing");
+    ASSERT_TRUE(missing.ok());
+    EXPECT_TRUE(missing->empty());
+}
+
+// A subfolder that cannot be listed fails the whole list, naming the folder:
+// files in it could be offered and bought again otherwise.
+TEST(ListLocalFiles, AFolderThatCannotBeListedIsAnError) {
+    struct Case {
+        const char* what;
+        bool closedFolder; // else: no file can be opened for the subfolder
+    };
+    for (const Case& c :
+         {Case{"no read permission", true}, Case{"no file descriptor left", false}}) {
+        SCOPED_TRACE(c.what);
+        if (c.closedFolder && ::geteuid() == 0) {
+            std::cout << "not run (" << c.what << "): root reads every folder" << std::endl;
+            continue;
+        }
+        TempDir tmp;
+        std::ofstream(tmp.path() / "j261213.lzh") << "x";
+        fs::create_directories(tmp.path() / "bought");
+        std::ofstream(tmp.path() / "bought" / "hz261213.lzh") << "x";
+        Result<std::vector<std::string>> names = std::vector<std::string>{};
+        if (c.closedFolder) {
+            fs::permissions(tmp.path() / "bought", fs::perms::none);
+            names = listLocalFiles(tmp.path());
+        } else {
+            OneMoreFile limit;
+            ASSERT_TRUE(limit.ok());
+            names = listLocalFiles(tmp.path());
+        }
+        ASSERT_FALSE(names.ok());
+        EXPECT_EQ(names.error().kind, ErrorKind::Io);
+        const std::string head = "フォルダ " + (tmp.path() / "bought").string() +
+                                 " の中を読み取れないため、ダウンロード済みのファイルを確かめられ"
+                                 "ません。(";
+        EXPECT_TRUE(names.error().message.starts_with(head)) << names.error().message;
+    }
 }
 
 TEST(PurchaseLog, LineLayout) {
@@ -169,8 +246,7 @@ TEST(PurchaseLog, AppendsShiftJisAndLeavesReadOnlyLogAlone) {
     fs::path log = tmp.path() / "kakin.log";
     ASSERT_TRUE(appendPurchaseLog(log, "one    1円").ok());
     ASSERT_TRUE(appendPurchaseLog(log, "two    2円").ok());
-    std::ifstream in(log, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = testing::readBytes(log);
     EXPECT_EQ(bytes, data::utf8ToSjis("one    1円\r\ntwo    2円\r\n"));
 
     fs::permissions(log, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

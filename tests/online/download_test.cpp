@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
 
 namespace velmar::online {
 namespace {
@@ -14,6 +13,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 using test::TestService;
+using testing::namesIn;
+using testing::readBytes;
+using testing::writeBytes;
 
 // The service's catalogue; the paths of two file-kind sections vary per test
 // ("failN" in a path makes each file under it fail N times).
@@ -90,11 +92,6 @@ std::vector<std::string> itemNames(const CnxDownload& d) {
     return n;
 }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 TEST(PrepareDownload, OffersTheCatalogueForMembersAndGuests) {
     struct Row {
         const char* user;
@@ -114,8 +111,7 @@ TEST(PrepareDownload, OffersTheCatalogueForMembersAndGuests) {
         Session s;
         s.service.putCatalogue("settei.txt", catalogue());
         // "hz101011" in a subfolder of the data folder stands for "hb101011".
-        fs::create_directories(s.folder() / "old");
-        std::ofstream(s.folder() / "old" / "hz101011.lzh") << "x";
+        writeBytes(s.folder() / "old" / "hz101011.lzh", "x");
         auto d = s.make();
         const Status prepared = d->prepareDownload("BIGLOBE", r.user, "secret");
         ASSERT_TRUE(prepared.ok()) << prepared.error().message;
@@ -252,10 +248,10 @@ TEST(DownloadChecked, FetchesBottomUpLogsAndImportsTheTopMost) {
     EXPECT_EQ(data[2]["path"], "/data/member/m/hb101010.lzh");
     EXPECT_EQ(data[2]["auth"], "member:secret");
     EXPECT_EQ(data[2]["method"], "GET");
-    EXPECT_EQ(slurp(s.folder() / "hb101010.lzh").rfind("ARCHIVE /data/member/m/hb101010.lzh", 0),
-              0u);
     EXPECT_EQ(
-        slurp(d->purchaseLogPath()),
+        readBytes(s.folder() / "hb101010.lzh").rfind("ARCHIVE /data/member/m/hb101010.lzh", 0), 0u);
+    EXPECT_EQ(
+        readBytes(d->purchaseLogPath()),
         data::utf8ToSjis("2026/12/11 09:05:07    j101010.lzh    31円    member@BIGLOBE\r\n"
                          "2026/12/11 09:05:07    hb101010.lzh    210円    member@BIGLOBE\r\n"));
 }
@@ -286,11 +282,8 @@ TEST(DownloadChecked, StopsWhenTheUserGivesUpAFailedFile) {
     EXPECT_EQ(s.service.wireFor("od101010").size(), 3u);
     EXPECT_TRUE(s.service.wireFor("hb101010").empty());
     // Only the good file is on disk: no partial file of the failed one.
-    std::vector<std::string> onDisk;
-    for (auto& e : fs::directory_iterator(s.folder()))
-        onDisk.push_back(e.path().filename().string());
-    EXPECT_EQ(onDisk, std::vector<std::string>{"j101011.lzh"});
-    EXPECT_EQ(slurp(d->purchaseLogPath()),
+    EXPECT_EQ(namesIn(s.folder()), std::vector<std::string>{"j101011.lzh"});
+    EXPECT_EQ(readBytes(d->purchaseLogPath()),
               data::utf8ToSjis("2026/12/11 09:05:07    j101011.lzh    31円    member@BIGLOBE\r\n"));
 }
 
@@ -345,7 +338,7 @@ TEST(DownloadChecked, DeclinedTotalFetchesNothing) {
 TEST(DownloadChecked, NiftyPostsOverHttp10AndReadOnlyLogStaysUntouched) {
     Session s;
     s.service.putCatalogue("settei.txt", catalogue());
-    std::ofstream(s.home.path() / "kakin.log") << "old\r\n";
+    writeBytes(s.home.path() / "kakin.log", "old\r\n");
     fs::permissions(s.home.path() / "kakin.log", fs::perms::owner_read);
     auto d = s.make();
     ASSERT_TRUE(d->prepareDownload("@nifty", "member", "secret"));
@@ -358,7 +351,7 @@ TEST(DownloadChecked, NiftyPostsOverHttp10AndReadOnlyLogStaysUntouched) {
     EXPECT_EQ(data[0]["version"], "HTTP/1.0");
     EXPECT_EQ(data[0]["auth"], "member:secret");
     EXPECT_TRUE(fs::exists(s.folder() / "hb101010.lzh"));
-    EXPECT_EQ(slurp(s.home.path() / "kakin.log"), "old\r\n");
+    EXPECT_EQ(readBytes(s.home.path() / "kakin.log"), "old\r\n");
     EXPECT_TRUE(s.rec.messages.empty());
 }
 

@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace velmar::online {
 namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
 using test::TestService;
+using testing::namesIn;
+using testing::readBytes;
+using testing::writeBytes;
 
 HttpSettings trusting(const TestService& s) {
     HttpSettings h;
@@ -20,19 +21,6 @@ HttpSettings trusting(const TestService& s) {
     h.connectTimeoutSeconds = 5;
     h.stallTimeoutSeconds = 5;
     return h;
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::vector<std::string> namesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(HttpClient, WireOfFetchToFile) {
@@ -68,7 +56,7 @@ TEST(HttpClient, WireOfFetchToFile) {
         if (std::string(r.method) == "POST") {
             EXPECT_EQ(w[0]["headers"]["Content-Length"], "0");
         }
-        EXPECT_EQ(slurp(tmp.path() / "out.lzh").rfind(std::string("ARCHIVE ") + r.path, 0), 0u);
+        EXPECT_EQ(readBytes(tmp.path() / "out.lzh").rfind(std::string("ARCHIVE ") + r.path, 0), 0u);
     }
     EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"out.lzh"});
 }
@@ -106,7 +94,7 @@ TEST(HttpClient, FailedTransferKeepsEarlierFileAndLeavesNoPartialFile) {
     TempDir tmp;
     HttpClient http(trusting(s));
     fs::path target = tmp.path() / "hb101010.lzh";
-    std::ofstream(target, std::ios::binary) << "earlier good file";
+    writeBytes(target, "earlier good file");
     struct Row {
         const char* path;
         std::string message; // its beginning
@@ -122,7 +110,7 @@ TEST(HttpClient, FailedTransferKeepsEarlierFileAndLeavesNoPartialFile) {
         ASSERT_FALSE(fetched.ok()) << r.path;
         EXPECT_EQ(fetched.error().kind, ErrorKind::Network) << r.path;
         EXPECT_TRUE(fetched.error().message.starts_with(r.message)) << fetched.error().message;
-        EXPECT_EQ(slurp(target), "earlier good file");
+        EXPECT_EQ(readBytes(target), "earlier good file");
         EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"hb101010.lzh"});
     }
     // A destination folder that does not exist is a local failure, not a crash.
@@ -176,7 +164,7 @@ TEST(HttpClient, FollowsRedirectsWithCookiesOfThatRequestOnly) {
     const Status fetched = http.fetchToFile("BIGLOBE", "id", "pw", s.https("/redirect/data/r.lzh"),
                                             tmp.path() / "r.lzh");
     ASSERT_TRUE(fetched.ok()) << fetched.error().message;
-    EXPECT_EQ(slurp(tmp.path() / "r.lzh").rfind("ARCHIVE /data/r.lzh", 0), 0u);
+    EXPECT_EQ(readBytes(tmp.path() / "r.lzh").rfind("ARCHIVE /data/r.lzh", 0), 0u);
     auto followed = s.wireFor("/needcookie/data/r.lzh");
     ASSERT_EQ(followed.size(), 1u);
     EXPECT_EQ(followed[0]["headers"]["Cookie"], "velmar=trail");
@@ -255,7 +243,7 @@ TEST(HttpClient, ReportsProgress) {
     EXPECT_TRUE(std::is_sorted(works.begin(), works.end()));
     EXPECT_EQ(ends, 1);
     EXPECT_GT(pumps, 0);
-    EXPECT_EQ(slurp(tmp.path() / "big.lzh"), body);
+    EXPECT_EQ(readBytes(tmp.path() / "big.lzh"), body);
 }
 
 } // namespace

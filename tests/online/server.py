@@ -32,6 +32,7 @@ import ssl
 import subprocess
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 WORK = sys.argv[1]
@@ -172,6 +173,16 @@ class Handler(BaseHTTPRequestHandler):
                     body = f.read()
             else:
                 body = ("ARCHIVE " + path + "\n").encode() * 50
+            if "/stall/" in path:
+                # Half the file, then silence: a transfer still under way.
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body[:len(body) // 2])
+                self.wfile.flush()
+                time.sleep(30)
+                self.close_connection = True
+                return
             return self.reply(200, body, [("Content-Type", "application/octet-stream")])
         return self.reply(404, b"not found")
 

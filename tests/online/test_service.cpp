@@ -86,11 +86,11 @@ std::string TestService::http(const std::string& path) const {
 }
 
 void TestService::putCatalogue(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_.path() / "cat" / name, std::ios::binary) << bytes;
+    dir_.write(fs::path("cat") / name, bytes);
 }
 
 void TestService::putFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir_.path() / "files" / name, std::ios::binary) << bytes;
+    dir_.write(fs::path("files") / name, bytes);
 }
 
 std::vector<nlohmann::json> TestService::wire() const {

@@ -17,7 +17,7 @@ struct RunOptions {
     std::string input; // standard input (closed after these bytes)
     // Changes to the test's own environment, in order: a value sets the
     // variable, no value removes it.
-    std::vector<std::pair<std::string, std::optional<std::string>>> environment;
+    std::vector<std::pair<std::string, std::optional<std::string>>> environment = {};
 
     RunOptions& set(std::string name, std::string value) {
         environment.emplace_back(std::move(name), std::move(value));

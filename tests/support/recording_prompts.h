@@ -28,6 +28,7 @@ class RecordingPrompts final : public widgets::Prompts {
     // What was asked and told, in order.
     int beeps = 0;
     QStringList messages;
+    QList<QPointer<QWidget>> messageParents; // the window each message belongs to
     QStringList questions;
     QStringList urls;
     QList<FileRequest> openRequests;
@@ -45,6 +46,8 @@ class RecordingPrompts final : public widgets::Prompts {
     QList<std::function<std::unique_ptr<QPrinter>()>> printers;
     // Each runs one modal window in the user's place (instead of its own loop).
     QList<std::function<void(QWidget&)>> modalRuns;
+    // Looks at the windows while a message or a question is up.
+    std::function<void(const QString& text)> whileShown;
 
     // A printer writing a PDF file.
     static std::function<std::unique_ptr<QPrinter>()> pdfPrinter(const QString& file) {
@@ -57,10 +60,19 @@ class RecordingPrompts final : public widgets::Prompts {
     }
 
     void beep() override { ++beeps; }
-    void message(QWidget*, const QString& text, widgets::MessageIcon) override { messages << text; }
+    void message(QWidget* parent, const QString& text, widgets::MessageIcon) override {
+        messages << text;
+        messageParents << QPointer<QWidget>(parent);
+        if (whileShown) {
+            whileShown(text);
+        }
+    }
     bool question(QWidget*, const QString& text, QMessageBox::StandardButtons,
                   QMessageBox::StandardButton, QMessageBox::StandardButton) override {
         questions << text;
+        if (whileShown) {
+            whileShown(text);
+        }
         return !answers.isEmpty() && answers.takeFirst();
     }
     void openUrl(const QString& url) override { urls << url; }

@@ -3,6 +3,9 @@
 // results. The files are read back through the program's loader and readers;
 // the expectations come from the season object, not from the files.
 
+#include "refused_options.h"
+#include "support/files.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "tools/day_files.h"
 #include "tools/season.h"
@@ -19,11 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using namespace velmar;
@@ -31,6 +32,11 @@ using namespace velmar::tools;
 
 namespace {
 
+using velmar::testing::argOf;
+using velmar::testing::builtProgram;
+using velmar::testing::namesIn;
+using velmar::testing::readBytes;
+using velmar::testing::runProgram;
 using velmar::testing::TempDir;
 
 SeasonOptions smallOptions() {
@@ -331,20 +337,16 @@ TEST(GenSeason, SameSeedSameBytesOtherSeedOtherSeason) {
 }
 
 TEST(GenSeasonCli, WritesEveryDayAndTheResultsTable) {
-    const char* bin = std::getenv("VELMAR_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::string gen = (fs::path(bin) / "velmar-gen").string();
     TempDir dir;
     const fs::path out = dir.path() / "season";
-    const std::string cmd = gen + " season --out '" + out.string() +
-                            "' --from 20270101 --days 3 --races 3 --seed 5 --archive"
-                            " --standard-data '" +
-                            out.string() + "/Data' > /dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    for (const char* name : {"hz270102.lzh", "j270102.lzh", "hz270103.lzh", "j270103.lzh",
-                             "hz270109.lzh", "j270109.lzh"})
-        EXPECT_TRUE(fs::exists(out / name)) << name;
-    EXPECT_FALSE(fs::is_empty(out / "Data"));
+    const auto run =
+        runProgram(builtProgram("velmar-gen"),
+                   {"season", "--out", argOf(out), "--from", "20270101", "--days", "3", "--races",
+                    "3", "--seed", "5", "--archive", "--standard-data", argOf(out / "Data")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"Data", "hz270102.lzh", "hz270103.lzh",
+                                                      "hz270109.lzh", "j270102.lzh", "j270103.lzh",
+                                                      "j270109.lzh", "results.csv"}));
 
     // The table lists every runner as the library's season has it.
     SeasonOptions o;
@@ -353,9 +355,13 @@ TEST(GenSeasonCli, WritesEveryDayAndTheResultsTable) {
     o.races = 3;
     o.seed = 5;
     const GeneratedSeason season = generateSeason(o);
-    auto table = data::readFile(out / "results.csv");
-    ASSERT_TRUE(table);
-    const auto lines = data::splitLines(*table);
+    // The standard data of every course of the season, once each.
+    std::set<std::string> standard;
+    for (const auto& d : season.days)
+        for (const auto& f : standardDataFiles(d.card, o.seed))
+            standard.insert(f.name);
+    EXPECT_EQ(namesIn(out / "Data"), std::vector<std::string>(standard.begin(), standard.end()));
+    const auto lines = data::splitLines(readBytes(out / "results.csv"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "date,venue,race,horse_no,horse_code,finish_pos,popularity");
     size_t row = 1;
@@ -389,26 +395,28 @@ TEST(GenSeasonCli, WritesEveryDayAndTheResultsTable) {
 }
 
 TEST(GenSeasonCli, LooseFilesGoIntoOneFolderPerDayAndBadOptionsFail) {
-    const char* bin = std::getenv("VELMAR_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::string gen = (fs::path(bin) / "velmar-gen").string();
+    const fs::path gen = builtProgram("velmar-gen");
     TempDir dir;
     const fs::path out = dir.path() / "season";
-    const std::string ok =
-        gen + " season --out '" + out.string() + "' --from 20270102 --days 2 --races 2 > /dev/null";
-    ASSERT_EQ(std::system(ok.c_str()), 0);
+    const auto run = runProgram(
+        gen, {"season", "--out", argOf(out), "--from", "20270102", "--days", "2", "--races", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"20270102", "20270103", "results.csv"}));
     for (const char* date : {"20270102", "20270103"}) {
         auto loaded = data::loadRaceDay(out / date);
         ASSERT_TRUE(loaded && loaded->complete) << date;
         EXPECT_EQ(loaded->day.raceCount, 2) << date;
         EXPECT_TRUE(fs::exists(out / date / "cnx_ods.vd2")) << date;
     }
-    EXPECT_TRUE(fs::exists(out / "results.csv"));
-    for (const char* bad : {"--from 2027010", "--from 20271301", "--days 0", "--races 40",
-                            "--runners 19", "--gen vd4"}) {
-        const std::string cmd =
-            gen + " season --out '" + out.string() + "' " + bad + " > /dev/null 2>&1";
-        const int st = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << bad;
-    }
+
+    velmar::testing::expectRefused(
+        {"season"}, dir.path() / "refused",
+        {
+            {{"--from", "2027010"}, 2, "日付が不正です: 2027010 (YYYYMMDD)\n"},
+            {{"--from", "20271301"}, 2, "日付が不正です: 20271301 (YYYYMMDD)\n"},
+            {{"--days", "0"}, 105, "--days: "},
+            {{"--races", "40"}, 105, "--races: "},
+            {{"--runners", "19"}, 105, "--runners: "},
+            {{"--gen", "vd4"}, 105, "--gen: "},
+        });
 }

@@ -2,6 +2,10 @@
 // program's readers cut them by the same tables. Reading every generated field
 // back through the readers checks both sides at once.
 
+#include "refused_options.h"
+#include "support/files.h"
+#include "support/folder_snapshot.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
@@ -22,11 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using namespace velmar;
@@ -34,6 +38,10 @@ using namespace velmar::tools;
 
 namespace {
 
+using velmar::testing::argOf;
+using velmar::testing::readBytes;
+using velmar::testing::runProgram;
+using velmar::testing::snapshot;
 using velmar::testing::TempDir;
 
 // The default day: 36 races, fields of 8 to 18, shared by the read-only tests.
@@ -322,14 +330,10 @@ TEST(GenVd3, FileConversionInAHomeLeavesTheVd2Day) {
         EXPECT_TRUE(*converted);
     }
     const auto vd2 = byName(raceCardFiles(defaultDay(), Generation::Vd2));
-    for (const char* name : {"cnx_den1.vd2", "cnx_den2.vd2"}) {
-        auto bytes = data::readFile(home.path() / name);
-        ASSERT_TRUE(bytes);
-        EXPECT_EQ(*bytes, vd2.at(name)) << name;
-    }
-    auto odds = data::readFile(home.path() / "cnx_ods.vd2");
-    ASSERT_TRUE(odds);
-    EXPECT_EQ(*odds, byName(oddsFiles(defaultDay(), Generation::Vd2)).at("cnx_ods.vd2"));
+    for (const char* name : {"cnx_den1.vd2", "cnx_den2.vd2"})
+        EXPECT_EQ(home.read(name), vd2.at(name)) << name;
+    EXPECT_EQ(home.read("cnx_ods.vd2"),
+              byName(oddsFiles(defaultDay(), Generation::Vd2)).at("cnx_ods.vd2"));
     EXPECT_FALSE(fs::exists(home.path() / "cnx_den1.vd3"));
 }
 
@@ -540,11 +544,7 @@ TEST(GenArchive, ArchivesListAndExtractToTheDayFiles) {
         fs::create_directories(out);
         const Status extracted = data::extractArchives(*paths, out);
         ASSERT_TRUE(extracted.ok()) << extracted.error().message;
-        for (const auto& [name, bytes] : expected) {
-            auto got = data::readFile(out / name);
-            ASSERT_TRUE(got) << name;
-            EXPECT_EQ(*got, bytes) << name;
-        }
+        EXPECT_EQ(snapshot(out), expected);
     }
 }
 
@@ -565,14 +565,9 @@ TEST(GenImport, BothGenerationsImportToTheSameVd2Day) {
         EXPECT_EQ(*result->companion, (*paths)[1]);
         for (const auto& e : fs::directory_iterator(home))
             EXPECT_NE(e.path().extension(), ".vd3") << e.path();
-        for (const auto& [name, bytes] : vd2) {
-            auto got = data::readFile(home / name);
-            ASSERT_TRUE(got) << name;
-            EXPECT_EQ(*got, bytes) << name;
-        }
-        auto odds = data::readFile(home / "cnx_ods.vd2");
-        ASSERT_TRUE(odds);
-        EXPECT_EQ(*odds, ods.at("cnx_ods.vd2"));
+        for (const auto& [name, bytes] : vd2)
+            EXPECT_EQ(readBytes(home / name), bytes) << name;
+        EXPECT_EQ(readBytes(home / "cnx_ods.vd2"), ods.at("cnx_ods.vd2"));
         const data::RaceDay& day = result->day;
         ASSERT_EQ(day.raceCount, static_cast<int>(defaultDay().races.size()));
         for (int k = 0; k < day.raceCount; ++k)
@@ -597,38 +592,38 @@ TEST(GenSample, ShippedSampleIsWhatTheGeneratorMakes) {
     auto expected = byName(raceCardFiles(day, Generation::Vd2));
     for (auto& [name, bytes] : byName(oddsFiles(day, Generation::Vd2)))
         expected[name] = bytes;
-    for (const auto& [name, bytes] : expected) {
-        auto got = data::readFile(out.path() / name);
-        ASSERT_TRUE(got) << name;
-        EXPECT_EQ(*got, bytes) << name;
-    }
-    size_t shipped = 0;
-    for (const auto& e : fs::directory_iterator(samples / "Data"))
-        shipped += e.path().extension() == ".dat";
-    const auto files = standardDataFiles(day, 1);
-    EXPECT_EQ(shipped, files.size());
-    for (const auto& f : files) {
-        auto got = data::readFile(samples / "Data" / f.name);
-        ASSERT_TRUE(got) << f.name;
-        EXPECT_EQ(*got, f.bytes) << f.name;
-    }
+    EXPECT_EQ(snapshot(out.path()), expected);
+    EXPECT_EQ(snapshot(samples / "Data"), byName(standardDataFiles(day, 1)));
 }
 
 TEST(GenCli, WritesArchivesAndRefusesABadDate) {
-    const char* bin = std::getenv("VELMAR_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
-    const std::string gen = (fs::path(bin) / "velmar-gen").string();
+    const fs::path gen = velmar::testing::builtProgram("velmar-gen");
     TempDir dir;
-    const std::string out = (dir.path() / "day").string();
-    const std::string ok = gen + " --out '" + out + "' --date 20270105 --races 3 --gen vd3 " +
-                           "--archive --standard-data '" + out + "/Data' > /dev/null";
-    ASSERT_EQ(std::system(ok.c_str()), 0);
-    EXPECT_TRUE(fs::exists(dir.path() / "day" / "vd3_hz270105.lzh"));
-    EXPECT_TRUE(fs::exists(dir.path() / "day" / "vd3_jb270105.lzh"));
-    EXPECT_FALSE(fs::is_empty(dir.path() / "day" / "Data"));
-    for (const char* bad : {"--date 2027010", "--date 20271301", "--races 0", "--gen vd4"}) {
-        const std::string cmd = gen + " --out '" + out + "' " + bad + " > /dev/null 2>&1";
-        const int st = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << bad;
-    }
+    const fs::path out = dir.path() / "day";
+    const auto run =
+        runProgram(gen, {"--out", argOf(out), "--date", "20270105", "--races", "3", "--gen", "vd3",
+                         "--archive", "--standard-data", argOf(out / "Data")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, argOf(out / "vd3_hz270105.lzh") + "\n" + argOf(out / "vd3_jb270105.lzh") +
+                           "\n" + argOf(out / "Data") + "\n");
+    EXPECT_EQ(velmar::testing::namesIn(out),
+              (std::vector<std::string>{"Data", "vd3_hz270105.lzh", "vd3_jb270105.lzh"}));
+    // The standard data of the day the library makes with the same options.
+    GenOptions o;
+    o.date = "20270105";
+    o.races = 3;
+    std::vector<std::string> standard;
+    for (const auto& f : standardDataFiles(generateRaceDay(o), o.seed))
+        standard.push_back(f.name);
+    std::sort(standard.begin(), standard.end());
+    EXPECT_EQ(velmar::testing::namesIn(out / "Data"), standard);
+
+    velmar::testing::expectRefused(
+        {}, dir.path() / "refused",
+        {
+            {{"--date", "2027010"}, 2, "日付が不正です: 2027010 (YYYYMMDD)\n"},
+            {{"--date", "20271301"}, 2, "日付が不正です: 20271301 (YYYYMMDD)\n"},
+            {{"--races", "0"}, 105, "--races: "},
+            {{"--gen", "vd4"}, 105, "--gen: "},
+        });
 }

@@ -1,8 +1,11 @@
 // The sign-in, proxy and download dialogs driving the download sequence
 // against the loopback test service.
 
+#include "data/sjis.h"
 #include "online/password_cipher.h"
+#include "support/files.h"
 #include "support/recording_prompts.h"
+#include "support/text_fits.h"
 #include "test_service.h"
 #include "views/download_dialog.h"
 #include "views/options_dialog.h"
@@ -17,12 +20,13 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <regex>
 
 namespace velmar::views {
 namespace {
@@ -160,16 +164,99 @@ TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
     EXPECT_EQ(session.proxy.password, "secret");
 }
 
+// The options of the main window: a CA file must exist and hold a PEM
+// certificate, a history server must answer; otherwise the user is told,
+// nothing is stored and the dialog stays open. Esc stores nothing either.
+TEST_F(OnlineDialogs, StoredOptionsAreTriedBeforeTheyAreKept) {
+    const fs::path notThere = home.path() / "missing.pem";
+    const fs::path notPem = home.path() / "notes.pem";
+    std::ofstream(notPem) << "not a certificate\n";
+    TestService ca; // its CA file is a real one
+    const std::string server = "127.0.0.1:/nonexistent/QV.FDB";
+    struct Row {
+        const char* name;
+        std::string server;
+        std::string caFile;
+        std::string message; // empty: kept
+    };
+    const std::vector<Row> rows = {
+        {"missing CA file", "", notThere.string(),
+         "CA証明書ファイルが見つかりません: " + notThere.string()},
+        {"CA file without a certificate", "", notPem.string(),
+         "CA証明書ファイルに証明書（PEM形式）がありません: " + notPem.string()},
+        {"history server that does not answer", server, "",
+         "履歴データベースのサーバーに接続できません: " + server + "\r\n"},
+        {"a real CA file, the home's history", "", ca.caFile(), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            auto s = rawSettings();
+            s->clear();
+            s->sync();
+        }
+        prompts.messages.clear();
+        session.proxy = {};
+        OptionsDialog dialog(session.proxy, home.path(), prompts);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(velmar::testing::cutLabels(dialog).join('|').toStdString(), "");
+        dialog.addressEdit()->setText("proxy.example");
+        dialog.historyServerEdit()->setText(qs(row.server));
+        dialog.caFileEdit()->setText(qs(row.caFile));
+        dialog.okButton()->click();
+        if (row.message.empty()) {
+            EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('|').toStdString();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(stored("CAFile").toString(), qs(row.caFile));
+            EXPECT_EQ(stored("HistoryServer").toString(), qs(row.server));
+            EXPECT_EQ(session.proxy.host, "proxy.example");
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1);
+            EXPECT_TRUE(prompts.messages[0].startsWith(qs(row.message)))
+                << prompts.messages[0].toStdString();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(stored("CAFile").isValid());
+            EXPECT_FALSE(stored("HistoryServer").isValid());
+            EXPECT_EQ(session.proxy.host, "");
+            // Esc leaves without storing anything.
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(dialog.result(), QDialog::Rejected);
+            EXPECT_FALSE(stored("CAFile").isValid());
+        }
+    }
+    // From the sign-in dialog only the proxy is offered.
+    OptionsDialog proxyOnly(session.proxy);
+    EXPECT_EQ(proxyOnly.historyServerEdit(), nullptr);
+    EXPECT_EQ(proxyOnly.caFileEdit(), nullptr);
+}
+
 TEST_F(OnlineDialogs, RefusedSignInKeepsTheDialogOpenWithCredentialsStored) {
     useService();
     SignInDialog dialog(session);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(velmar::testing::cutLabels(dialog).join('|').toStdString(), "");
     dialog.providerList()->setCurrentIndex(0);
     dialog.userIdEdit()->setText("member");
     dialog.passwordEdit()->setText("wrong");
+    // While the refusal is told, the wait line is up and nothing is cut.
+    bool looked = false;
+    prompts.whileShown = [&](const QString&) {
+        looked = true;
+        EXPECT_TRUE(dialog.waitMessage()->isVisible());
+        EXPECT_EQ(velmar::testing::cutLabels(dialog).join('|').toStdString(), "");
+    };
     dialog.okButton()->click();
+    EXPECT_TRUE(looked);
     EXPECT_TRUE(prompts.modalWindows.isEmpty()); // no download window
     EXPECT_EQ(prompts.messages,
               QStringList{"認証できませんでした。ユーザーIDとパスワードをお確かめください。"});
+    // The message stands over the sign-in dialog on screen, not over the
+    // download window that is never shown.
+    ASSERT_EQ(prompts.messageParents.size(), 1);
+    EXPECT_EQ(prompts.messageParents[0], &dialog);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.waitMessage()->isVisibleTo(&dialog));
     EXPECT_EQ(stored("Provider").toInt(), 0);
@@ -234,7 +321,13 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
     EXPECT_EQ(gaugeMax, 100);
     EXPECT_FALSE(fs::exists(catalogueCopy)); // removed when the window closed
     EXPECT_EQ(stored("Dir").toString(), pathText(home.path() / "data"));
-    EXPECT_TRUE(fs::exists(home.path() / "kakin.log"));
+    // One purchase line per file bought, the odds archive first (from the
+    // bottom of the list up), each after the time of the purchase.
+    const std::string log = data::sjisToUtf8(testing::readBytes(home.path() / "kakin.log"));
+    const std::string masked =
+        std::regex_replace(log, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"), "<time>");
+    EXPECT_EQ(masked, "<time>    j101010.lzh    31円    member@BIGLOBE\r\n"
+                      "<time>    hb101010.lzh    210円    member@BIGLOBE\r\n");
 }
 
 TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
@@ -245,8 +338,28 @@ TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     ASSERT_EQ(list->topLevelItemCount(), 3);
     for (int i = 0; i < 3; ++i)
         list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // A fixed border: the window cannot be resized.
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    EXPECT_EQ(w.size(), w.minimumSize());
     prompts.answers = {true, false}; // buy; then give up the failing od101010
+    // When od101010 fails, j101010 (fetched first, from the bottom) has
+    // already left the list, and the window reads whole.
+    QStringList listWhenAsked;
+    QString fileLineWhenAsked;
+    prompts.whileShown = [&](const QString&) {
+        listWhenAsked.clear();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listWhenAsked << list->topLevelItem(i)->text(0);
+        fileLineWhenAsked = w.fileLabel()->text();
+        EXPECT_EQ(velmar::testing::cutLabels(w).join('|').toStdString(), "");
+    };
     w.okButton()->click();
+    EXPECT_EQ(listWhenAsked, (QStringList{"hb101010.lzh", "od101010.lzh"}));
+    EXPECT_EQ(fileLineWhenAsked, "od101010.lzhをダウンロード中...");
+    EXPECT_EQ(w.fileLabel()->text(), ""); // nothing is being fetched any more
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
     EXPECT_NE(w.result(), QDialog::Accepted);
     EXPECT_TRUE(imports.empty());
     ASSERT_EQ(list->topLevelItemCount(), 2);

@@ -61,6 +61,8 @@ class MarkupGridTest : public QObject {
     void parsesStyledRuns();
     void keepsBlanksInLayout();
     void rendersBlanksAndColours();
+    void rowCellsShareLinePositions_data();
+    void rowCellsShareLinePositions();
     void anchorClickRaisesValue();
     void sortsByDetectedKinds();
     void sortKeepsTiesInTheirOrder();
@@ -182,6 +184,58 @@ void MarkupGridTest::rendersBlanksAndColours() {
     QVERIFY(redPixels > 20);
 }
 
+// Top of the placed run with `text` in a cell of row 0, -1 when none.
+static qreal runTop(const MarkupGrid& grid, int col, const QString& text) {
+    for (const auto& r : grid.cellRuns(0, col, QRect(0, 0, 80, 41))) {
+        if (r.text == text) {
+            return r.rect.top();
+        }
+    }
+    return -1;
+}
+
+void MarkupGridTest::rowCellsShareLinePositions_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("text");   // of the last cell
+    QTest::addColumn<QString>("beside"); // of the first cell, on the same line
+    QTest::newRow("rank beside an index and its rating")
+        << QStringList{"<BR><P ALIGN=\"center\">55<BR>(49.4)</P>",
+                       "<BR><P ALIGN=\"center\"><B>5位</B></P>"}
+        << "5位"
+        << "55";
+    QTest::newRow("horse number beside the horse name")
+        << QStringList{"牡2歳<BR><A HREF=\"1\">エルグローリー</A><BR>55.0 田中誠",
+                       "<BR><P ALIGN=\"center\">1</P>"}
+        << "1"
+        << "エルグローリー";
+    QTest::newRow("one-line cells stay centred")
+        << QStringList{"<P ALIGN=\"right\">12</P>", "<P ALIGN=\"center\">3位</P>"} << "3位"
+        << "12";
+}
+
+void MarkupGridTest::rowCellsShareLinePositions() {
+    QFETCH(QStringList, cells);
+    QFETCH(QString, text);
+    QFETCH(QString, beside);
+    MarkupGrid grid;
+    grid.setColumnCount(int(cells.size()));
+    grid.setRowCount(1);
+    for (int c = 0; c < cells.size(); ++c) {
+        grid.setCell(0, c, cells[c]);
+    }
+    const qreal top = runTop(grid, int(cells.size()) - 1, text);
+    QVERIFY(top >= 0);
+    QCOMPARE(top, runTop(grid, 0, beside));
+    // Alone in its row the cell is centred on its own lines.
+    MarkupGrid alone;
+    alone.setColumnCount(1);
+    alone.setRowCount(1);
+    alone.setCell(0, 0, cells.last());
+    const qreal lineHeight = QFontMetricsF(alone.font()).height();
+    const int lines = int(alone.cellMarkup(0, 0).lines.size());
+    QCOMPARE(runTop(alone, 0, text), (41 - lines * lineHeight) / 2 + (lines - 1) * lineHeight);
+}
+
 void MarkupGridTest::anchorClickRaisesValue() {
     MarkupGrid grid;
     grid.setColumnCount(2);
@@ -194,8 +248,7 @@ void MarkupGridTest::anchorClickRaisesValue() {
     QSignalSpy spy(&grid, &MarkupGrid::anchorClicked);
 
     const QRect cell = grid.cellRect(1, 1);
-    const auto runs = layoutMarkup(grid.cellMarkup(1, 1), QRectF(cell).adjusted(2, 0, -2, 0),
-                                   grid.font(), grid.cellAlignment(1, 1));
+    const auto runs = grid.cellRuns(1, 1, cell);
     QRectF anchorRect;
     for (const auto& r : runs) {
         if (!r.href.isEmpty()) {
@@ -320,6 +373,19 @@ void MarkupGridTest::dropDownReportsChoice() {
     QCOMPARE(changed[0][2].toInt(), 2);
     QCOMPARE(changed[0][3].toString(), QStringLiteral("2位"));
     QTRY_VERIFY(!grid.activeEditor()); // the drop-down closed
+
+    // A list closed with Esc, without a choice, closes the drop-down too.
+    QVERIFY(grid.openEditor(0, 2));
+    combo = grid.activeEditor();
+    QVERIFY(combo);
+    QTRY_VERIFY(combo->view()->isVisible());
+    QSignalSpy closedUp(&grid, &MarkupGrid::comboClosedUp);
+    QTest::keyClick(combo->view(), Qt::Key_Escape);
+    QCOMPARE(closedUp.count(), 1);
+    QCOMPARE(closedUp[0][0].toInt(), 0);
+    QTRY_VERIFY(!grid.activeEditor());
+    QVERIFY(!grid.indexWidget(grid.model()->index(0, 2)));
+    QCOMPARE(changed.count(), 1);
 }
 
 void MarkupGridTest::hooksReachPainting() {

@@ -1,12 +1,13 @@
 // The typed settings over "qv": an existing installation's file reads as it
 // did, and what the program writes is that same file, byte for byte.
 
+#include "support/temp_dir.h"
+#include "widgets/qt_text.h"
 #include "widgets/settings.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
+
+#include <filesystem>
 
 using namespace velmar::widgets;
 
@@ -69,20 +70,14 @@ class SettingsTest : public QObject {
     void writesTheSameFile();
 
   private:
-    QString file() const { return QDir(folder_.path()).filePath(QStringLiteral("qv.conf")); }
-    void writeFile(const QByteArray& bytes) const {
-        QFile f(file());
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
+    void writeFile(const QByteArray& bytes) const { folder_.write("qv.conf", bytes.toStdString()); }
 
-    QTemporaryDir folder_;
+    velmar::testing::TempDir folder_{"velmar-settings"};
 };
 
 void SettingsTest::init() {
-    QVERIFY(folder_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
-    QFile::remove(file());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, pathText(folder_.path()));
+    std::filesystem::remove(folder_.path() / "qv.conf");
 }
 
 void SettingsTest::readsTheStoredFile_data() {
@@ -174,9 +169,7 @@ void SettingsTest::writesTheSameFile() {
         settings.setSignIn({1, QStringLiteral("member"), QStringLiteral("ab+/=c==")});
         settings.sync();
     }
-    QFile f(file());
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray(kFullFile));
+    QCOMPARE(QByteArray::fromStdString(folder_.read("qv.conf")), QByteArray(kFullFile));
 }
 
 QTEST_GUILESS_MAIN(SettingsTest)
