@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs every test: the normal
 # build (core, desktop program under the offscreen platform, command-line tool)
-# and the core tests again under AddressSanitizer and UBSan.
+# and everything again under AddressSanitizer and UBSan (the windows on the
+# offscreen platform too).
 set -euo pipefail
 cd "$(dirname "$0")"
 
