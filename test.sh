@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, and runs every test: the normal
 # build (core, desktop program under the offscreen platform, command-line tool)
-# and the core tests again under AddressSanitizer and UBSan; then the core,
-# velmar-cli and velmar-gen for Windows (MinGW-w64), their tests under Wine, and
-# a check that the Windows programs write the same bytes as the Linux ones.
+# and everything again under AddressSanitizer and UBSan (the windows on the
+# offscreen platform too); then the core, velmar-cli and velmar-gen for Windows
+# (MinGW-w64), their tests under Wine, and a check that the Windows programs
+# write the same bytes as the Linux ones.
 set -euo pipefail
 cd "$(dirname "$0")"
 

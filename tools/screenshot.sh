@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README under docs/screenshots/: the main window on
 # a graded race of the sample day, its bet-detail and detail windows, the pace
-# map, the gap map and the first printed page, drawn by the real program on
-# Qt's offscreen platform (no display needed). The printed page is printed to
-# PDF and rendered with pdftoppm.
+# map, the gap map and the first printed page, and the review window over a
+# generated season imported day by day, drawn by the real program on Qt's
+# offscreen platform (no display needed). The printed page is printed to PDF
+# and rendered with pdftoppm.
 #
 #   tools/screenshot.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
@@ -33,4 +34,19 @@ for name in main-window bet-detail detail pace-map gap-map; do
   cp "$work/shots/$name.png" "$out/"
 done
 pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/shots/sheet.pdf" "$out/printed-sheet"
+
+# The review: eight race days of a season taken in one after another (each
+# day's horse lines bring the results of the earlier days), then the window
+# on the whole season.
+mkdir -p "$work/season" "$work/review/Data"
+"$build/bin/velmar-gen" season --out "$work/season" --days 8 --races 24 --seed 4 --archive \
+  --standard-data "$work/review/Data" >/dev/null
+for archive in "$work"/season/*.lzh; do
+  case "$(basename "$archive")" in j*) continue ;; esac
+  FIREBIRD_LOCK="$work/fb" "$build/bin/velmar-cli" import "$archive" --home "$work/review" >/dev/null
+done
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
+FIREBIRD_LOCK="$work/fb" VELMAR_HOME= \
+  "$velmar" --home "$work/review" --review-screenshot "$out/review.png" 2>/dev/null
+[ -s "$out/review.png" ] || { echo "成績検証のスクリーンショットを作成できませんでした" >&2; exit 1; }
 ls "$out"

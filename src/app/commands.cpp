@@ -111,6 +111,7 @@ const std::vector<CommandItem>& commandItems() {
         // Reached by the top panel only.
         {C::ProductPage, M::None, "", "", P, A, false, false},
         {C::GapMap, M::None, "", "", P, A, false, false},
+        {C::Review, M::None, "成績検証", "Ctrl+E", W, A, false, false},
     };
     return items;
 }

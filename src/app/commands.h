@@ -44,6 +44,7 @@ enum class Command {
     ThreePastRaces,  //
     AutoResize,      // the window sized to each race
     GapMap,          // the day's gap horses
+    Review,          // 成績検証: how the recorded predictions turned out
 };
 
 // Menus: the hidden menu bar's four and the popups.

@@ -28,6 +28,12 @@ session::DayRunHost DayRunPresenter::host() {
     return host;
 }
 
+void DayRunPresenter::abort() {
+    if (progress_ && !progress_->abortRequested()) {
+        progress_->abortButton()->click();
+    }
+}
+
 bets::DayRunCallbacks DayRunPresenter::begin() {
     hidden_ = Hidden{};
     for (const QPointer<QWidget>& w : companions_) {

@@ -34,6 +34,11 @@ class DayRunPresenter final : public QObject {
     // What the session's runs call.
     session::DayRunHost host();
 
+    // A run is under way (its progress dialog open).
+    bool running() const { return !progress_.isNull(); }
+    // Cancels the run under way as its 中止する button does.
+    void abort();
+
   signals:
     // A run opened its progress dialog (tests press its abort button).
     void progressOpened(views::ProgressDialog* dialog);

@@ -11,8 +11,10 @@
 #include "app/output_commands.h"
 #include "app/screenshots.h"
 #include "app/single_instance.h"
+#include "app/stop_requests.h"
 #include "data/home.h"
 #include "views/about_box.h"
+#include "views/review_window.h"
 #include "widgets/prompts.h"
 #include "widgets/qt_text.h"
 
@@ -29,12 +31,29 @@
 namespace {
 
 // Test and measurement hooks print one line each on standard output.
-void testLine(const char* text) {
+void testLine(const QByteArray& text) {
     if (qEnvironmentVariableIsSet("VELMAR_TEST_HOOKS")) {
-        std::printf("%s\n", text);
+        std::printf("%s\n", text.constData());
         std::fflush(stdout);
     }
 }
+
+// Test hook: a line for every dialog that shows modally and for the progress
+// dialog, so a test knows the state it is sending a signal into.
+class DialogShownHook final : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() &&
+                (widget->isModal() || widget->inherits("velmar::views::ProgressDialog"))) {
+                testLine(QByteArray("dialog shown: ") + widget->metaObject()->className());
+            }
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -49,6 +68,10 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("save the window after the first race"),
                                         QStringLiteral("PNG"));
     screenshotOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption reviewShotOption(QStringLiteral("review-screenshot"),
+                                        QStringLiteral("save the review window once it is filled"),
+                                        QStringLiteral("PNG"));
+    reviewShotOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption screenshotsOption(
         QStringLiteral("screenshots"),
         QStringLiteral("save the pictures of the documentation into DIR"), QStringLiteral("DIR"));
@@ -63,6 +86,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(noHistoryOption);
     parser.addOption(homeOption);
     parser.addOption(screenshotOption);
+    parser.addOption(reviewShotOption);
     parser.addOption(screenshotsOption);
     parser.addOption(exitOption);
     parser.addPositionalArgument(QStringLiteral("archive"), QStringLiteral("CNX archive (.lzh)"));
@@ -93,6 +117,9 @@ int main(int argc, char* argv[]) {
     splash->repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
+    // Before the history connects: its client's handlers are put aside then.
+    velmar::app::StopRequests::install();
+
     velmar::app::MainWindowOptions options;
     options.home = home;
     const QStringList args = parser.positionalArguments();
@@ -105,17 +132,24 @@ int main(int argc, char* argv[]) {
     velmar::app::MainWindow window(options, prompts);
     // Exports, printing, the pace and gap maps and the about box.
     new velmar::app::OutputCommands(window);
+    new velmar::app::StopRequests(window);
     if (splash) {
         splash->releaseWhenActive(&window);
         // Where the main window never takes activation (no window manager),
         // the splash still goes once the start-up is done.
         QObject::connect(&window, &velmar::app::MainWindow::startupFinished, splash,
                          &QWidget::close);
+        QObject::connect(&window, &velmar::app::MainWindow::aboutToClose, splash, &QWidget::close);
     }
     QObject::connect(&instance, &velmar::app::SingleInstance::activationRequested, &window,
                      &velmar::app::MainWindow::bringToFront);
     QObject::connect(&window, &velmar::app::MainWindow::activatedBySecondStart,
                      [] { testLine("activated by a second start"); });
+    QObject::connect(&window, &velmar::app::MainWindow::startupFinished,
+                     [] { testLine("started"); });
+    if (qEnvironmentVariableIsSet("VELMAR_TEST_HOOKS")) {
+        app.installEventFilter(new DialogShownHook(&app));
+    }
 
     const QString screenshot = parser.value(screenshotOption);
     const QString screenshots = parser.value(screenshotsOption);
@@ -135,6 +169,22 @@ int main(int argc, char* argv[]) {
                 }
                 window.close();
             });
+        });
+    }
+    const QString reviewShot = parser.value(reviewShotOption);
+    if (!reviewShot.isEmpty()) {
+        // Opens the review once the start-up is done, saves it when its
+        // figures are shown, then ends.
+        QObject::connect(&window, &velmar::app::MainWindow::startupFinished, &window, [&] {
+            window.action(velmar::app::Command::Review)->trigger();
+            auto* review = window.findChild<velmar::views::ReviewWindow*>();
+            QObject::connect(review, &velmar::views::ReviewWindow::figuresShown, review,
+                             [&, review] {
+                                 QTimer::singleShot(200, &window, [&, review] {
+                                     review->grab().save(reviewShot);
+                                     window.close();
+                                 });
+                             });
         });
     }
     window.show();

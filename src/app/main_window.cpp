@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
@@ -300,7 +301,7 @@ void MainWindow::raceShown(int race) {
     showBets();
     autoResizeWindow();
     refreshBetText();
-    detailWindow_->setRace(&session_.day(), &p);
+    detailWindow_->setRace(session_.day(), p);
     if (detailWindowShown_) {
         detailWindow_->showDetail(1, false);
     }
@@ -310,6 +311,10 @@ void MainWindow::raceShown(int race) {
 void MainWindow::raceCleared() {
     // Odds without a race card: nothing to show.
     grid_->hide();
+    detailWindow_->clearRace();
+    if (detailWindowShown_) {
+        detailWindow_->showDetail(1, false);
+    }
 }
 
 void MainWindow::rowsSorted() {
@@ -379,7 +384,7 @@ void MainWindow::showDetail(int horse, bool bringForward) {
     if (!p) {
         return;
     }
-    detailWindow_->setRace(&session_.day(), p);
+    detailWindow_->setRace(session_.day(), *p);
     detailWindow_->showDetail(horse, bringForward);
 }
 
@@ -431,6 +436,8 @@ void MainWindow::openArchiveCommand() {
 }
 
 void MainWindow::importArchive(const QString& path) {
+    importing_ = true;
+    const auto done = qScopeGuard([this] { importing_ = false; });
     session::ImportHost host;
     host.progress = [this](int percent) {
         statusBar_->setProgress(percent);

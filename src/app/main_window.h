@@ -62,6 +62,8 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     void predictRace(int k);
     // Imports an archive; a failure keeps the day shown.
     void importArchive(const QString& path);
+    // An import is under way (its gauge lets events through).
+    bool importing() const { return importing_; }
     void showDetail(int horse, bool bringForward);
     void showBetDetails();
     // Tells the user what a session command returned.
@@ -125,6 +127,7 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     bool betDetailWindowShown_ = false;
     int height2_ = 700;
     bool firstShowDone_ = false;
+    bool importing_ = false;
 };
 
 } // namespace velmar::app

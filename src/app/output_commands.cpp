@@ -40,11 +40,16 @@ OutputCommands::OutputCommands(MainWindow& window)
     on(Command::PaceMap, &OutputCommands::paceMapCommand);
     on(Command::About, &OutputCommands::aboutCommand);
     on(Command::GapMap, &OutputCommands::gapMapCommand);
+    on(Command::Review, &OutputCommands::reviewCommand);
 
-    // An import reloads an open gap map.
+    // An import reloads an open gap map, and an open review counts the
+    // results the new day brought.
     connect(&window_, &MainWindow::dayImported, this, [this] {
         if (gapMap_) {
             gapMapCommand();
+        }
+        if (review_) {
+            review_->refresh();
         }
     });
     // Every prediction redraws an open pace map.
@@ -205,6 +210,20 @@ void OutputCommands::showGapMap(const std::filesystem::path& file) {
 void OutputCommands::aboutCommand() {
     auto* about = new views::AboutBox(views::AboutBox::Use::About, &window_);
     window_.prompts().runModal(*about, [about] { about->exec(); });
+}
+
+// ---------------------------------------------------------------- review
+
+void OutputCommands::reviewCommand() {
+    if (!review_) {
+        review_ = new views::ReviewWindow(session_.reviewReader(), window_.prompts(),
+                                          pathText(session_.home()), &window_);
+        review_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    review_->show();
+    review_->raise();
+    review_->activateWindow();
+    review_->refresh();
 }
 
 } // namespace velmar::app

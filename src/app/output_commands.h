@@ -1,14 +1,15 @@
 #pragma once
 // The output commands of the main window (bet file, external index file, CSV
 // day file, developer bulk bet file, printing, newsletter pass), the pace map,
-// gap map and about commands. They are attached to the main window's
-// commands and keep the secondary windows they open (pace map, gap map),
+// gap map, review and about commands. They are attached to the main window's
+// commands and keep the secondary windows they open (pace map, gap map, review),
 // which go out of sight during day-wide runs.
 
 #include "app/main_window.h"
 #include "bets/day_export.h"
 #include "views/gap_map_window.h"
 #include "views/pace_map_window.h"
+#include "views/review_window.h"
 #include "widgets/export_file_chooser.h"
 
 #include <QObject>
@@ -32,6 +33,7 @@ class OutputCommands : public QObject {
     void paceMapCommand();
     void aboutCommand();
     void gapMapCommand(); // the day's gap horses, created first when missing
+    void reviewCommand(); // the review window
 
   private:
     void dayExport(bets::DayExportKind kind, const QString& filter, const std::string& fileName,
@@ -43,6 +45,7 @@ class OutputCommands : public QObject {
     session::Session& session_;
     QPointer<views::PaceMapWindow> paceMap_;
     QPointer<views::GapMapWindow> gapMap_;
+    QPointer<views::ReviewWindow> review_;
     widgets::ExportFileChooser files_;
 };
 

@@ -79,6 +79,15 @@ QIcon toolbarIcon(int button) {
         p.drawRect(QRectF(22, 13, 4, 10));
         break;
     }
+    case 10: { // review: bars under a tick
+        p.setBrush(ink);
+        p.drawRect(QRectF(10, 18, 4, 5));
+        p.drawRect(QRectF(16, 15, 4, 8));
+        p.drawRect(QRectF(22, 12, 4, 11));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({QPointF(9, 9), QPointF(13, 12), QPointF(21, 5)}));
+        break;
+    }
     default: { // help
         QFont f = widgets::gridFont(18);
         f.setBold(true);

@@ -34,6 +34,7 @@ const ToolButton kToolButtons[] = {
     {"出力...", Command::Print, Menu::Output, true},
     {"単勝GAP馬一覧", Command::GapMap, Menu::None, true},
     {"ヘルプ...", Command::Help, Menu::HelpPopup, true},
+    {"成績検証 (Ctrl+E)", Command::Review, Menu::None, true},
 };
 
 // The bet panel's groups: quinella, trio, trifecta; a line's width and

@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "bets/review_report.h"
 #include "data/home.h"
 #include "engine/update_bets.h"
 #include "engine/user_odds.h"
@@ -36,11 +37,27 @@ Status Session::connectHistory(const std::string& server) {
     if (!history_) {
         history_ = std::make_unique<history::HistoryStore>();
     }
-    const Status connected = history_->connectHistory(
-        history::HistoryLocation{home_, server, history::kHistoryPassword});
+    server_ = server;
+    const Status connected = history_->connectHistory(historyLocation());
     // Without its history the program still works; the store says why.
     supplier_ = connected ? history_->supplier() : engine::HistorySupplier{};
     return connected;
+}
+
+Session::ReviewReader Session::reviewReader() const {
+    if (!historyConnected()) {
+        return {};
+    }
+    return [location =
+                historyLocation()](const bets::ReviewRange& range) -> Result<bets::ReviewFigures> {
+        history::HistoryStore store;
+        if (const Status connected = store.connectHistory(location); !connected) {
+            return connected.error();
+        }
+        auto figures = bets::reviewFigures(store, range);
+        (void)store.disconnectHistory();
+        return figures;
+    };
 }
 
 Status Session::disconnectHistory() {
@@ -53,6 +70,10 @@ Status Session::disconnectHistory() {
 
 bool Session::historyConnected() const {
     return history_ && history_->connected();
+}
+
+history::HistoryLocation Session::historyLocation() const {
+    return {home_, server_, history::kHistoryPassword};
 }
 
 history::HistoryStore* Session::connectedStore() const {

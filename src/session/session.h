@@ -7,6 +7,7 @@
 // windows are thin views over it.
 
 #include "bets/day_export.h"
+#include "bets/review_figures.h"
 #include "data/race_day.h"
 #include "data/result.h"
 #include "engine/grid_sort.h"
@@ -25,7 +26,8 @@
 
 namespace velmar::history {
 class HistoryStore;
-}
+struct HistoryLocation;
+} // namespace velmar::history
 
 namespace velmar::session {
 
@@ -64,6 +66,14 @@ class Session final {
     // Disconnects at close; nothing happens when not connected.
     Status disconnectHistory();
     bool historyConnected() const;
+
+    // --- the review
+    using ReviewReader = std::function<Result<bets::ReviewFigures>(const bets::ReviewRange&)>;
+    // Reads the review's figures of a period through a connection of its own
+    // to the history, so a worker thread can run it while the session goes on
+    // (it holds nothing of the session). Empty when the history is not
+    // connected: nothing is recorded then.
+    ReviewReader reviewReader() const;
 
     // --- state
     const std::filesystem::path& home() const { return home_; }
@@ -144,6 +154,7 @@ class Session final {
   private:
     template <class Run> Feedback runDay(const DayRunHost& host, Run&& run);
     history::HistoryStore* connectedStore() const;
+    history::HistoryLocation historyLocation() const;
     void notify(const std::function<void(SessionObserver&)>& call);
 
     std::filesystem::path home_;
@@ -158,6 +169,7 @@ class Session final {
     bool developerMode_ = false;
     bool htmlMode_ = false;
     bool progressShown_ = false;
+    std::string server_; // the history's server, empty for the home's file
     std::unique_ptr<history::HistoryStore> history_;
     engine::HistorySupplier supplier_;
     std::vector<SessionObserver*> observers_;

@@ -186,20 +186,27 @@ QLabel* DetailWindow::label(const QString& name) const {
     return findChild<QLabel*>(name);
 }
 
-void DetailWindow::setRace(const data::RaceDay* day, const engine::Prediction* prediction) {
-    day_ = day;
-    prediction_ = prediction;
+void DetailWindow::setRace(const data::RaceDay& day, const engine::Prediction& prediction) {
+    runners_.clear();
+    runners_.reserve(prediction.runners.size());
+    for (size_t i = 0; i < prediction.runners.size(); ++i) {
+        runners_.push_back(
+            {engine::runnerEntry(int(i) + 1, prediction.runners[i].horseName),
+             std::string(day.horseLine(prediction.firstRunner + int(i))),
+             i < prediction.runnerHintText.size() ? prediction.runnerHintText[i] : std::string()});
+    }
+}
+
+void DetailWindow::clearRace() {
+    runners_.clear();
 }
 
 void DetailWindow::showDetail(int horse, bool bringForward) {
     {
         const QSignalBlocker block(runnerList_);
         runnerList_->clear();
-        if (prediction_) {
-            for (size_t i = 0; i < prediction_->runners.size(); ++i) {
-                runnerList_->addItem(
-                    qs(engine::runnerEntry(int(i) + 1, prediction_->runners[i].horseName)));
-            }
+        for (const Runner& runner : runners_) {
+            runnerList_->addItem(qs(runner.entry));
         }
         runnerList_->setCurrentIndex(horse - 1 < runnerList_->count() ? horse - 1 : -1);
     }
@@ -217,15 +224,13 @@ void DetailWindow::fillDetail(int index) {
     pastRaceGrid_->beginUpdate();
     pastRaceGrid_->clearCells();
     rowColors_.fill(engine::PastRowColor::Normal);
-    if (!day_ || !prediction_ || index < 0 || index >= int(prediction_->runners.size())) {
+    if (index < 0 || index >= int(runners_.size())) {
         pastRaceGrid_->endUpdate();
         return;
     }
-    const data::HorseLine horse{day_->horseLine(prediction_->firstRunner + index)};
-    const std::string hint = size_t(index) < prediction_->runnerHintText.size()
-                                 ? prediction_->runnerHintText[size_t(index)]
-                                 : std::string();
-    const engine::DetailTexts t = engine::detailTexts(horse, hint);
+    const Runner& runner = runners_[size_t(index)];
+    const engine::DetailTexts t =
+        engine::detailTexts(data::HorseLine{runner.horseLine}, runner.hint);
     const std::pair<const char*, const std::string*> fields[] = {
         {"sexAge", &t.sexAge},
         {"horseMark", &t.horseMark},

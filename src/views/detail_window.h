@@ -1,7 +1,8 @@
 #pragma once
 // The detail window, "詳細情報": one runner of the race shown in
 // full (profile, connections, prize money, pedigree, records, last five
-// races). It reads the race day and the prediction and changes nothing.
+// races). It keeps its own copy of what it shows of the race, so a new day
+// or race elsewhere never leaves it reading freed data.
 
 #include "data/race_day.h"
 #include "engine/detail_texts.h"
@@ -13,6 +14,8 @@
 #include <QWidget>
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace velmar::views {
 
@@ -21,8 +24,10 @@ class DetailWindow : public QWidget {
   public:
     explicit DetailWindow(QWidget* parent = nullptr);
 
-    // The race the window reads from; both must outlive the next call.
-    void setRace(const data::RaceDay* day, const engine::Prediction* prediction);
+    // Takes the runners of the race shown (their entries, horse lines and
+    // hints); clearRace leaves the window without a race.
+    void setRace(const data::RaceDay& day, const engine::Prediction& prediction);
+    void clearRace();
     // Refills the runner list, selects horse n and fills it; shows the window
     // when bringForward is set.
     void showDetail(int horse, bool bringForward);
@@ -44,8 +49,12 @@ class DetailWindow : public QWidget {
   private:
     QLabel* addLabel(QWidget* parent, const QString& name, const QRect& rect, bool value);
 
-    const data::RaceDay* day_ = nullptr;
-    const engine::Prediction* prediction_ = nullptr;
+    struct Runner {
+        std::string entry;     // the runner list's text
+        std::string horseLine; // the horse file's line
+        std::string hint;      // the grid's hint text of the runner
+    };
+    std::vector<Runner> runners_;
     QComboBox* runnerList_;
     widgets::MarkupGrid* pastRaceGrid_;
     std::array<engine::PastRowColor, 5> rowColors_{};

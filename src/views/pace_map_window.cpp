@@ -248,7 +248,11 @@ PaceMapWindow::PaceMapWindow(const QRect& mainGeometry, widgets::Prompts& prompt
 }
 
 void PaceMapWindow::setRace(const engine::Prediction* prediction) {
-    prediction_ = prediction;
+    if (prediction) {
+        prediction_ = *prediction;
+    } else {
+        prediction_.reset();
+    }
 }
 
 void PaceMapWindow::redraw() {

@@ -2,8 +2,7 @@
 // The pace map, "展開マップ". The runners of the race shown as
 // coloured points on a square chart (placed by returnPoints across and
 // winPoints up), a legend of swatches and names beside it, and a one-page
-// print. It reads the prediction it is given at every redraw and keeps no race
-// data of its own.
+// print. It redraws from its own copy of the prediction it is given.
 
 #include "engine/prediction.h"
 #include "widgets/prompts.h"
@@ -16,6 +15,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +78,8 @@ class PaceMapWindow : public QDialog {
     // `mainGeometry`: the main window's frame, for the default position.
     PaceMapWindow(const QRect& mainGeometry, widgets::Prompts& prompts, QWidget* parent = nullptr);
 
-    // The race the window reads; must outlive the next redraw.
+    // Keeps a copy of the race to draw (null: none), so a new day or race
+    // elsewhere never leaves the window reading freed data.
     void setRace(const engine::Prediction* prediction);
     void redraw();
     // Prints the titles, the chart and the legend on one page.
@@ -104,7 +105,7 @@ class PaceMapWindow : public QDialog {
     void printCommand();
 
     widgets::Prompts& prompts_;
-    const engine::Prediction* prediction_ = nullptr;
+    std::optional<engine::Prediction> prediction_;
     PaceChart* chart_;
     QWidget* panel_;
     std::array<QLabel*, 18> swatches_{};

@@ -486,7 +486,7 @@ void MainWindowTest::commandsCaptionsAndShortcuts() {
     }
     QCOMPARE(w->menu(M::HomePage)->title(), QStringLiteral("ホームページ(&H)..."));
     QVERIFY(!w->menuBar()->isVisible());
-    const char* const hints[10] = {"CNXデータをダウンロードして読み込む (Ctrl+D)",
+    const char* const hints[11] = {"CNXデータをダウンロードして読み込む (Ctrl+D)",
                                    "既存のCNXデータを読み込む （Ctrl+O)",
                                    "レースの選択 (Ctrl+S)",
                                    "前のレース (Ctrl+B)",
@@ -495,11 +495,12 @@ void MainWindowTest::commandsCaptionsAndShortcuts() {
                                    "人気手入力モードの切り替え (Ctrl+R)",
                                    "出力...",
                                    "単勝GAP馬一覧",
-                                   "ヘルプ..."};
+                                   "ヘルプ...",
+                                   "成績検証 (Ctrl+E)"};
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         QCOMPARE(toolButton(*w, i)->toolTip(), QString::fromUtf8(hints[i]));
         QCOMPARE(toolButton(*w, i)->objectName(), QStringLiteral("toolButton%1").arg(i));
         QCOMPARE(toolButton(*w, i)->isVisible(), i != 5 && i != 6);

@@ -1,0 +1,335 @@
+#include "views/review_window.h"
+
+#include "bets/review_report.h"
+#include "widgets/markup_grid.h"
+#include "widgets/qt_text.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace velmar::views {
+
+using widgets::qs;
+
+namespace {
+
+// An open end of the period: the date edit's lowest date, shown as "指定なし".
+const QDate kOpenEnd(2000, 1, 1);
+
+int32_t ymdOf(const QDate& date) {
+    return date == kOpenEnd ? 0 : date.year() * 10000 + date.month() * 100 + date.day();
+}
+
+QDate dateOf(int32_t ymd) {
+    return ymd == 0 ? kOpenEnd : QDate(ymd / 10000, ymd / 100 % 100, ymd % 100);
+}
+
+QDateEdit* dateEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    edit->setMinimumDate(kOpenEnd);
+    edit->setMaximumDate(QDate(2099, 12, 31));
+    edit->setSpecialValueText(QStringLiteral("指定なし"));
+    edit->setCalendarPopup(true);
+    edit->setDate(kOpenEnd);
+    return edit;
+}
+
+std::optional<double> rate(int part, int whole) {
+    if (whole <= 0) {
+        return std::nullopt;
+    }
+    return 100.0 * part / whole;
+}
+
+const QColor kWinColor(0xD0, 0x4A, 0x20);
+const QColor kTop3Color(0x3A, 0x7A, 0xC0);
+
+} // namespace
+
+std::vector<ReviewBar> reviewBars(const bets::ReviewFigures& f) {
+    std::vector<ReviewBar> bars;
+    for (size_t i = 0; i < f.marks.size(); ++i) {
+        const bets::ReviewLine& l = f.marks[i];
+        bars.push_back({QString::fromUtf8(bets::kReviewMarkSymbols[i]), rate(l.wins, l.known),
+                        rate(l.top3, l.known)});
+    }
+    for (size_t i = 0; i < f.ratingRank.size(); ++i) {
+        const bets::ReviewLine& l = f.ratingRank[i];
+        bars.push_back(
+            {QStringLiteral("R%1").arg(i + 1), rate(l.wins, l.known), rate(l.top3, l.known)});
+    }
+    return bars;
+}
+
+// ---------------------------------------------------------------- chart
+
+ReviewChart::ReviewChart(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("reviewChart"));
+    setMinimumSize(360, 260);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+void ReviewChart::setBars(std::vector<ReviewBar> bars) {
+    bars_ = std::move(bars);
+    update();
+}
+
+void ReviewChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(widgets::gridFont(11));
+    const QFontMetrics fm = p.fontMetrics();
+    const int line = fm.height();
+
+    // Legend on top, the axis of percentages on the left, labels below.
+    const QRectF plot(fm.horizontalAdvance(QStringLiteral("100%")) + 10, line * 2 + 6,
+                      width() - fm.horizontalAdvance(QStringLiteral("100%")) - 20,
+                      height() - line * 5 - 6);
+    int x = int(plot.left());
+    for (const auto& [color, text] : {std::pair{kWinColor, QStringLiteral("勝率")},
+                                      std::pair{kTop3Color, QStringLiteral("複勝率")}}) {
+        p.fillRect(QRectF(x, 6, line - 4, line - 4), color);
+        x += line;
+        p.setPen(Qt::black);
+        p.drawText(QPointF(x, 6 + fm.ascent() - 2), text);
+        x += fm.horizontalAdvance(text) + 16;
+    }
+
+    for (int pct = 0; pct <= 100; pct += 20) {
+        const double y = plot.bottom() - plot.height() * pct / 100;
+        p.setPen(QColor(0xDD, 0xDD, 0xDD));
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, y - line / 2.0, plot.left() - 6, line),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1%").arg(pct));
+    }
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    if (bars_.empty()) {
+        return;
+    }
+
+    const double group = plot.width() / double(bars_.size());
+    const double barWidth = group * 0.32;
+    // Bars first, then the values over them, so no bar hides a neighbour's value.
+    for (const bool values : {false, true}) {
+        for (size_t i = 0; i < bars_.size(); ++i) {
+            const ReviewBar& b = bars_[i];
+            const double left = plot.left() + group * double(i) + group * 0.18;
+            int k = 0;
+            for (const auto& [value, color] :
+                 {std::pair{b.winRate, kWinColor}, std::pair{b.top3Rate, kTop3Color}}) {
+                const double x = left + k++ * barWidth;
+                const double h = value ? plot.height() * std::clamp(*value, 0.0, 100.0) / 100 : 0.0;
+                if (!values) {
+                    p.fillRect(QRectF(x, plot.bottom() - h, barWidth, h), color);
+                    continue;
+                }
+                p.setPen(value ? Qt::black : Qt::gray);
+                p.drawText(QRectF(x - 10, plot.bottom() - h - line, barWidth + 20, line),
+                           Qt::AlignHCenter | Qt::AlignBottom,
+                           value ? QString::number(*value, 'f', 1) : QStringLiteral("-"));
+            }
+            if (values) {
+                p.setPen(Qt::black);
+                p.drawText(QRectF(plot.left() + group * double(i), plot.bottom() + 4, group, line),
+                           Qt::AlignCenter, b.label);
+            }
+        }
+    }
+    p.drawText(QRectF(plot.left(), plot.bottom() + line + 6, plot.width(), line), Qt::AlignCenter,
+               QStringLiteral("印別・R順位別（判明した馬に対する割合）"));
+}
+
+// ---------------------------------------------------------------- window
+
+ReviewWindow::ReviewWindow(ReviewReader reader, widgets::Prompts& prompts,
+                           const QString& exportFolder, QWidget* parent)
+    : QDialog(parent), reader_(std::move(reader)), prompts_(prompts),
+      files_(prompts, exportFolder) {
+    setObjectName(QStringLiteral("reviewWindow"));
+    setWindowTitle(QStringLiteral("成績検証"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    resize(1100, 720);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("期間"), this));
+    from_ = dateEdit(QStringLiteral("fromDate"), this);
+    to_ = dateEdit(QStringLiteral("toDate"), this);
+    bar->addWidget(from_);
+    bar->addWidget(new QLabel(QStringLiteral("〜"), this));
+    bar->addWidget(to_);
+    auto* refreshButton = new QPushButton(QStringLiteral("集計"), this);
+    refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    bar->addWidget(refreshButton);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("reviewStatus"));
+    bar->addWidget(status_, 1);
+    exportButton_ = new QPushButton(QStringLiteral("CSV出力..."), this);
+    exportButton_->setObjectName(QStringLiteral("exportButton"));
+    exportButton_->setEnabled(false);
+    bar->addWidget(exportButton_);
+    auto* closeButton = new QPushButton(QStringLiteral("閉じる"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    bar->addWidget(closeButton);
+    layout->addLayout(bar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setWidgetResizable(true);
+    tablesPanel_ = new QWidget(scroll);
+    tablesLayout_ = new QVBoxLayout(tablesPanel_);
+    // The panel grows with its tables; the scroll area scrolls over it.
+    tablesLayout_->setSizeConstraint(QLayout::SetMinimumSize);
+    tablesLayout_->addStretch(1);
+    scroll->setWidget(tablesPanel_);
+    chart_ = new ReviewChart(splitter);
+    splitter->addWidget(scroll);
+    splitter->addWidget(chart_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setSizes({640, 460});
+    layout->addWidget(splitter, 1);
+
+    connect(refreshButton, &QPushButton::clicked, this, &ReviewWindow::refresh);
+    connect(from_, &QDateEdit::editingFinished, this, &ReviewWindow::refresh);
+    connect(to_, &QDateEdit::editingFinished, this, &ReviewWindow::refresh);
+    connect(exportButton_, &QPushButton::clicked, this, &ReviewWindow::exportCsv);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+}
+
+ReviewWindow::~ReviewWindow() {
+    // Losing the focus while the window goes finishes a date's editing: no
+    // refresh then.
+    from_->disconnect(this);
+    to_->disconnect(this);
+}
+
+bets::ReviewRange ReviewWindow::range() const {
+    return {ymdOf(from_->date()), ymdOf(to_->date())};
+}
+
+void ReviewWindow::setRange(const bets::ReviewRange& range) {
+    from_->setDate(dateOf(range.from));
+    to_->setDate(dateOf(range.to));
+}
+
+void ReviewWindow::refresh() {
+    if (!reader_) {
+        showFigures(
+            Result<bets::ReviewFigures>(Error{ErrorKind::Database, bets::kNothingRecordedText}));
+        return;
+    }
+    ++pending_;
+    const int generation = ++generation_;
+    status_->setText(QStringLiteral("集計中..."));
+    auto* watcher = new QFutureWatcher<Result<bets::ReviewFigures>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        --pending_;
+        // Only the latest period counts; an older answer arriving late is dropped.
+        if (generation == generation_) {
+            showFigures(watcher->result());
+        }
+        watcher->deleteLater();
+    });
+    // The reader is copied into the task: it may outlive the window.
+    watcher->setFuture(
+        QtConcurrent::run([reader = reader_, range = range()] { return reader(range); }));
+}
+
+void ReviewWindow::showFigures(const Result<bets::ReviewFigures>& figures) {
+    for (QTableWidget* t : tables()) {
+        delete t->property("titleLabel").value<QLabel*>();
+        delete t;
+    }
+    if (!figures) {
+        figures_.reset();
+        status_->setText(QString::fromUtf8(bets::kNothingRecordedText));
+        exportButton_->setEnabled(false);
+        chart_->setBars({});
+        emit figuresShown();
+        return;
+    }
+    figures_ = *figures;
+    status_->setText(figures->races == 0 ? QString::fromUtf8(bets::kNothingRecordedText)
+                                         : qs(bets::reviewPeriodText(*figures)));
+    exportButton_->setEnabled(true);
+    int at = 0;
+    for (const bets::ReviewTable& table : bets::reviewTables(*figures)) {
+        auto* title = new QLabel(qs(table.title), tablesPanel_);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        auto* grid =
+            new QTableWidget(int(table.rows.size()), int(table.headers.size()), tablesPanel_);
+        grid->setObjectName(QStringLiteral("reviewTable%1").arg(at / 2));
+        grid->setProperty("titleLabel", QVariant::fromValue(title));
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->verticalHeader()->hide();
+        QStringList headers;
+        for (const std::string& h : table.headers) {
+            headers << qs(h);
+        }
+        grid->setHorizontalHeaderLabels(headers);
+        for (size_t r = 0; r < table.rows.size(); ++r) {
+            for (size_t c = 0; c < table.rows[r].size(); ++c) {
+                auto* item = new QTableWidgetItem(qs(table.rows[r][c]));
+                item->setTextAlignment(c == 0 ? (Qt::AlignLeft | Qt::AlignVCenter)
+                                              : (Qt::AlignRight | Qt::AlignVCenter));
+                grid->setItem(int(r), int(c), item);
+            }
+        }
+        grid->resizeColumnsToContents();
+        // Every row and column in sight: the panel scrolls, not the tables.
+        grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() +
+                             grid->verticalHeader()->defaultSectionSize() * grid->rowCount() +
+                             2 * grid->frameWidth());
+        grid->setFixedWidth(grid->horizontalHeader()->length() + 2 * grid->frameWidth());
+        tablesLayout_->insertWidget(at++, title);
+        tablesLayout_->insertWidget(at++, grid);
+    }
+    chart_->setBars(reviewBars(*figures));
+    emit figuresShown();
+}
+
+std::vector<QTableWidget*> ReviewWindow::tables() const {
+    std::vector<QTableWidget*> found;
+    for (int i = 0; i < tablesLayout_->count(); ++i) {
+        if (auto* t = qobject_cast<QTableWidget*>(tablesLayout_->itemAt(i)->widget())) {
+            found.push_back(t);
+        }
+    }
+    return found;
+}
+
+void ReviewWindow::exportCsv() {
+    if (!figures_) {
+        return;
+    }
+    const QString path =
+        files_.ask(this, QStringLiteral("名前を付けて保存"), QStringLiteral("CSVファイル(*.csv)"),
+                   QStringLiteral("review.csv"), QStringLiteral(".csv"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (const Status written = bets::writeReviewCsv(widgets::pathOf(path), *figures_); !written) {
+        prompts_.message(this, qs(written.error().message));
+    }
+}
+
+} // namespace velmar::views

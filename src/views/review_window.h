@@ -1,0 +1,109 @@
+#pragma once
+// The review window, "成績検証": did the predictions come true? For a period
+// (from/to, open ends by default) the review's tables (counts, rates and,
+// beside the rates, how many outcomes are known) and a bar chart of the win
+// and top-3 rates per mark and per R rank; the tables go to a CSV file on
+// request. The figures are read and computed on a worker thread, so opening
+// the window or changing the period never holds up the main window.
+
+#include "bets/review_figures.h"
+#include "bets/review_table.h"
+#include "data/result.h"
+#include "widgets/export_file_chooser.h"
+#include "widgets/prompts.h"
+
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace velmar::views {
+
+// One group of bars: the win and top-3 rates (percent of the runners whose
+// result is known); none while no result is known.
+struct ReviewBar {
+    QString label; // "◎" ... "×", "R1" ... "R3"
+    std::optional<double> winRate;
+    std::optional<double> top3Rate;
+    bool operator==(const ReviewBar&) const = default;
+};
+
+// The marks' groups, then the R ranks'.
+std::vector<ReviewBar> reviewBars(const bets::ReviewFigures& figures);
+
+class ReviewChart : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ReviewChart(QWidget* parent = nullptr);
+    void setBars(std::vector<ReviewBar> bars);
+    const std::vector<ReviewBar>& bars() const { return bars_; }
+    QSize sizeHint() const override { return {420, 300}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::vector<ReviewBar> bars_;
+};
+
+// Reads the figures of a period; runs on a worker thread.
+using ReviewReader = std::function<Result<bets::ReviewFigures>(const bets::ReviewRange&)>;
+
+class ReviewWindow : public QDialog {
+    Q_OBJECT
+  public:
+    // `reader` empty: nothing is recorded (no history). Exports start in
+    // `exportFolder`.
+    ReviewWindow(ReviewReader reader, widgets::Prompts& prompts, const QString& exportFolder,
+                 QWidget* parent = nullptr);
+    ~ReviewWindow() override;
+
+    // Reads the figures of the period set, on the worker thread.
+    void refresh();
+    // The period set; 0 for an open end.
+    bets::ReviewRange range() const;
+    void setRange(const bets::ReviewRange& range);
+
+    // What the window shows: the figures, none before they arrive or when
+    // nothing is recorded.
+    const std::optional<bets::ReviewFigures>& figures() const { return figures_; }
+    bool busy() const { return pending_ > 0; }
+    QDateEdit* fromEdit() const { return from_; }
+    QDateEdit* toEdit() const { return to_; }
+    QLabel* statusLabel() const { return status_; }
+    QPushButton* exportButton() const { return exportButton_; }
+    ReviewChart* chart() const { return chart_; }
+    // The tables shown, in order (title, then the grid).
+    std::vector<QTableWidget*> tables() const;
+
+  signals:
+    // The figures of the last refresh are shown (or the message why not).
+    void figuresShown();
+
+  private:
+    void showFigures(const Result<bets::ReviewFigures>& figures);
+    void exportCsv();
+
+    ReviewReader reader_;
+    widgets::Prompts& prompts_;
+    widgets::ExportFileChooser files_;
+    std::optional<bets::ReviewFigures> figures_;
+    int pending_ = 0; // refreshes still running
+    int generation_ = 0;
+    QDateEdit* from_;
+    QDateEdit* to_;
+    QLabel* status_;
+    QPushButton* exportButton_;
+    QWidget* tablesPanel_;
+    QVBoxLayout* tablesLayout_;
+    ReviewChart* chart_;
+};
+
+} // namespace velmar::views
