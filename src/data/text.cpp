@@ -71,10 +71,16 @@ double floatOf(std::string_view t) {
     return tryFloatOf(t, v) ? v : 0.0;
 }
 
-std::string plainNumber(std::string_view t) { return std::to_string(intOf(t)); }
+std::string plainNumber(std::string_view t) {
+    return std::to_string(intOf(t));
+}
 
-std::string zeroPad2(int n) { return (n <= 9 ? "0" : "") + std::to_string(n); }
-std::string blankPad2(int n) { return (n <= 9 ? " " : "") + std::to_string(n); }
+std::string zeroPad2(int n) {
+    return (n <= 9 ? "0" : "") + std::to_string(n);
+}
+std::string blankPad2(int n) {
+    return (n <= 9 ? " " : "") + std::to_string(n);
+}
 
 std::string zeroPad(std::string_view t, int w) {
     int have = sjisWidth(t);
@@ -126,7 +132,9 @@ std::string_view trimmed(std::string_view t) {
     return t.substr(b, e - b);
 }
 
-std::string trim(std::string_view t) { return std::string(trimmed(t)); }
+std::string trim(std::string_view t) {
+    return std::string(trimmed(t));
+}
 
 std::string fieldOf(std::string_view sep, std::string_view line, int n) {
     std::string s(line);
