@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "data/utf8_path.h"
 
+#include "data/import.h"
 #include "data/platform.h"
 
 #include <ctime>
@@ -35,6 +36,8 @@ void failStopped(const std::string& message) {
 }
 
 Result<data::RaceDay> loadDay(const std::filesystem::path& home) {
+    if (Status finished = data::finishInterruptedImports(home); !finished)
+        return finished.error();
     auto loaded = data::loadRaceDay(home);
     if (!loaded)
         return loaded.error();

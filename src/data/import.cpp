@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -85,6 +86,12 @@ Status normaliseDayFiles(const fs::path& home) {
     return okStatus();
 }
 
+// The import's folders inside the home. One is staged under the first
+// prefix; renaming it to the second is the commit point: from then on its
+// files belong in the home, and a run that finds such a folder moves them in.
+constexpr std::string_view kStagingPrefix = ".velmar-import-";
+constexpr std::string_view kCommitPrefix = ".velmar-commit-";
+
 // The import's own folder inside the home, removed with what is left in it.
 class ImportStaging final {
   public:
@@ -96,6 +103,20 @@ class ImportStaging final {
     ImportStaging(const ImportStaging&) = delete;
     ImportStaging& operator=(const ImportStaging&) = delete;
     const fs::path& dir() const { return dir_; }
+
+    // Renames the folder from staged to committed, durably.
+    Status commit(const fs::path& home) {
+        const std::string name = utf8Of(dir_.filename());
+        const fs::path committed =
+            home / pathFromUtf8(std::string(kCommitPrefix) + name.substr(kStagingPrefix.size()));
+        std::error_code ec;
+        fs::rename(dir_, committed, ec);
+        if (ec)
+            return Error{ErrorKind::Io, fileError("ファイル名を変更できません", dir_, ec)};
+        dir_ = committed;
+        (void)platform::syncFolder(home);
+        return okStatus();
+    }
 
   private:
     fs::path dir_;
@@ -149,6 +170,35 @@ Status moveInto(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
+Status finishInterruptedImports(const fs::path& home) {
+    std::error_code ec;
+    if (!fs::is_directory(home, ec))
+        return okStatus(); // no home, nothing begun in it
+    std::vector<fs::path> committed, staged;
+    for (auto it = fs::directory_iterator(home, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string name = utf8Of(it->path().filename());
+        if (!it->is_directory(ec))
+            continue;
+        if (name.starts_with(kCommitPrefix))
+            committed.push_back(it->path());
+        else if (name.starts_with(kStagingPrefix))
+            staged.push_back(it->path());
+    }
+    if (ec)
+        return Error{ErrorKind::Io, fileError("フォルダの一覧を読めません", home, ec)};
+    // An import stopped before its commit point never touched the home.
+    for (const fs::path& dir : staged)
+        fs::remove_all(dir, ec);
+    // One stopped after it: its remaining files go in as they would have.
+    for (const fs::path& dir : committed) {
+        if (auto s = moveInto(dir, home); !s)
+            return s;
+        fs::remove_all(dir, ec);
+    }
+    return okStatus();
+}
+
 std::optional<fs::path> oddsCompanion(const fs::path& archive) {
     const std::string name = utf8Of(archive.filename());
     const fs::path folder = archive.parent_path();
@@ -176,11 +226,13 @@ Result<ImportedDay> importArchive(const fs::path& home, const fs::path& archive,
         archives.push_back(*imported.companion);
     // Every step that can refuse the day works in a folder of its own; the
     // home changes only after all of them passed.
-    auto stagingDir = platform::createUniqueFolder(home, ".velmar-import-");
+    if (auto s = finishInterruptedImports(home); !s)
+        return s.error();
+    auto stagingDir = platform::createUniqueFolder(home, std::string(kStagingPrefix));
     if (!stagingDir)
         return Error{ErrorKind::Io, "ファイルを書き込めません: " + utf8Of(home) + " (" +
                                         stagingDir.error().message + ")"};
-    const ImportStaging staging(*stagingDir);
+    ImportStaging staging(*stagingDir);
     ExtractProgress extract;
     extract.progress = progress;
     extract.finished = [&progress] {
@@ -211,6 +263,8 @@ Result<ImportedDay> importArchive(const fs::path& home, const fs::path& archive,
             if (auto range = runnerRange(loaded->day, k); !range)
                 return range.error();
 
+    if (auto s = staging.commit(home); !s)
+        return s.error();
     if (auto s = moveInto(staging.dir(), home); !s)
         return s.error();
     imported.day = std::move(loaded->day);

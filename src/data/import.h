@@ -46,8 +46,15 @@ std::optional<std::filesystem::path> oddsCompanion(const std::filesystem::path& 
 // the home, and their files are moved into the home only when every step
 // passed. So whatever step fails, the home's files are exactly as before and
 // no staging folder is left; what the caller shows stays as it is until it
-// takes the returned day. The moves are one rename per file: the process
-// killed amid them can leave some files of the new day beside the old ones.
+// takes the returned day. The moves are one rename per file, after the
+// staging folder was renamed as committed: a process killed amid them leaves
+// that folder, and finishInterruptedImports() (run by every import and every
+// loading of the home's day) moves the rest in, so the day read afterwards is
+// wholly the new one; killed before the commit point, the home is the old day.
+// Completes an import that was stopped after its commit point and removes the
+// folders of imports stopped before it. Nothing to do in a home without them.
+Status finishInterruptedImports(const std::filesystem::path& home);
+
 Result<ImportedDay> importArchive(const std::filesystem::path& home,
                                   const std::filesystem::path& archive, const RaceDay& current,
                                   const std::function<void(int percent)>& progress = {});

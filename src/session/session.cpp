@@ -2,6 +2,7 @@
 
 #include "bets/review_report.h"
 #include "data/home.h"
+#include "data/import.h"
 #include "engine/update_bets.h"
 #include "engine/user_odds.h"
 #include "history/history_store.h"
@@ -106,6 +107,9 @@ std::optional<engine::WindowSize> Session::windowSize() const {
 // ---------------------------------------------------------------- the day
 
 Result<bool> Session::loadDayFromHome() {
+    if (Status finished = data::finishInterruptedImports(home_); !finished) {
+        return finished.error();
+    }
     auto loaded = data::loadRaceDay(home_, day_);
     if (!loaded) {
         return loaded.error();

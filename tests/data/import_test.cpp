@@ -450,4 +450,52 @@ TEST_F(Import, CommandLineImport) {
     EXPECT_EQ(refused.err, kNotCnx + "\n");
 }
 
+// An import killed amid its moves into the home: once its staging folder was
+// renamed as committed, the next loading of the home moves the rest in and
+// the home is wholly the new day; killed before that, the staged files are
+// dropped and the home is wholly the old day. Every split point is tried.
+TEST_F(Import, AnImportStoppedAmidItsMovesIsFinishedOrDroppedWhole) {
+    RaceDay day;
+    ASSERT_TRUE(run(dayArchives(downloads(), "20261213", 1).archives.at(0), day).ok());
+    const auto oldHome = snapshot(home());
+    ASSERT_TRUE(run(dayArchives(downloads() / "b", "20261220", 2).archives.at(0), day).ok());
+    const auto newHome = snapshot(home());
+    std::vector<std::string> changed;
+    for (const auto& [rel, bytes] : newHome) {
+        auto it = oldHome.find(rel);
+        if (bytes != "<dir>" && (it == oldHome.end() || it->second != bytes))
+            changed.push_back(rel);
+    }
+    ASSERT_GE(changed.size(), 2u);
+
+    // The home as the old day, plus the files of the new one still in an
+    // import's folder of the given prefix, the first `moved` already in place.
+    auto interrupted = [&](const std::string& folder, std::size_t moved) {
+        fs::remove_all(home());
+        for (const auto& [rel, bytes] : oldHome)
+            if (bytes == "<dir>")
+                fs::create_directories(home() / rel);
+            else
+                writeBytes(home() / rel, bytes);
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            writeBytes((i < moved ? home() : home() / folder) / changed[i], newHome.at(changed[i]));
+    };
+    for (std::size_t moved = 0; moved < changed.size(); ++moved) {
+        SCOPED_TRACE(moved);
+        interrupted(".velmar-commit-k1LL3d", moved);
+        ASSERT_TRUE(velmar::data::finishInterruptedImports(home()).ok());
+        EXPECT_EQ(snapshot(home()), newHome);
+
+        interrupted(".velmar-import-k1LL3d", 0);
+        ASSERT_TRUE(velmar::data::finishInterruptedImports(home()).ok());
+        EXPECT_EQ(snapshot(home()), oldHome);
+    }
+
+    // The next import finishes a stopped one before it begins.
+    interrupted(".velmar-commit-k1LL3d", 1);
+    RaceDay again;
+    ASSERT_TRUE(run(dayArchives(downloads() / "c", "20261220", 2).archives.at(0), again).ok());
+    EXPECT_EQ(snapshot(home()), newHome);
+}
+
 } // namespace
