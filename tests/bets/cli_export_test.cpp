@@ -6,7 +6,9 @@
 #include "data/file_io.h"
 #include "data/race_day.h"
 #include "data/sjis.h"
+#if !defined(_WIN32)
 #include "support/background_process.h"
+#endif
 #include "support/generated_day.h"
 #include "support/program_run.h"
 #include "support/temp_dir.h"
@@ -67,6 +69,7 @@ TEST_F(CliExport, DayFilesMatchTheCoreExports) {
     }
 }
 
+#if !defined(_WIN32) // signals sent to a running program: POSIX only
 // A stop request (Ctrl+C, kill) during a day export ends it with status 130
 // and writes nothing: the earlier file stays as it was, no temporary is left.
 TEST_F(CliExport, AStopRequestWritesNoDayFile) {
@@ -93,6 +96,7 @@ TEST_F(CliExport, AStopRequestWritesNoDayFile) {
         EXPECT_EQ(testing::leftoverTemporaries(home_.path()), std::vector<fs::path>{});
     }
 }
+#endif
 
 TEST_F(CliExport, BetFileOfOneRace) {
     const fs::path out = home_.path() / "kaime.kmi";
