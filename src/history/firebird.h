@@ -15,6 +15,7 @@
 #include "data/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,9 @@ class Statement final {
     Status open(Transaction& transaction);
     Result<bool> fetch();
     void close();
+    // Opens the result rows and calls `row` once for each, with the
+    // statement on that row.
+    Status forEachRow(Transaction& transaction, const std::function<void()>& row);
 
     bool isNull(unsigned column) const;
     // Integer columns as they are; a text column holding a number is read as

@@ -229,6 +229,19 @@ Status Statement::open(Transaction& transaction) {
     }
 }
 
+Status Statement::forEachRow(Transaction& transaction, const std::function<void()>& row) {
+    if (Status o = open(transaction); !o)
+        return o;
+    for (;;) {
+        auto more = fetch();
+        if (!more)
+            return more.error();
+        if (!*more)
+            return okStatus();
+        row();
+    }
+}
+
 Result<bool> Statement::fetch() {
     if (!impl_->cursor)
         return false;

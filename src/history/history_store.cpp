@@ -284,15 +284,8 @@ Result<std::vector<engine::HistoryRow>> HistoryStore::fetchHorseHistory(int32_t 
         return fail(r.error());
     fb::Statement& s = impl_->select;
     s.bindInt(0, horseCode);
-    if (Status o = s.open(impl_->reader); !o.ok())
-        return fail(o.error());
     std::vector<engine::HistoryRow> rows;
-    for (;;) {
-        auto more = s.fetch();
-        if (!more)
-            return fail(more.error());
-        if (!*more)
-            break;
+    const Status read = s.forEachRow(impl_->reader, [&] {
         engine::HistoryRow row;
         row.horseCode = horseCode;
         row.ymd = static_cast<int32_t>(s.intAt(0));
@@ -301,7 +294,9 @@ Result<std::vector<engine::HistoryRow>> HistoryStore::fetchHorseHistory(int32_t 
         row.rating = static_cast<int32_t>(s.intAt(3));
         row.ratingRank = static_cast<int32_t>(s.intAt(4));
         rows.push_back(std::move(row));
-    }
+    });
+    if (!read.ok())
+        return fail(read.error());
     s.close();
     return rows;
 }

@@ -124,16 +124,8 @@ Status ensureTables(fb::Connection& connection) {
         auto s = fb::Statement::prepare(connection, *t, kExistingTables);
         if (!s)
             return s.error();
-        if (Status o = s->open(*t); !o)
-            return o.error();
-        for (;;) {
-            auto more = s->fetch();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
-            existing.insert(s->textAt(0));
-        }
+        if (Status r = s->forEachRow(*t, [&] { existing.insert(s->textAt(0)); }); !r)
+            return r.error();
         s->close();
         if (Status c = t->commit(); !c)
             return c.error();
@@ -223,14 +215,7 @@ Result<ReviewRecords> readRecords(fb::Connection& connection, int32_t from, int3
             return s.error();
         s->bindInt(0, from);
         s->bindInt(1, last);
-        if (Status o = s->open(*t); !o)
-            return o.error();
-        for (;;) {
-            auto more = s->fetch();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
+        Status read = s->forEachRow(*t, [&] {
             RecordedRace race;
             race.ymd = intColumn(*s, 0);
             race.venueCode = s->textAt(1);
@@ -241,7 +226,9 @@ Result<ReviewRecords> readRecords(fb::Connection& connection, int32_t from, int3
             race.trifecta = split(s->textAt(6));
             index.emplace(RaceKey{race.ymd, race.venueCode, race.raceNo}, records.races.size());
             records.races.push_back(std::move(race));
-        }
+        });
+        if (!read)
+            return read.error();
     }
     {
         auto s = fb::Statement::prepare(connection, *t, kSelectRunners);
@@ -249,17 +236,10 @@ Result<ReviewRecords> readRecords(fb::Connection& connection, int32_t from, int3
             return s.error();
         s->bindInt(0, from);
         s->bindInt(1, last);
-        if (Status o = s->open(*t); !o)
-            return o.error();
-        for (;;) {
-            auto more = s->fetch();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
+        Status read = s->forEachRow(*t, [&] {
             auto it = index.find(RaceKey{intColumn(*s, 0), s->textAt(1), intColumn(*s, 2)});
             if (it == index.end())
-                continue;
+                return;
             RecordedRunner r;
             r.horseNo = intColumn(*s, 3);
             r.horseCode = intColumn(*s, 4);
@@ -272,7 +252,9 @@ Result<ReviewRecords> readRecords(fb::Connection& connection, int32_t from, int3
                 r.result = HorseResult{r.horseCode, intColumn(*s, 0), intColumn(*s, 10),
                                        intColumn(*s, 11)};
             records.races[it->second].runners.push_back(std::move(r));
-        }
+        });
+        if (!read)
+            return read.error();
     }
     if (Status c = t->commit(); !c)
         return c.error();
