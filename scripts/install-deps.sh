@@ -11,6 +11,7 @@ packages=(
   fonts-ipafont-gothic xvfb xauth poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   hyperfine jlha-utils python3 openssl
+  tidy chromium fonts-noto-cjk
   g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 

@@ -4,7 +4,8 @@
 # map, the gap map and the first printed page, and the review window over a
 # generated season imported day by day, drawn by the real program on Qt's
 # offscreen platform (no display needed). The printed page is printed to PDF
-# and rendered with pdftoppm.
+# and rendered with pdftoppm; the newsletter page of the day is rendered by
+# headless Chromium.
 #
 #   tools/screenshot.sh [BUILD_DIR] [OUT_DIR]
 set -euo pipefail
@@ -34,6 +35,18 @@ for name in main-window bet-detail detail pace-map gap-map; do
   cp "$work/shots/$name.png" "$out/"
 done
 pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/shots/sheet.pdf" "$out/printed-sheet"
+
+# The newsletter page of the same day, as headless Chromium shows it.
+if command -v chromium >/dev/null; then
+  mkdir -p "$work/page" "$work/chromium"
+  page="$("$build/bin/velmar-cli" export html --home "$work/home" --out "$work/page")"
+  chromium --headless=new --no-sandbox --disable-gpu --no-first-run --hide-scrollbars \
+    --user-data-dir="$work/chromium" --window-size=1000,1400 \
+    --screenshot="$out/newsletter.png" "file://$page" 2>/dev/null
+  [ -s "$out/newsletter.png" ] || { echo "メルマガ用HTMLのスクリーンショットを作成できませんでした" >&2; exit 1; }
+else
+  echo "chromium がないため newsletter.png は作りません" >&2
+fi
 
 # The review: eight race days of a season taken in one after another (each
 # day's horse lines bring the results of the earlier days), then the window

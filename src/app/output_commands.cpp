@@ -140,10 +140,17 @@ void OutputCommands::printToPrinter(QPrinter& printer) {
 
 void OutputCommands::newsletterCommand() {
     const QString caption = QString::fromUtf8(kNewsletterFolderCaption);
-    if (window_.prompts().folder(&window_, caption, QString()).isEmpty()) {
+    const QString folder = window_.prompts().folder(&window_, caption, QString());
+    if (folder.isEmpty()) {
         return;
     }
-    window_.tell(session_.newsletterPass(window_.dayRuns().host()));
+    const std::filesystem::path file = session_.newsletterFile(pathOf(folder));
+    if (std::filesystem::exists(file) &&
+        !window_.prompts().question(&window_, QString::fromUtf8(widgets::kOverwriteQuestion),
+                                    QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)) {
+        return;
+    }
+    window_.tell(session_.newsletterPass(pathOf(folder), window_.dayRuns().host()));
 }
 
 // ---------------------------------------------------------------- pace map

@@ -4,6 +4,8 @@
 #include "bets/bet_text.h"
 #include "cli/commands.h"
 #include "data/race_day.h"
+#include "data/race_line.h"
+#include "data/sjis.h"
 #include "data/text.h"
 #include "engine/prediction.h"
 #include "engine/running_style.h"
@@ -39,13 +41,17 @@ const engine::GridRow* rowOf(const engine::Prediction& p, int32_t horse) {
     return nullptr;
 }
 
-json predictionJson(const engine::Prediction& p, const data::RaceTexts& texts) {
+json predictionJson(const engine::Prediction& p, const data::RaceDay& day) {
     json runners = json::array(), cells = json::array(), colors = json::array();
     for (size_t i = 0; i < p.runners.size(); ++i) {
         const engine::RunnerRecord& r = p.runners[i];
         const int32_t h = static_cast<int32_t>(i + 1);
+        const data::EntryLine entry{day.entryLine(p.firstRunner + static_cast<int>(i))};
         runners.push_back({{"horse", h},
+                           {"frame", data::sjisToUtf8(entry.frameNo())},
                            {"name", r.horseName},
+                           {"weight", r.weightText},
+                           {"jockey", r.jockeyText},
                            {"rating", r.rating},
                            {"ratingRank", r.ratingRank},
                            {"oddsRank", r.oddsRank},
@@ -91,7 +97,7 @@ json predictionJson(const engine::Prediction& p, const data::RaceTexts& texts) {
              {{"quinella", tickets(p.tickets.quinella)},
               {"trio", tickets(p.tickets.trio)},
               {"trifecta", tickets(p.tickets.trifecta)}}},
-            {"betText", bets::betText(p, texts).lines},
+            {"betText", bets::betText(p, day.texts(p.raceIndex)).lines},
             {"cells", cells},
             {"colors", colors}};
 }
@@ -180,7 +186,7 @@ void runPredict(const PredictArgs& args) {
         for (const std::string& m : p->messages)
             std::cerr << m << std::endl;
         if (args.json && !args.all)
-            std::cout << predictionJson(*p, day.texts(k)).dump(2) << std::endl;
+            std::cout << predictionJson(*p, day).dump(2) << std::endl;
         else
             printTable(std::cout, *p);
     }

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "data/race_day.h"
 #include "data/utf8_path.h"
+#include "session/newsletter.h"
 
 #include <CLI/CLI.hpp>
 
@@ -96,10 +97,34 @@ void runBetFileCommand(const ExportArgs& args) {
     std::cout << data::utf8Of(path) << std::endl;
 }
 
+// The newsletter page of the day into the folder --out (the current folder
+// when not given), as the desktop program's newsletter command writes it.
+void runNewsletterCommand(const ExportArgs& args) {
+    const fs::path home = data::resolveHome(args.home);
+    auto day = loadDay(home);
+    if (!day) {
+        fail(day.error().message);
+        return;
+    }
+    const fs::path folder = args.out.empty() ? fs::path(".") : data::pathFromUtf8(args.out);
+    auto exported =
+        session::exportNewsletter(*day, folder, predictOptionsFor(home), stopCallbacks());
+    if (!exported) {
+        fail(exported.error().message);
+        return;
+    }
+    if (exported->run.cancelled) {
+        failStopped(session::kNewsletterStoppedMessage);
+        return;
+    }
+    std::cout << data::utf8Of(exported->file) << std::endl;
+}
+
 } // namespace
 
 void registerExportCommands(CLI::App& app) {
-    CLI::App* exp = app.add_subcommand("export", "出力ファイル（外部指数・CSV・買い目）を書き出す");
+    CLI::App* exp = app.add_subcommand(
+        "export", "出力ファイル（外部指数・CSV・買い目・メルマガ用HTML）を書き出す");
     exp->require_subcommand(1);
 
     struct Day {
@@ -120,6 +145,12 @@ void registerExportCommands(CLI::App& app) {
         const bets::DayExportKind kind = d.kind;
         sub->callback([args, kind] { runDayExportCommand(kind, *args); });
     }
+
+    auto html = std::make_shared<ExportArgs>();
+    CLI::App* page = exp->add_subcommand("html", "メルマガ用HTML（全レース、YYYYMMDD.html）");
+    page->add_option("--home", html->home, "Velmarのホームフォルダ");
+    page->add_option("--out", html->out, "出力先フォルダ（省略時はカレントフォルダ）");
+    page->callback([html] { runNewsletterCommand(*html); });
 
     auto args = std::make_shared<ExportArgs>();
     CLI::App* kmi = exp->add_subcommand("kmi", "CorvaneVantage用買い目ファイル（1レース）");

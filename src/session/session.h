@@ -147,9 +147,12 @@ class Session final {
     // Creates the day's gap data into `gapFile` (and history rows when
     // connected); refused with a message when the odds are not of the day.
     Feedback createGapData(const std::filesystem::path& gapFile, const DayRunHost& host);
-    // The developer newsletter pass: the race shown predicted again in HTML
-    // mode, its work file removed.
-    Feedback newsletterPass(const DayRunHost& host);
+    // The newsletter page of the day in `folder` (newsletterFileName).
+    std::filesystem::path newsletterFile(const std::filesystem::path& folder) const;
+    // The developer newsletter command: the page of the day's races written
+    // into `folder` (nothing when stopped), then the race shown predicted
+    // again in HTML mode and the work file removed. Tells the file written.
+    Feedback newsletterPass(const std::filesystem::path& folder, const DayRunHost& host);
 
   private:
     template <class Run> Feedback runDay(const DayRunHost& host, Run&& run);

@@ -8,6 +8,7 @@
 #include "bets/review_record.h"
 #include "data/home.h"
 #include "data/import.h"
+#include "data/utf8_path.h"
 #include "history/history_store.h"
 #include "session/newsletter.h"
 
@@ -127,17 +128,30 @@ Feedback Session::createGapData(const std::filesystem::path& gapFile, const DayR
     });
 }
 
-Feedback Session::newsletterPass(const DayRunHost& host) {
-    // The lists are built as the pass defines them; no file is written from them.
-    [[maybe_unused]] const NewsletterLists lists = newsletterLists(day_);
+std::filesystem::path Session::newsletterFile(const std::filesystem::path& folder) const {
+    return folder / data::pathFromUtf8(newsletterFileName(day_));
+}
+
+Feedback Session::newsletterPass(const std::filesystem::path& folder, const DayRunHost& host) {
+    if (!hasRaces()) {
+        return {}; // no day loaded: nothing to write
+    }
+    std::string told;
     htmlMode_ = true;
-    Feedback feedback = runDay(host, [](const bets::DayRunCallbacks& callbacks) {
-        if (!(callbacks.abortRequested && callbacks.abortRequested()) && callbacks.progress) {
-            callbacks.progress(100);
+    Feedback feedback = runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
+        auto exported = exportNewsletter(day_, folder, predictOptions(), callbacks);
+        if (!exported) {
+            return exported.error();
         }
+        told = exported->run.cancelled
+                   ? std::string(kNewsletterStoppedMessage)
+                   : std::string(kNewsletterWrittenMessage) + "\r\n" + data::utf8Of(exported->file);
         return okStatus();
     });
     htmlMode_ = false;
+    if (!told.empty()) {
+        feedback.messages.push_back(told);
+    }
     std::error_code ec;
     std::filesystem::remove(data::homeFile(home_, kNewsletterWorkFile), ec);
     return feedback;

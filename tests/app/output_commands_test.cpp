@@ -79,7 +79,7 @@ class OutputCommandsTest : public QObject {
     void aboutBoxShapeAndFade();
     void gapMapCreatedShownAndExported();
     void bulkFileOnlyInDeveloperMode();
-    void newsletterPassFillsTheHiddenGrid();
+    void newsletterPassWritesThePage();
     void paceMapPrintsOnePage();
     void aboutBoxGoesWhenInactive();
 
@@ -677,7 +677,7 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
     }
 }
 
-void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
+void OutputCommandsTest::newsletterPassWritesThePage() {
     writeDay(home_, "20261213", 6, 10);
     auto w = makeWindow(home_, prompts_);
     new app::OutputCommands(*w);
@@ -687,6 +687,20 @@ void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     w->showDetail(2, true);
     writeBytes(home_ / "tk.tmp", "x");
     QSignalSpy opened(&w->dayRuns(), &app::DayRunPresenter::progressOpened);
+    QList<int> gauge;
+    int abortAt = -1;
+    connect(&w->dayRuns(), &app::DayRunPresenter::progressOpened, this,
+            [&](views::ProgressDialog* dialog) {
+                connect(dialog->gauge(), &QProgressBar::valueChanged, dialog, [&, dialog](int v) {
+                    gauge << v;
+                    if (v == abortAt) {
+                        QTest::mouseClick(dialog->abortButton(), Qt::LeftButton);
+                    }
+                });
+            });
+    const auto page = pathOf(homeDir_->path()) / "20261213.html";
+
+    // Cancelling the folder chooser ends the command.
     w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
     QCOMPARE(prompts_.folderRequests.size(), 1);
     QCOMPARE(prompts_.folderRequests[0].title,
@@ -695,9 +709,16 @@ void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     QVERIFY(std::filesystem::exists(home_ / "tk.tmp"));
     QVERIFY(w->session().prediction()->html.rows.empty());
 
+    // The page, the gauge moving race by race, and the file named.
     prompts_.folderAnswers << homeDir_->path();
     w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
     QCOMPARE(opened.count(), 1);
+    QCOMPARE(gauge, (QList<int>{17, 33, 50, 67, 83, 100}));
+    QCOMPARE(prompts_.messages,
+             QStringList{QStringLiteral("メルマガ用HTMLを書き出しました。\r\n") + pathText(page)});
+    const std::string html = fileBytes(page);
+    QVERIFY(html.rfind("<!DOCTYPE html>", 0) == 0);
+    QVERIFY(html.find("id=\"a6\"") != std::string::npos);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
     QCOMPARE(w->session().currentRace(), 3);
     QCOMPARE(int(w->session().prediction()->html.rows.size()),
@@ -707,6 +728,31 @@ void OutputCommandsTest::newsletterPassFillsTheHiddenGrid() {
     // The mode ends with the command.
     w->predictRace(3);
     QVERIFY(w->session().prediction()->html.rows.empty());
+
+    // An existing page is asked about; No keeps it and runs nothing.
+    writeBytes(page, "earlier");
+    prompts_.messages.clear();
+    prompts_.folderAnswers << homeDir_->path();
+    w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
+    QCOMPARE(prompts_.questions, QStringList{QStringLiteral(
+                                     "同名のファイルが存在します。上書きしてもよろしいですか？")});
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(fileBytes(page), std::string("earlier"));
+
+    // 中止する: nothing written, the user told so.
+    gauge.clear();
+    abortAt = 50;
+    prompts_.answers << true;
+    prompts_.folderAnswers << homeDir_->path();
+    w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
+    QCOMPARE(opened.count(), 2);
+    QCOMPARE(gauge, (QList<int>{17, 33, 50}));
+    QCOMPARE(fileBytes(page), std::string("earlier"));
+    QCOMPARE(prompts_.messages,
+             QStringList{QStringLiteral("中断しました。ファイルは書き出していません。")});
+    QCOMPARE(w->session().currentRace(), 3);
+    QVERIFY(w->isVisible());
+    QVERIFY(views::ProgressDialog::current() == nullptr);
 
     // The working lists: venues in order, labels a1.. b1..
     const session::NewsletterLists lists = session::newsletterLists(w->session().day());

@@ -8,8 +8,10 @@
 #include "bets/gap_data.h"
 #include "data/file_io.h"
 #include "data/lines.h"
+#include "data/utf8_path.h"
 #include "history/history_store.h"
 #include "session/newsletter.h"
+#include "support/background_process.h"
 
 #include <fstream>
 
@@ -133,7 +135,7 @@ TEST_F(SessionTest, GapDataNeedTheOddsOfTheDay) {
     EXPECT_EQ(observer.take(), Events{});
 }
 
-TEST_F(SessionTest, NewsletterPassPredictsTheRaceShownInHtmlMode) {
+TEST_F(SessionTest, NewsletterPassWritesThePageAndPredictsTheRaceShownInHtmlMode) {
     writeDay(home(), "20261213", 6, 10);
     Session& s = start();
     s.predictRace(3);
@@ -141,10 +143,22 @@ TEST_F(SessionTest, NewsletterPassPredictsTheRaceShownInHtmlMode) {
     const auto workFile = data::homeFile(home(), "tk.tmp");
     writeBytes(workFile, "x");
     EXPECT_TRUE(s.prediction()->html.rows.empty());
+    const auto folder = home() / "メルマガ";
+    std::filesystem::create_directory(folder);
+    const auto page = folder / "20261213.html";
+    EXPECT_EQ(s.newsletterFile(folder), page);
     RecordingRunHost run;
-    EXPECT_EQ(s.newsletterPass(run.host()), Feedback{});
+    EXPECT_EQ(s.newsletterPass(folder, run.host()),
+              Feedback::ofMessage("メルマガ用HTMLを書き出しました。\r\n" + data::utf8Of(page)));
     EXPECT_EQ(run.calls, (Events{"begin", "end"}));
-    EXPECT_EQ(run.gauge, std::vector<int>{100});
+    // The gauge moves race by race.
+    EXPECT_EQ(run.gauge, (std::vector<int>{0, 17, 33, 50, 67, 83, 100, 100}));
+    const std::string html = fileBytes(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_NE(html.find("<section class=\"race\" id=\"a" + std::to_string(k + 1) + "\">"),
+                  std::string::npos);
+    }
     EXPECT_FALSE(std::filesystem::exists(workFile));
     EXPECT_EQ(observer.take(), Events{"raceShown 3"});
     // The newsletter rows of the race shown; the mode ends with the pass.
@@ -152,6 +166,62 @@ TEST_F(SessionTest, NewsletterPassPredictsTheRaceShownInHtmlMode) {
     EXPECT_FALSE(s.predictOptions().htmlMode);
     s.predictRace(3);
     EXPECT_TRUE(s.prediction()->html.rows.empty());
+}
+
+// A stopped pass and a failed write leave no page and an earlier one as it
+// was; the race shown is shown again all the same.
+TEST_F(SessionTest, NewsletterPassStoppedOrFailingWritesNothing) {
+    writeDay(home(), "20261213", 6, 10);
+    Session& s = start();
+    s.predictRace(2);
+    const auto page = s.newsletterFile(home());
+    struct Case {
+        const char* name;
+        int abortAfter;
+        bool targetIsFolder;
+        std::string message; // its start
+        std::vector<int> gauge;
+    };
+    for (const Case& c : {
+             Case{"stopped after three races",
+                  3,
+                  false,
+                  "中断しました。ファイルは書き出していません。",
+                  {0, 17, 33, 50}},
+             Case{"stopped before the first race",
+                  0,
+                  false,
+                  "中断しました。ファイルは書き出していません。",
+                  {0}},
+             Case{"the page's name is taken by a folder",
+                  -1,
+                  true,
+                  "ファイルを書き込めません: ",
+                  {0, 17, 33, 50, 67, 83, 100, 100}},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(page);
+        if (c.targetIsFolder) {
+            std::filesystem::create_directory(page);
+        } else {
+            writeBytes(page, "earlier");
+        }
+        observer.take();
+        RecordingRunHost run;
+        run.abortAfter = c.abortAfter;
+        const Feedback told = s.newsletterPass(home(), run.host());
+        ASSERT_EQ(told.messages.size(), 1u);
+        EXPECT_EQ(told.messages[0].rfind(c.message, 0), 0u) << told.messages[0];
+        EXPECT_EQ(run.gauge, c.gauge);
+        if (c.targetIsFolder) {
+            EXPECT_TRUE(std::filesystem::is_directory(page));
+        } else {
+            EXPECT_EQ(fileBytes(page), "earlier");
+        }
+        EXPECT_EQ(velmar::testing::leftoverTemporaries(home()),
+                  std::vector<std::filesystem::path>{});
+        EXPECT_EQ(observer.take(), Events{"raceShown 2"});
+    }
 }
 
 TEST_F(SessionTest, NewsletterListsGroupTheRacesByVenue) {
