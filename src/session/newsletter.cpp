@@ -3,6 +3,7 @@
 #include "bets/bet_text.h"
 #include "data/atomic_writer.h"
 #include "data/text.h"
+#include "data/utf8_path.h"
 
 #include <cctype>
 
@@ -137,7 +138,7 @@ Result<NewsletterExport> exportNewsletter(const data::RaceDay& day,
     if (!built)
         return built.error();
     NewsletterExport out;
-    out.file = folder / newsletterFileName(day);
+    out.file = folder / data::pathFromUtf8(newsletterFileName(day));
     out.run = std::move(built->run);
     if (out.run.cancelled)
         return out;
