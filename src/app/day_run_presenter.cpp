@@ -4,9 +4,14 @@
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
 
-#include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace velmar::app {
 
@@ -25,6 +30,7 @@ session::DayRunHost DayRunPresenter::host() {
     session::DayRunHost host;
     host.begin = [this] { return begin(); };
     host.end = [this] { end(); };
+    host.runner = [](const std::function<void()>& work) { runOffThread(work); };
     return host;
 }
 
@@ -59,15 +65,42 @@ bets::DayRunCallbacks DayRunPresenter::begin() {
     progress_->show();
     emit progressOpened(progress_);
 
+    // The run reads the abort flag on its own thread; the button sets it here.
+    auto aborted = std::make_shared<std::atomic<bool>>(false);
+    connect(progress_, &views::ProgressDialog::abortPressed, this, [aborted] { *aborted = true; });
     bets::DayRunCallbacks callbacks;
-    callbacks.processEvents = [] { QApplication::processEvents(); };
-    callbacks.abortRequested = [this] { return progress_ && progress_->abortRequested(); };
+    callbacks.abortRequested = [aborted] { return aborted->load(); };
     callbacks.progress = [this](int percent) {
-        if (progress_) {
-            progress_->setPosition(percent);
-        }
+        // The run waits until the gauge shows the step, so an abort pressed
+        // on seeing it stops the run before the next race.
+        callOnThreadOf(this, [this, percent] {
+            if (progress_) {
+                progress_->setPosition(percent);
+            }
+        });
     };
     return callbacks;
+}
+
+void runOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags) {
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QFuture<void> future = QtConcurrent::run(work);
+    watcher.setFuture(future);
+    if (!future.isFinished()) {
+        loop.exec(flags);
+    }
+    // An exception of the work goes on here, on the thread that asked for it.
+    future.waitForFinished();
+}
+
+void callOnThreadOf(QObject* context, const std::function<void()>& call) {
+    if (QThread::currentThread() == context->thread()) {
+        call();
+    } else {
+        QMetaObject::invokeMethod(context, call, Qt::BlockingQueuedConnection);
+    }
 }
 
 void DayRunPresenter::end() {

@@ -8,9 +8,11 @@
 #include "session/session.h"
 #include "views/progress_dialog.h"
 
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 namespace velmar::views {
@@ -21,6 +23,16 @@ class BetDetailWindow;
 namespace velmar::app {
 
 class MainWindow;
+
+// Runs `work` on a worker thread and returns once it is over; meanwhile this
+// thread serves the events `flags` let through (during a day-wide run only
+// the progress dialog is in sight: its abort button and gauge).
+void runOffThread(const std::function<void()>& work,
+                  QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+
+// Calls `call` on the thread of `context` and waits for it; right away when
+// already there. A worker's progress reaches the widgets this way.
+void callOnThreadOf(QObject* context, const std::function<void()>& call);
 
 class DayRunPresenter final : public QObject {
     Q_OBJECT

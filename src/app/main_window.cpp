@@ -9,9 +9,11 @@
 #include "bets/bet_text.h"
 #include "engine/main_grid.h"
 #include "engine/user_odds.h"
+#include "session/archive_files.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
 #include "widgets/qt_text.h"
+#include "widgets/screen.h"
 #include "widgets/settings.h"
 
 #include <QActionGroup>
@@ -20,10 +22,8 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
@@ -50,8 +50,7 @@ const char* const kDataServiceUrl = "https://cnx.example.com/";
 constexpr int kMarkColumn = 11;
 
 QSize screenSize() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize(1024, 768);
+    return widgets::primaryScreenGeometry().size();
 }
 
 } // namespace
@@ -256,11 +255,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
     if (urls.isEmpty() || !urls.first().isLocalFile()) {
         return;
     }
-    // Only the first file counts, and only with the extension ".lzh" exactly.
+    // Only the first file counts.
     const QString path = urls.first().toLocalFile();
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && name.mid(dot) == QLatin1String(".lzh")) {
+    if (session::importsDroppedFile(widgets::pathOf(path))) {
         importArchive(path);
     }
 }
@@ -420,16 +417,12 @@ void MainWindow::showBetDetails() {
 }
 
 void MainWindow::openArchiveCommand() {
-    const QString title = QStringLiteral("「出馬表+競走馬」または「予想オッズ」(CNX)データの選択");
-    const QString filter =
-        QStringLiteral("「出馬表+競走馬」(CNX)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
-                       "「予想オッズ」(CNX)データ (j*.lzh vd3_jb*.lzh)");
-    QString start;
-    const QString dir = widgets::Settings().dataFolder().value_or(QString());
-    if (!dir.isEmpty() && QFileInfo(dir).isDir()) {
-        start = dir;
-    }
-    const QString path = prompts_.openFile(this, title, start, filter);
+    const std::optional<QString> stored = widgets::Settings().dataFolder();
+    const auto start = session::archiveDialogStart(stored ? std::optional(widgets::pathOf(*stored))
+                                                          : std::nullopt);
+    const QString path = prompts_.openFile(this, QString::fromUtf8(session::kOpenArchiveCaption),
+                                           start ? widgets::pathText(*start) : QString(),
+                                           QString::fromUtf8(session::kOpenArchiveFilter));
     if (!path.isEmpty()) {
         importArchive(path);
     }
@@ -440,9 +433,12 @@ void MainWindow::importArchive(const QString& path) {
     const auto done = qScopeGuard([this] { importing_ = false; });
     session::ImportHost host;
     host.progress = [this](int percent) {
-        statusBar_->setProgress(percent);
-        // The gauge repaints while the archive is extracted.
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        callOnThreadOf(statusBar_, [this, percent] { statusBar_->setProgress(percent); });
+    };
+    // The gauge repaints while the archive is extracted; the user's input
+    // waits until the import is over.
+    host.runner = [](const std::function<void()>& work) {
+        runOffThread(work, QEventLoop::ExcludeUserInputEvents);
     };
     host.gapData = dayRuns_->host();
     const Result<session::Feedback> imported = session_.importArchive(widgets::pathOf(path), host);

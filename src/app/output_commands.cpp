@@ -172,28 +172,19 @@ void OutputCommands::paceMapCommand() {
 // ---------------------------------------------------------------- gap map
 
 void OutputCommands::gapMapCommand() {
-    if (!session_.hasRaces()) {
-        return;
+    session::Session::GapMapOpened opened = session_.openGapMap(
+        [this](const std::string& question) {
+            return window_.prompts().question(
+                &window_, qs(question), QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes);
+        },
+        window_.dayRuns().host());
+    window_.tell(opened.feedback);
+    if (opened.map) {
+        showGapMap(std::move(*opened.map));
     }
-    const auto file = session_.gapFile();
-    if (!file) {
-        window_.prompts().message(&window_, qs(file.error().message));
-        return;
-    }
-    if (!std::filesystem::exists(*file)) {
-        if (!window_.prompts().question(&window_, qs(session_.gapDataQuestion()),
-                                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)) {
-            return;
-        }
-        window_.tell(session_.createGapData(*file, window_.dayRuns().host()));
-        if (!std::filesystem::exists(*file)) {
-            return; // refused, failed or cancelled: no gap file, the next command asks again
-        }
-    }
-    showGapMap(*file);
 }
 
-void OutputCommands::showGapMap(const std::filesystem::path& file) {
+void OutputCommands::showGapMap(bets::GapMap map) {
     if (!gapMap_) {
         gapMap_ = new views::GapMapWindow(window_.prompts(), files_, &window_);
         window_.dayRuns().addCompanion(gapMap_);
@@ -204,9 +195,7 @@ void OutputCommands::showGapMap(const std::filesystem::path& file) {
             window_.showDetail(horse, true);
         });
     }
-    if (!gapMap_->loadGapMap(file, session_.day())) {
-        return;
-    }
+    gapMap_->showMap(std::move(map));
     gapMap_->show();
     gapMap_->raise();
     gapMap_->activateWindow();

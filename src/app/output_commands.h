@@ -39,7 +39,7 @@ class OutputCommands : public QObject {
     void dayExport(bets::DayExportKind kind, const QString& filter, const std::string& fileName,
                    const QString& suffix);
     void printToPrinter(QPrinter& printer);
-    void showGapMap(const std::filesystem::path& file);
+    void showGapMap(bets::GapMap map);
 
     MainWindow& window_;
     session::Session& session_;

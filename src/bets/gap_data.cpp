@@ -143,7 +143,14 @@ Result<EnsuredGapData> ensureGapData(const std::filesystem::path& home, const da
     if (!data::oddsOfSameDay(day))
         return ensured;
     const GapDataRun run = host.begin ? host.begin() : GapDataRun{};
-    auto created = createGapData(day, *file, -1, run.options, run.store, run.callbacks);
+    Result<GapDataResult> created = GapDataResult{};
+    const auto work = [&] {
+        created = createGapData(day, *file, -1, run.options, run.store, run.callbacks);
+    };
+    if (run.runner)
+        run.runner(work);
+    else
+        work();
     if (host.end)
         host.end();
     if (!created)

@@ -81,11 +81,16 @@ Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesys
                                     history::HistoryStore* store,
                                     const DayRunCallbacks& callbacks = {});
 
+// Runs a day-wide run's work and returns once it is over (the desktop runs
+// it on a worker thread, so its windows stay live meanwhile).
+using WorkRunner = std::function<void(const std::function<void()>& work)>;
+
 // What a gap-data run uses.
 struct GapDataRun {
     engine::PredictOptions options;
     history::HistoryStore* store = nullptr; // none: no history rows are stored
     DayRunCallbacks callbacks;
+    WorkRunner runner; // empty: the run works right here
 };
 
 // The caller's part of ensureGapData. `begin` is called only when the gap

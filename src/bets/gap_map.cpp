@@ -6,6 +6,7 @@
 #include "data/text.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace velmar::bets {
 
@@ -44,11 +45,11 @@ bool isNumber12(std::string_view t) {
 
 } // namespace
 
-bool gapMapRow(std::string_view line, std::array<std::string, 3>& cells) {
-    cells = {};
+std::optional<std::array<std::string, 3>> gapMapRow(std::string_view line) {
     const auto f = data::splitFields(line, ',');
     if (f.size() != 4)
-        return false;
+        return std::nullopt;
+    std::array<std::string, 3> cells;
     const std::string& venue = f[0];
     const std::string& label = f[1];
     const std::string& entry = f[2];
@@ -68,7 +69,29 @@ bool gapMapRow(std::string_view line, std::array<std::string, 3>& cells) {
     else
         cells[2] = leftChars(entry, 3) + "<A HREF=\"" + index + "," +
                    data::plainNumber(leftChars(entry, 2)) + "\">" + fromChar(entry, 3) + "</A>";
-    return true;
+    return cells;
+}
+
+std::optional<GapMapLink> gapMapLink(int column, std::string_view target) {
+    // A number as the links write it; anything else counts as 0.
+    auto number = [](std::string_view text) {
+        int value = 0;
+        const std::string trimmed = data::trim(text);
+        const char* first = trimmed.data();
+        const char* last = first + trimmed.size();
+        if (first != last && *first == '+')
+            ++first;
+        const auto [end, ec] = std::from_chars(first, last, value);
+        return ec == std::errc{} && end == last && first != last ? value : 0;
+    };
+    if (column == 1)
+        return GapMapLink{number(target), std::nullopt};
+    if (column != 2)
+        return std::nullopt;
+    const size_t comma = target.find(',');
+    if (comma == std::string_view::npos || target.find(',', comma + 1) != std::string_view::npos)
+        return std::nullopt;
+    return GapMapLink{number(target.substr(0, comma)), number(target.substr(comma + 1))};
 }
 
 Result<GapMap> loadGapMap(const std::filesystem::path& file, const data::RaceDay& day) {
@@ -92,9 +115,8 @@ GapMap parseGapMap(std::string_view fileBytes, std::string_view d) {
     map.lineCount = static_cast<int>(lines.size());
     map.rows.reserve(lines.size());
     for (const std::string& raw : lines) {
-        std::array<std::string, 3> cells;
-        gapMapRow(data::sjisToUtf8(raw), cells);
-        map.rows.push_back(std::move(cells));
+        // A line without four fields is a row of empty cells.
+        map.rows.push_back(gapMapRow(data::sjisToUtf8(raw)).value_or(std::array<std::string, 3>{}));
     }
     map.windowHeight = kGapMapRowHeight * map.lineCount + 115;
     return map;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,17 @@ GapMap parseGapMap(std::string_view fileBytes, std::string_view raceDateText);
 Result<GapMap> loadGapMap(const std::filesystem::path& file, const data::RaceDay& day);
 
 // The cells of one gap file line (UTF-8); none when it has not four fields.
-bool gapMapRow(std::string_view line, std::array<std::string, 3>& cells);
+std::optional<std::array<std::string, 3>> gapMapRow(std::string_view line);
+
+// What a link of the map opens: the race of a race link (column 1), or the
+// runner of a horse link "race,horse" (column 2). A part that is not a
+// number counts as 0, as the map's own links are always numbers; other
+// columns and a horse link without exactly two parts open nothing.
+struct GapMapLink {
+    int race = 0;
+    std::optional<int> horse; // set for a horse link
+};
+std::optional<GapMapLink> gapMapLink(int column, std::string_view target);
 
 // "gap" + YYMMDD + ".kmi".
 std::string gapBetFileName(const GapMap& map);

@@ -3,10 +3,12 @@
 // stores its exit status through setExitCode.
 
 #include "bets/day_export.h"
+#include "bets/gap_data.h"
 #include "data/race_day.h"
 #include "data/result.h"
 #include "engine/prediction.h"
 #include "history/history_store.h"
+#include "session/day_import.h"
 
 #include <filesystem>
 #include <optional>
@@ -29,10 +31,34 @@ void registerDownloadCommands(CLI::App& app);
 // review: the figures of the recorded predictions.
 void registerReviewCommands(CLI::App& app);
 
-// What follows an import: the results the day's horse lines carry go into
-// the history, and the day's gap data and history rows are made when missing
-// (bets::ensureGapData), printing what was made.
-Status afterImport(const std::filesystem::path& home, const data::RaceDay& day);
+// Imports an archive into the home as the desktop program does
+// (session::importDay): the results the day's horse lines carry go into the
+// history, and the day's gap data and history rows are made when missing,
+// printing what was made.
+Result<session::DayImport> importIntoHome(const std::filesystem::path& home,
+                                          const std::filesystem::path& archive);
+
+// The history while a day is taken in: its results are recorded and its gap
+// data made. It is optional, as in the desktop program: a refused connection
+// is reported once on stderr and the gap file is still made.
+class GapDataHistory final {
+  public:
+    explicit GapDataHistory(history::HistoryLocation location);
+    // Connects on the first call; the store even when refused (it then
+    // stores nothing).
+    history::HistoryStore* open();
+    // Opens the history and records the results the day's horse lines carry.
+    history::HistoryStore* openWithResults(const data::RaceDay& day);
+    void close();
+
+  private:
+    history::HistoryLocation location_;
+    history::HistoryStore store_;
+    bool opened_ = false;
+};
+
+// "<gap file>" and "GAP馬 n 頭、履歴 n 行を保存しました" on stdout.
+void printCreatedGapData(const std::filesystem::path& gapFile, const bets::GapDataResult& r);
 
 // The history of a command: the server location of --db, else
 // VELMAR_HISTORY_DB, else Data/QV.FDB of the home; the password of

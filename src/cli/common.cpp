@@ -3,8 +3,8 @@
 
 #include "data/import.h"
 #include "data/platform.h"
+#include "session/clock.h"
 
-#include <ctime>
 #include <iostream>
 
 namespace velmar::cli {
@@ -49,9 +49,7 @@ Result<data::RaceDay> loadDay(const std::filesystem::path& home) {
 engine::PredictOptions predictOptionsFor(const std::filesystem::path& home) {
     engine::PredictOptions options;
     options.home = home;
-    const std::tm local = data::platform::localTime(std::time(nullptr));
-    options.now = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                   local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec};
+    options.now = session::localNow();
     return options;
 }
 

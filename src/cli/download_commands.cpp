@@ -60,12 +60,12 @@ bool askOnTerminal(const std::string& question, bool assumeYes) {
 
 bool parseProxy(const std::string& text, online::ProxySettings& proxy) {
     size_t colon = text.rfind(':');
-    int32_t port = 0;
-    if (colon == std::string::npos || colon == 0 || !data::tryIntOf(text.substr(colon + 1), port) ||
-        port <= 0 || port > 65535)
+    const std::optional<int32_t> port =
+        colon == std::string::npos ? std::nullopt : data::tryIntOf(text.substr(colon + 1));
+    if (colon == 0 || !port || *port <= 0 || *port > 65535)
         return false;
     proxy.host = text.substr(0, colon);
-    proxy.port = port;
+    proxy.port = *port;
     return true;
 }
 
@@ -107,15 +107,14 @@ void runDownload(const DownloadOptions& o) {
     cb.fileStarted = [](const std::string& t) { std::cerr << t << std::endl; };
     cb.importArchive = [&](const fs::path& archive) {
         (void)data::createHomeFolders(home); // the import reports what then fails
-        auto imported = data::importArchive(home, archive, data::RaceDay{});
-        Status done = imported ? afterImport(home, imported->day) : Status(imported.error());
-        if (!done) {
-            std::cerr << forTerminal(done.error().message) << std::endl;
+        auto imported = importIntoHome(home, archive);
+        if (!imported) {
+            std::cerr << forTerminal(imported.error().message) << std::endl;
             anyFailure = true;
             return;
         }
         importSummary = data::utf8Of(archive.filename()) + " を取り込みました (" +
-                        std::to_string(imported->day.raceCount) + " レース)";
+                        std::to_string(imported->imported.day.raceCount) + " レース)";
     };
     cb.abortRequested = [] { return data::platform::stopRequested(); };
     online::CnxDownload download(home, settings, cb);

@@ -190,6 +190,7 @@ void runPredict(const PredictArgs& args) {
         else
             printTable(std::cout, *p);
     }
+    // The predictions are printed; the lookups' connection closing badly changes none of them.
     if (store->connected())
         (void)store->disconnectHistory();
 }

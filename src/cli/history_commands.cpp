@@ -33,47 +33,6 @@ struct HistoryArgs {
     bool force = false;
 };
 
-// The history while a day is taken in: its results are recorded and its gap
-// data made. It is optional, as in the desktop program: a refused connection
-// is reported once and the gap file is still made.
-class GapDataHistory final {
-  public:
-    explicit GapDataHistory(history::HistoryLocation location) : location_(std::move(location)) {}
-
-    history::HistoryStore* open() {
-        if (opened_)
-            return &store_;
-        opened_ = true;
-        if (Status s = store_.connectHistory(location_); !s)
-            std::cerr << s.error().message << std::endl;
-        return &store_;
-    }
-    // Opens the history and records the results the day's horse lines carry.
-    history::HistoryStore* openWithResults(const data::RaceDay& day) {
-        history::HistoryStore* store = open();
-        (void)bets::recordDayResults(*store, day);
-        return store;
-    }
-    void close() {
-        if (store_.connected())
-            if (Status s = store_.disconnectHistory(); !s)
-                std::cerr << s.error().message << std::endl;
-    }
-
-  private:
-    history::HistoryLocation location_;
-    history::HistoryStore store_;
-    bool opened_ = false;
-};
-
-void printCreated(const fs::path& gapFile, const bets::GapDataResult& r) {
-    std::cout << data::utf8Of(gapFile) << "\n"
-              << "GAP馬 " << r.gapLines << " 頭、履歴 " << r.rowsStored << " 行を保存しました";
-    if (r.rowsFailed > 0)
-        std::cout << "（保存できなかった行 " << r.rowsFailed << "）";
-    std::cout << std::endl;
-}
-
 void runGapData(const HistoryArgs& args) {
     const fs::path home = data::resolveHome(args.home);
     auto day = loadDay(home);
@@ -113,7 +72,7 @@ void runGapData(const HistoryArgs& args) {
                     std::to_string(r->racesStored) + " 件分を保存しました）。");
         return;
     }
-    printCreated(*gapFile, *r);
+    printCreatedGapData(*gapFile, *r);
 }
 
 void runGapKmi(const HistoryArgs& args) {
@@ -177,6 +136,7 @@ void runHistory(const HistoryArgs& args) {
     auto rows = store.fetchHorseHistory(args.horse);
     if (!rows) {
         fail(rows.error().message);
+        // The read's error is the one reported; the command ends either way.
         (void)store.disconnectHistory();
         return;
     }
@@ -218,18 +178,51 @@ void addHistoryDbOption(CLI::App* cmd, std::string& db) {
                     "省略時は VELMAR_HISTORY_DB、それもなければホームの Data/QV.FDB");
 }
 
-Status afterImport(const fs::path& home, const data::RaceDay& day) {
+GapDataHistory::GapDataHistory(history::HistoryLocation location)
+    : location_(std::move(location)) {}
+
+history::HistoryStore* GapDataHistory::open() {
+    if (opened_)
+        return &store_;
+    opened_ = true;
+    if (Status s = store_.connectHistory(location_); !s)
+        std::cerr << s.error().message << std::endl;
+    return &store_;
+}
+
+history::HistoryStore* GapDataHistory::openWithResults(const data::RaceDay& day) {
+    history::HistoryStore* store = open();
+    // The counts are only a report; nothing is recorded without a connection.
+    (void)bets::recordDayResults(*store, day);
+    return store;
+}
+
+void GapDataHistory::close() {
+    if (store_.connected())
+        if (Status s = store_.disconnectHistory(); !s)
+            std::cerr << s.error().message << std::endl;
+}
+
+Result<session::DayImport> importIntoHome(const fs::path& home, const fs::path& archive) {
     GapDataHistory history(historyLocation(home, {}));
-    history::HistoryStore* store = history.openWithResults(day);
-    bets::GapDataHost host;
-    host.begin = [&] { return bets::GapDataRun{predictOptionsFor(home), store, {}}; };
-    auto ensured = bets::ensureGapData(home, day, host);
+    session::DayImportHost host;
+    host.history = [&] { return history.open(); };
+    host.gapData.begin = [&] {
+        return bets::GapDataRun{predictOptionsFor(home), history.open(), {}, {}};
+    };
+    auto imported = session::importDay(home, archive, data::RaceDay{}, host);
     history.close();
-    if (!ensured)
-        return ensured.error();
-    if (ensured->created)
-        printCreated(ensured->file, *ensured->created);
-    return okStatus();
+    if (imported && imported->gapData.created)
+        printCreatedGapData(imported->gapData.file, *imported->gapData.created);
+    return imported;
+}
+
+void printCreatedGapData(const fs::path& gapFile, const bets::GapDataResult& r) {
+    std::cout << data::utf8Of(gapFile) << "\n"
+              << "GAP馬 " << r.gapLines << " 頭、履歴 " << r.rowsStored << " 行を保存しました";
+    if (r.rowsFailed > 0)
+        std::cout << "（保存できなかった行 " << r.rowsFailed << "）";
+    std::cout << std::endl;
 }
 
 void registerHistoryCommands(CLI::App& app) {

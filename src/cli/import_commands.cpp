@@ -23,19 +23,16 @@ void runImport(const std::string& archiveOption, const std::string& homeOption) 
              created.error().message + ")");
         return;
     }
-    auto imported = data::importArchive(
-        home, std::filesystem::absolute(data::pathFromUtf8(archiveOption)), data::RaceDay{});
+    auto imported =
+        importIntoHome(home, std::filesystem::absolute(data::pathFromUtf8(archiveOption)));
     if (!imported) {
         fail(imported.error().message);
         return;
     }
-    if (Status gap = afterImport(home, imported->day); !gap) {
-        fail(gap.error().message);
-        return;
-    }
-    std::cout << imported->day.raceCount << " レースを取り込みました";
-    if (imported->companion)
-        std::cout << "（予想オッズ: " << data::utf8Of(imported->companion->filename()) << "）";
+    std::cout << imported->imported.day.raceCount << " レースを取り込みました";
+    if (imported->imported.companion)
+        std::cout << "（予想オッズ: " << data::utf8Of(imported->imported.companion->filename())
+                  << "）";
     std::cout << std::endl;
 }
 

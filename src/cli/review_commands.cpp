@@ -130,6 +130,7 @@ bets::ReviewFigures readFigures(const fs::path& home, const ReviewArgs& args,
         std::cerr << s.error().message << std::endl;
         return bets::computeReview({}, range);
     }
+    // The counts are only a report; the figures read what was stored.
     if (auto day = loadDay(home))
         (void)bets::recordDayResults(store, *day);
     auto figures = bets::reviewFigures(store, range);

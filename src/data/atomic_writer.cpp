@@ -70,6 +70,7 @@ AtomicWriter::~AtomicWriter() {
 }
 
 void AtomicWriter::discard() {
+    // The temporary file is removed next; how its closing went no longer matters.
     (void)file_.close();
     if (!temp_.empty()) {
         std::error_code ec;

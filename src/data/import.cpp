@@ -114,6 +114,8 @@ class ImportStaging final {
         if (ec)
             return Error{ErrorKind::Io, fileError("ファイル名を変更できません", dir_, ec)};
         dir_ = committed;
+        // The rename is in place; a folder that cannot be flushed (some file
+        // systems refuse) does not undo it.
         (void)platform::syncFolder(home);
         return okStatus();
     }
@@ -164,6 +166,7 @@ Status moveInto(const fs::path& from, const fs::path& to) {
         if (ec)
             return Error{ErrorKind::Io, fileError("ファイル名を変更できません", source, ec)};
     }
+    // As above: the moves are done whether or not the folder can be flushed.
     (void)platform::syncFolder(to);
     return okStatus();
 }

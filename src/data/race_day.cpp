@@ -57,8 +57,8 @@ Result<RunnerRange> runnerRange(const RaceDay& day, int k) {
     int first = 0;
     for (int j = 0; j <= k; ++j) {
         RaceLine race{day.raceLine(j)};
-        int32_t count = 0;
-        if (!tryIntOf(race.runnerCount(), count) || count < 0) {
+        const std::optional<int32_t> count = tryIntOf(race.runnerCount());
+        if (!count || *count < 0) {
             return Error{ErrorKind::InvalidData,
                          std::string(kRaceFileName) + " の " + std::to_string(j + 1) + " 行目（" +
                              venueName(race.venueCode()) + sjisToUtf8(race.raceNo()) +
@@ -66,9 +66,9 @@ Result<RunnerRange> runnerRange(const RaceDay& day, int k) {
                              "」を数値に変換できません。"};
         }
         if (j < k)
-            first += count;
+            first += *count;
         else
-            return RunnerRange{first, first + count - 1};
+            return RunnerRange{first, first + *count - 1};
     }
     return RunnerRange{first, first - 1}; // not reached
 }

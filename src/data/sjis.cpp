@@ -175,9 +175,10 @@ std::string sjisToUtf8(std::string_view in) {
     return out;
 }
 
-std::string utf8ToSjis(std::string_view in, bool* lossy) {
+SjisEncoding encodeSjis(std::string_view in) {
     const EncodeTable& table = encodeTable();
-    std::string out;
+    SjisEncoding encoded;
+    std::string& out = encoded.bytes;
     out.reserve(in.size());
     size_t i = 0;
     while (i < in.size()) {
@@ -191,8 +192,7 @@ std::string utf8ToSjis(std::string_view in, bool* lossy) {
         const std::uint16_t code = d.length ? table.code(d.codePoint) : 0;
         if (code == 0) {
             out += '?';
-            if (lossy)
-                *lossy = true;
+            encoded.lossy = true;
             i += d.length ? d.length : 1;
             continue;
         }
@@ -201,7 +201,11 @@ std::string utf8ToSjis(std::string_view in, bool* lossy) {
         out += static_cast<char>(code & 0xFF);
         i += d.length;
     }
-    return out;
+    return encoded;
+}
+
+std::string utf8ToSjis(std::string_view in) {
+    return encodeSjis(in).bytes;
 }
 
 int sjisWidth(std::string_view s) {

@@ -17,9 +17,17 @@ namespace velmar::data {
 // decoder never fails and never reads past the input.
 std::string sjisToUtf8(std::string_view cp932);
 
+// UTF-8 encoded as CP932, and whether anything was lost on the way.
+struct SjisEncoding {
+    std::string bytes;
+    bool lossy = false; // a character became "?"
+};
+
 // Encodes UTF-8 as CP932. A character without a CP932 form (or a byte of
-// malformed UTF-8) becomes "?" and `*lossy` is set when given.
-std::string utf8ToSjis(std::string_view utf8, bool* lossy = nullptr);
+// malformed UTF-8) becomes "?", which sets `lossy`.
+SjisEncoding encodeSjis(std::string_view utf8);
+// encodeSjis's bytes, for texts where a "?" is as good as the character.
+std::string utf8ToSjis(std::string_view utf8);
 
 // Joins UTF-8 lines, each ended by CR LF, and encodes them as CP932: the
 // content of every text file the program writes.

@@ -10,7 +10,7 @@
 
 namespace velmar::data {
 
-bool tryIntOf(std::string_view t, int32_t& value) {
+std::optional<int32_t> tryIntOf(std::string_view t) {
     size_t i = 0;
     while (i < t.size() && t[i] == ' ')
         ++i;
@@ -20,33 +20,31 @@ bool tryIntOf(std::string_view t, int32_t& value) {
         ++i;
     }
     if (i == t.size())
-        return false;
+        return std::nullopt;
     int64_t v = 0;
     for (; i < t.size(); ++i) {
         char c = t[i];
         if (c < '0' || c > '9')
-            return false;
+            return std::nullopt;
         v = v * 10 + (c - '0');
         if (v > int64_t(std::numeric_limits<int32_t>::max()) + 1)
-            return false;
+            return std::nullopt;
     }
     if (neg)
         v = -v;
     if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min())
-        return false;
-    value = static_cast<int32_t>(v);
-    return true;
+        return std::nullopt;
+    return static_cast<int32_t>(v);
 }
 
 int32_t intOf(std::string_view t) {
-    int32_t v = 0;
-    return tryIntOf(t, v) ? v : 0;
+    return tryIntOf(t).value_or(0);
 }
 
-bool tryFloatOf(std::string_view t, double& value) {
+std::optional<double> tryFloatOf(std::string_view t) {
     t = trimmed(t);
     if (t.empty())
-        return false;
+        return std::nullopt;
     size_t i = 0;
     if (t[0] == '+' || t[0] == '-')
         ++i;
@@ -57,18 +55,17 @@ bool tryFloatOf(std::string_view t, double& value) {
         else if (t[i] == '.' && !dot)
             dot = true;
         else
-            return false;
+            return std::nullopt;
     }
     if (!digits)
-        return false;
+        return std::nullopt;
     std::string s(t);
-    value = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(value);
+    const double value = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
 double floatOf(std::string_view t) {
-    double v = 0.0;
-    return tryFloatOf(t, v) ? v : 0.0;
+    return tryFloatOf(t).value_or(0.0);
 }
 
 std::string plainNumber(std::string_view t) {

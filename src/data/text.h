@@ -4,6 +4,7 @@
 // what the fixed-column formats count.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,13 @@ namespace velmar::data {
 // else (trailing blanks included) gives 0, as does an out-of-range value.
 int32_t intOf(std::string_view text);
 
-// Strict form of intOf: false when the text is not such a number.
-bool tryIntOf(std::string_view text, int32_t& value);
+// Strict form of intOf: none when the text is not such a number.
+std::optional<int32_t> tryIntOf(std::string_view text);
 
 // Decimal number of the text (blanks around it allowed), 0.0 when it is not one.
 double floatOf(std::string_view text);
-bool tryFloatOf(std::string_view text, double& value);
+// Strict form of floatOf: none when the text is not such a (finite) number.
+std::optional<double> tryFloatOf(std::string_view text);
 
 // "07" -> "7", blank -> "0".
 std::string plainNumber(std::string_view text);

@@ -130,9 +130,8 @@ std::string oddsTextOf(const std::string& key) {
         return "*";
     if (key == "99997")
         return "-";
-    int32_t v = 0;
-    if (data::tryIntOf(key, v))
-        return tenthsText(v);
+    if (const std::optional<int32_t> v = data::tryIntOf(key))
+        return tenthsText(*v);
     return data::format01(data::floatOf(key) / 10.0);
 }
 
@@ -200,13 +199,13 @@ Status computeIndices(Prediction& p, const std::optional<std::vector<std::string
             p.racePattern = 3;
         } else {
             const RatingRow& fav = rows[o[0]];
-            int32_t key = 0;
-            if (!data::tryIntOf(fav.oddsKey, key))
+            const std::optional<int32_t> key = data::tryIntOf(fav.oddsKey);
+            if (!key)
                 return Error{ErrorKind::InvalidData,
                              std::string(raceLabel) + " " + std::to_string(fav.horse) +
                                  "番の単勝オッズ（WinOdds）「" + fav.oddsKey +
                                  "」が数値ではありません。処理を中止します。"};
-            p.racePattern = key >= 30 ? 2 : 1;
+            p.racePattern = *key >= 30 ? 2 : 1;
         }
     }
 

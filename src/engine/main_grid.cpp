@@ -96,11 +96,10 @@ std::string pastRaceClassText(const data::PastRace& race) {
             venue.size() == 2 && venue[0] == '0' && venue[1] >= '0' && venue[1] <= '9';
         return central ? name6 + cls : name6;
     }
-    int32_t value = 0;
-    if (data::tryIntOf(cls, value)) {
-        if (value > 99)
+    if (const std::optional<int32_t> value = data::tryIntOf(cls)) {
+        if (*value > 99)
             return cls + "万";
-        if (value >= 1)
+        if (*value >= 1)
             return {};
     }
     return cls;

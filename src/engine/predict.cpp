@@ -141,13 +141,13 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
         RunnerRecord& r = p.runners[j];
         r = buildRunnerRecord(horse, ctx);
 
-        int32_t weight = 0;
-        if (!data::tryIntOf(entry.weightCarried(), weight))
+        const std::optional<int32_t> weight = data::tryIntOf(entry.weightCarried());
+        if (!weight)
             return Error{ErrorKind::InvalidData,
                          raceLabel + " " + std::to_string(h) + "番 " + entry.horseNameText() +
                              ": 斤量（WeightCarried）「" + data::sjisToUtf8(entry.weightCarried()) +
                              "」が数値ではありません。処理を中止します。"};
-        r.weightText = tenthsText(weight);
+        r.weightText = tenthsText(*weight);
         r.jockeyText = entry.jockeyShortNameText();
         if (r.runningStyle == "逃げ")
             ++p.frontRunnerCount;

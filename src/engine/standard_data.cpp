@@ -62,10 +62,10 @@ Result<StandardData> parseStandardData(const std::vector<std::string>& lines,
             break;
         }
         auto count = [&](size_t idx) -> Result<int32_t> {
-            int32_t c = 0;
-            if (!data::tryIntOf(f[idx], c))
+            const std::optional<int32_t> c = data::tryIntOf(f[idx]);
+            if (!c)
                 return notANumber(fileName, lineNo, idx, "件数", f[idx]);
-            return c;
+            return *c;
         };
         for (size_t g = 0; g < 4; ++g) {
             const size_t own = 3 * g;
@@ -88,10 +88,10 @@ Result<StandardData> parseStandardData(const std::vector<std::string>& lines,
                 if (!scaled) {
                     cell = data::format01(data::floatOf(text));
                 } else {
-                    double x = 0;
-                    if (!data::tryFloatOf(text, x))
+                    const std::optional<double> read = data::tryFloatOf(text);
+                    if (!read)
                         return notANumber(fileName, lineNo, from + v, "値", text);
-                    x = x * 2.0 / 3.0;
+                    const double x = *read * 2.0 / 3.0;
                     cell = x < 1.0 ? std::string("1.0") : data::format01(x);
                 }
                 out.values[v][r][g] = cell;

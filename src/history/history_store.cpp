@@ -69,6 +69,7 @@ struct HistoryStore::Impl {
     void dropReader() {
         select = fb::Statement();
         selectReady = false;
+        // The reader only read: ending its transaction either way loses nothing.
         if (reader.active())
             (void)reader.rollback();
     }
@@ -115,6 +116,7 @@ struct HistoryStore::Impl {
         if (table.ok())
             table = connection->executeImmediate(kCreateIndex);
         if (!table.ok()) {
+            // The table's error is the one to report; the half-made connection goes.
             (void)connection->detach();
             connection.reset();
             if (embedded) {
@@ -156,6 +158,8 @@ Status RaceTransaction::step(const std::function<Status()>& work) {
     Status done = work();
     --impl_.depth;
     if (!done) {
+        // The work's error is returned; should the undo fail too, the
+        // transaction's own rollback at the end still discards the work.
         (void)impl_.connection.execute(impl_.transaction, "ROLLBACK TO SAVEPOINT " + name);
         (void)impl_.connection.execute(impl_.transaction, "RELEASE SAVEPOINT " + name + " ONLY");
         return done;
@@ -198,6 +202,8 @@ HistoryStore::HistoryStore() : impl_(std::make_unique<Impl>()) {}
 HistoryStore::~HistoryStore() = default;
 
 Status HistoryStore::connectHistory(const HistoryLocation& location) {
+    // The old connection is dropped for the new one; its closing error has
+    // no one left to act on it.
     if (impl_->connection)
         (void)disconnectHistory();
 

@@ -99,11 +99,11 @@ std::vector<CatalogueEntry> readCatalogueSection(const IniFile& ini,
         data::fieldOf(",", ini.readString(section.section, biglobe ? "PATHB" : "PATHN"), k));
     std::string priceField =
         data::trim(data::fieldOf(",", ini.readString(section.section, "PRICE"), k));
-    int32_t price = 0;
     // An entry without a price it can state is not offered at all.
-    if (!data::tryIntOf(priceField, price))
+    const std::optional<int32_t> price = data::tryIntOf(priceField);
+    if (!price)
         return out;
-    std::string taxed = std::to_string(taxIncludedPrice(price));
+    std::string taxed = std::to_string(taxIncludedPrice(*price));
     for (const std::string& line : ini.sectionLines(section.section)) {
         if (line.rfind("FILE=", 0) != 0)
             continue;

@@ -3,6 +3,9 @@
 #include "data/platform.h"
 #include "data/sjis.h"
 
+#include <optional>
+#include <utility>
+
 namespace velmar::online {
 
 namespace {
@@ -29,6 +32,13 @@ class KeyBuffer {
 // Plain text buffers are wiped as well, so no password stays behind.
 struct WipedString {
     std::string s;
+    WipedString() = default;
+    explicit WipedString(std::string text) : s(std::move(text)) {}
+    // A move leaves nothing behind to wipe; there are no copies.
+    WipedString(WipedString&& other) noexcept : s(std::exchange(other.s, {})) {}
+    WipedString& operator=(WipedString&&) = delete;
+    WipedString(const WipedString&) = delete;
+    WipedString& operator=(const WipedString&) = delete;
     ~WipedString() {
         if (!s.empty())
             data::platform::wipe(s.data(), s.size());
@@ -36,26 +46,30 @@ struct WipedString {
 };
 
 // Runs AES-256-ECB over whole blocks; the padding is ours.
-bool runCipher(bool encrypt, std::string_view in, std::string& out) {
+Result<WipedString> runCipher(bool encrypt, std::string_view in) {
     KeyBuffer key;
-    return data::platform::aes256Ecb(encrypt, key.bytes(), in, out).ok();
+    WipedString out;
+    if (Status ran = data::platform::aes256Ecb(encrypt, key.bytes(), in, out.s); !ran)
+        return ran.error();
+    return out;
 }
 
 constexpr std::string_view kAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int base64Value(char c) {
+// The six bits of a base64 character; none for any other character.
+std::optional<unsigned> base64Value(char c) {
     if (c >= 'A' && c <= 'Z')
-        return c - 'A';
+        return unsigned(c - 'A');
     if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
+        return unsigned(c - 'a' + 26);
     if (c >= '0' && c <= '9')
-        return c - '0' + 52;
+        return unsigned(c - '0' + 52);
     if (c == '+')
-        return 62;
+        return 62u;
     if (c == '/')
-        return 63;
-    return -1;
+        return 63u;
+    return std::nullopt;
 }
 
 } // namespace
@@ -93,10 +107,10 @@ std::string base64Decode(std::string_view text) {
     unsigned acc = 0;
     int bits = 0;
     for (char c : text) {
-        int v = base64Value(c);
-        if (v < 0)
-            continue;
-        acc = (acc << 6 | static_cast<unsigned>(v)) & 0xFFFFFF;
+        const std::optional<unsigned> v = base64Value(c);
+        if (!v)
+            continue; // line breaks, padding and anything else are skipped
+        acc = (acc << 6 | *v) & 0xFFFFFF;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
@@ -112,10 +126,10 @@ Result<std::string> encryptPassword(std::string_view plainUtf8) {
     WipedString plain{data::utf8ToSjis(plainUtf8)};
     size_t n = kBlock - plain.s.size() % kBlock; // 1..16: a full block when already aligned
     plain.s.append(n, static_cast<char>(n));
-    WipedString cipher;
-    if (!runCipher(true, plain.s, cipher.s))
+    const Result<WipedString> cipher = runCipher(true, plain.s);
+    if (!cipher)
         return Error{ErrorKind::Library, "AES-256-ECB を利用できません"};
-    return base64Encode(cipher.s);
+    return base64Encode(cipher->s);
 }
 
 Result<std::string> decryptPassword(std::string_view stored) {
@@ -123,9 +137,10 @@ Result<std::string> decryptPassword(std::string_view stored) {
     if (bytes.size() < kBlock)
         return Error{ErrorKind::InvalidData, kCipherTooShort};
     bytes.resize(bytes.size() / kBlock * kBlock);
-    WipedString plain;
-    if (!runCipher(false, bytes, plain.s))
+    Result<WipedString> decrypted = runCipher(false, bytes);
+    if (!decrypted)
         return Error{ErrorKind::InvalidData, kCipherTooShort};
+    WipedString& plain = *decrypted;
     unsigned n = static_cast<unsigned char>(plain.s.back());
     if (n < 1 || n > kBlock)
         return std::string();

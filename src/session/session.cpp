@@ -56,6 +56,7 @@ Session::ReviewReader Session::reviewReader() const {
             return connected.error();
         }
         auto figures = bets::reviewFigures(store, range);
+        // The figures are read; a failure to close this reader's own connection changes none.
         (void)store.disconnectHistory();
         return figures;
     };

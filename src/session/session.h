@@ -7,6 +7,8 @@
 // windows are thin views over it.
 
 #include "bets/day_export.h"
+#include "bets/gap_data.h"
+#include "bets/gap_map.h"
 #include "bets/review_figures.h"
 #include "data/race_day.h"
 #include "data/result.h"
@@ -38,12 +40,18 @@ namespace velmar::session {
 struct DayRunHost {
     std::function<bets::DayRunCallbacks()> begin;
     std::function<void()> end;
+    // Runs the run's work between the two (on another thread, with the
+    // callbacks called from there); empty: the work runs right here.
+    bets::WorkRunner runner;
 };
 
 // What an import shows while it works: the gauge of the extraction (0-100)
 // and, when the day's gap data are created, a day-wide run.
 struct ImportHost {
+    // Called from the runner's thread.
     std::function<void(int percent)> progress;
+    // Runs the extraction (on another thread); empty: right here.
+    bets::WorkRunner runner;
     DayRunHost gapData;
 };
 
@@ -147,6 +155,16 @@ class Session final {
     // Creates the day's gap data into `gapFile` (and history rows when
     // connected); refused with a message when the odds are not of the day.
     Feedback createGapData(const std::filesystem::path& gapFile, const DayRunHost& host);
+    // The day's gap map, for its window. When the gap file is missing, `ask`
+    // is asked gapDataQuestion() and on yes the gap data are created first.
+    // No map: no races, the question declined, or no gap file after all; the
+    // feedback says what the user must be told.
+    struct GapMapOpened {
+        Feedback feedback;
+        std::optional<bets::GapMap> map;
+    };
+    GapMapOpened openGapMap(const std::function<bool(const std::string& question)>& ask,
+                            const DayRunHost& host);
     // The newsletter page of the day in `folder` (newsletterFileName).
     std::filesystem::path newsletterFile(const std::filesystem::path& folder) const;
     // The developer newsletter command: the page of the day's races written
@@ -177,5 +195,9 @@ class Session final {
     engine::HistorySupplier supplier_;
     std::vector<SessionObserver*> observers_;
 };
+
+// The win and place bet lines of every horse of a gap map, written as a bet
+// file for the Vantage software.
+Status writeGapBetFile(const bets::GapMap& map, const std::filesystem::path& file);
 
 } // namespace velmar::session

@@ -5,11 +5,11 @@
 #include "session/session.h"
 
 #include "bets/gap_data.h"
-#include "bets/review_record.h"
 #include "data/home.h"
 #include "data/import.h"
 #include "data/utf8_path.h"
 #include "history/history_store.h"
+#include "session/day_import.h"
 #include "session/newsletter.h"
 
 namespace velmar::session {
@@ -28,7 +28,14 @@ template <class Run> Feedback Session::runDay(const DayRunHost& host, Run&& run)
     const int remembered = currentRace_;
     progressShown_ = true;
     const bets::DayRunCallbacks callbacks = host.begin ? host.begin() : bets::DayRunCallbacks{};
-    const Status ran = run(callbacks);
+    // The work touches nothing of the session: it may run on another thread.
+    Status ran = okStatus();
+    const auto work = [&] { ran = run(callbacks); };
+    if (host.runner) {
+        host.runner(work);
+    } else {
+        work();
+    }
     progressShown_ = false;
     Feedback feedback;
     if (remembered >= 0 && remembered < day_.raceCount) {
@@ -45,16 +52,12 @@ template <class Run> Feedback Session::runDay(const DayRunHost& host, Run&& run)
 
 Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
                                         const ImportHost& host) {
-    auto imported = data::importArchive(home_, archive, day_, host.progress);
-    if (!imported) {
-        return imported.error();
-    }
-    // The results the day's horse lines carry, for the review.
-    if (history::HistoryStore* store = connectedStore()) {
-        (void)bets::recordDayResults(*store, imported->day);
-    }
+    DayImportHost steps;
+    steps.progress = host.progress;
+    steps.runner = host.runner;
+    steps.history = [this] { return connectedStore(); };
     // The day's gap data, behind the progress of a day-wide run, when they are missing.
-    bets::GapDataHost gapData;
+    bets::GapDataHost& gapData = steps.gapData;
     gapData.begin = [this, &host] {
         progressShown_ = true;
         bets::GapDataRun run;
@@ -62,6 +65,7 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
         run.options = predictOptions();
         run.options.progressShown = true;
         run.store = connectedStore();
+        run.runner = host.gapData.runner;
         return run;
     };
     gapData.end = [this, &host] {
@@ -70,11 +74,12 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
             host.gapData.end();
         }
     };
-    if (auto ensured = bets::ensureGapData(home_, imported->day, gapData); !ensured) {
+    auto imported = importDay(home_, archive, day_, steps);
+    if (!imported) {
         // The day shown stays as it was.
-        return ensured.error();
+        return imported.error();
     }
-    day_ = std::move(imported->day);
+    day_ = std::move(imported->imported.day);
     notify([](SessionObserver& o) { o.dayLoaded(); });
     if (day_.raceCount > 0) {
         return predictRace(0);
@@ -98,9 +103,9 @@ Feedback Session::exportDay(bets::DayExportKind kind, const std::filesystem::pat
     if (!hasRaces()) {
         return {}; // no day loaded: nothing to write
     }
+    engine::PredictOptions options = predictOptions();
+    options.progressShown = true;
     return runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
-        engine::PredictOptions options = predictOptions();
-        options.progressShown = true;
         // The remembered race is predicted again by runDay, for the windows.
         auto exported = bets::exportDayFile(kind, file, day_, -1, options, callbacks);
         // Nothing was written on an error; an earlier file of that name is as it was.
@@ -120,12 +125,48 @@ Feedback Session::createGapData(const std::filesystem::path& gapFile, const DayR
     if (!data::oddsOfSameDay(day_)) {
         return Feedback::ofMessage(bets::kOddsNotSameDayMessage);
     }
+    engine::PredictOptions options = predictOptions();
+    options.progressShown = true;
+    history::HistoryStore* store = connectedStore();
     return runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
-        engine::PredictOptions options = predictOptions();
-        options.progressShown = true;
-        auto created = bets::createGapData(day_, gapFile, -1, options, connectedStore(), callbacks);
+        auto created = bets::createGapData(day_, gapFile, -1, options, store, callbacks);
         return created ? okStatus() : Status(created.error());
     });
+}
+
+Session::GapMapOpened
+Session::openGapMap(const std::function<bool(const std::string& question)>& ask,
+                    const DayRunHost& host) {
+    GapMapOpened opened;
+    if (!hasRaces()) {
+        return opened;
+    }
+    const auto file = gapFile();
+    if (!file) {
+        opened.feedback = Feedback::ofMessage(file.error().message);
+        return opened;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(*file, ec)) {
+        if (!ask(gapDataQuestion())) {
+            return opened;
+        }
+        opened.feedback = createGapData(*file, host);
+        if (!std::filesystem::exists(*file, ec)) {
+            return opened; // refused, failed or cancelled: the next command asks again
+        }
+    }
+    auto map = bets::loadGapMap(*file, day_);
+    if (!map) {
+        opened.feedback.add(Feedback::ofMessage(map.error().message));
+        return opened;
+    }
+    opened.map = std::move(*map);
+    return opened;
+}
+
+Status writeGapBetFile(const bets::GapMap& map, const std::filesystem::path& file) {
+    return bets::writeLinesFile(file, bets::gapBetLines(map).lines);
 }
 
 std::filesystem::path Session::newsletterFile(const std::filesystem::path& folder) const {

@@ -92,17 +92,12 @@ QStringList BetDetailWindow::memoLines() const {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-QString BetDetailWindow::saveTo(const QString& path) const {
+Status BetDetailWindow::saveTo(const QString& path) const {
     std::vector<std::string> lines;
     for (const auto& line : memoLines()) {
         lines.push_back(utf8(line));
     }
-    const std::string bytes = data::sjisLines(lines);
-    const auto written = data::writeFileAtomic(pathOf(path), bytes);
-    if (!written) {
-        return qs(written.error().message);
-    }
-    return {};
+    return data::writeFileAtomic(pathOf(path), data::sjisLines(lines));
 }
 
 void BetDetailWindow::saveCommand() {
@@ -114,9 +109,8 @@ void BetDetailWindow::saveCommand() {
     if (path.isEmpty()) {
         return;
     }
-    const QString error = saveTo(path);
-    if (!error.isEmpty()) {
-        prompts_.message(this, error, widgets::MessageIcon::Warning);
+    if (const Status saved = saveTo(path); !saved) {
+        prompts_.message(this, qs(saved.error().message), widgets::MessageIcon::Warning);
     }
 }
 

@@ -3,6 +3,7 @@
 // read-only text, the race title in its status bar, and commands to save the
 // text (CP932, CR LF) or copy the selection.
 
+#include "data/result.h"
 #include "widgets/prompts.h"
 
 #include <QLabel>
@@ -29,8 +30,8 @@ class BetDetailWindow : public QMainWindow {
     // text) and writes the text.
     void saveCommand();
     // Writes the text lines as CP932 text with CR LF line ends, replacing the
-    // file in one piece. Returns an empty text or the error to show.
-    QString saveTo(const QString& path) const;
+    // file in one piece; the error is the caller's to show.
+    Status saveTo(const QString& path) const;
     void copySelection();
 
   signals:

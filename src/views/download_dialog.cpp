@@ -152,19 +152,17 @@ DownloadDialog::DownloadDialog(const OnlineSession& session, QWidget* parent)
 
 DownloadDialog::~DownloadDialog() = default;
 
-bool DownloadDialog::prepare(const QString& provider, const QString& userId,
-                             const QString& password, QWidget* shownWindow) {
+Status DownloadDialog::prepare(const QString& provider, const QString& userId,
+                               const QString& password) {
     download_->setDataFolder(pathOf(folderEdit_->text()));
-    if (const Status prepared =
-            download_->prepareDownload(utf8(provider), utf8(userId), utf8(password));
+    if (Status prepared = download_->prepareDownload(utf8(provider), utf8(userId), utf8(password));
         !prepared) {
-        session_.message(shownWindow ? shownWindow : this, qs(prepared.error().message));
-        return false;
+        return prepared;
     }
     memberLabel_->setText(qs(download_->statusLine()));
     listLabel_->setText(qs(download_->listCaption()));
     fillList();
-    return true;
+    return okStatus();
 }
 
 void DownloadDialog::fillList() {

@@ -25,11 +25,9 @@ class DownloadDialog : public QDialog {
     DownloadDialog(const OnlineSession& session, QWidget* parent = nullptr);
     ~DownloadDialog() override;
 
-    // Catalogue, sign-in check and list; false after telling the user why,
-    // over `shownWindow` (the window on screen while this one is not yet)
-    // when given.
-    bool prepare(const QString& provider, const QString& userId, const QString& password,
-                 QWidget* shownWindow = nullptr);
+    // Catalogue, sign-in check and list; the error says why not (the caller
+    // tells the user).
+    Status prepare(const QString& provider, const QString& userId, const QString& password);
 
     QLabel* memberLabel() const { return memberLabel_; }
     QLabel* listLabel() const { return listLabel_; }

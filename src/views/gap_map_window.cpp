@@ -1,12 +1,11 @@
 #include "views/gap_map_window.h"
 
-#include "bets/day_export.h"
+#include "session/session.h"
 #include "widgets/qt_text.h"
+#include "widgets/screen.h"
 #include "widgets/settings.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -86,13 +85,8 @@ GapMapWindow::GapMapWindow(widgets::Prompts& prompts, widgets::ExportFileChooser
     frame_->resize(QSize(bets::kGapMapWidth, 115));
 }
 
-bool GapMapWindow::loadGapMap(const std::filesystem::path& file, const data::RaceDay& day) {
-    auto loaded = bets::loadGapMap(file, day);
-    if (!loaded) {
-        prompts_.message(parentWidget(), qs(loaded.error().message));
-        return false;
-    }
-    map_ = std::move(*loaded);
+void GapMapWindow::showMap(bets::GapMap map) {
+    map_ = std::move(map);
     setWindowTitle(qs(map_.caption));
     grid_->beginUpdate();
     grid_->setRowCount(int(map_.rows.size()));
@@ -106,24 +100,22 @@ bool GapMapWindow::loadGapMap(const std::filesystem::path& file, const data::Rac
     if (!placed_) {
         // Centred on the screen for the height it opens with, unless stored.
         placed_ = true;
-        const QRect screen = QGuiApplication::primaryScreen()
-                                 ? QGuiApplication::primaryScreen()->geometry()
-                                 : QRect(0, 0, 1024, 768);
+        const QRect screen = widgets::primaryScreenGeometry();
         const widgets::StoredPlace place = widgets::Settings().place(widgets::PlacedWindow::GapMap);
         move(place.left.value_or(screen.width() / 2 - frame_->frame().width() / 2),
              place.top.value_or(screen.height() / 2 - frame_->frame().height() / 2));
     }
-    return true;
 }
 
 void GapMapWindow::onAnchor(int, int col, const QString& value) {
-    if (col == 1) {
-        emit raceRequested(value.toInt());
-    } else if (col == 2) {
-        const QStringList parts = value.split(QLatin1Char(','));
-        if (parts.size() == 2) {
-            emit horseRequested(parts[0].toInt(), parts[1].toInt());
-        }
+    const auto link = bets::gapMapLink(col, widgets::utf8(value));
+    if (!link) {
+        return;
+    }
+    if (link->horse) {
+        emit horseRequested(link->race, *link->horse);
+    } else {
+        emit raceRequested(link->race);
     }
 }
 
@@ -137,9 +129,7 @@ void GapMapWindow::bulkBetFileCommand() {
     if (path.isEmpty()) {
         return;
     }
-    const bets::GapBetLines bet = bets::gapBetLines(map_);
-    const Status written = bets::writeLinesFile(widgets::pathOf(path), bet.lines);
-    if (!written) {
+    if (const Status written = session::writeGapBetFile(map_, widgets::pathOf(path)); !written) {
         prompts_.message(parentWidget(), qs(written.error().message));
     }
 }

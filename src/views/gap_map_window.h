@@ -4,7 +4,6 @@
 // and place tickets on every listed horse into a Vantage bet file.
 
 #include "bets/gap_map.h"
-#include "data/race_day.h"
 #include "widgets/export_file_chooser.h"
 #include "widgets/frame_size.h"
 #include "widgets/markup_grid.h"
@@ -12,8 +11,6 @@
 
 #include <QToolButton>
 #include <QWidget>
-
-#include <filesystem>
 
 namespace velmar::views {
 
@@ -24,9 +21,8 @@ class GapMapWindow : public QWidget {
     GapMapWindow(widgets::Prompts& prompts, widgets::ExportFileChooser& files,
                  QWidget* parent = nullptr);
 
-    // Fills the map from a gap file of the loaded day; false (and the message
-    // shown) when the file cannot be read.
-    bool loadGapMap(const std::filesystem::path& file, const data::RaceDay& day);
+    // Shows a map of the loaded day.
+    void showMap(bets::GapMap map);
 
     widgets::MarkupGrid* grid() const { return grid_; }
     QToolButton* bulkBetButton() const { return bulkBetButton_; }

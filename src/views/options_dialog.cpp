@@ -1,7 +1,7 @@
 #include "views/options_dialog.h"
 
-#include "history/history_store.h"
 #include "online/ca_file.h"
+#include "session/history_server.h"
 #include "views/dialog_buttons.h"
 #include "views/online_session.h"
 #include "widgets/qt_text.h"
@@ -114,35 +114,28 @@ void OptionsDialog::buildStoredSettings() {
     });
 }
 
-bool OptionsDialog::storeSettings() {
+Status OptionsDialog::storeSettings() {
     const QString server = historyServerEdit_->text().trimmed();
     const QString caFile = caFileEdit_->text().trimmed();
-    if (const Status ca = online::checkCaFile(widgets::pathOf(caFile)); !ca) {
-        prompts_->message(this, qs(ca.error().message));
-        return false;
+    if (Status ca = online::checkCaFile(widgets::pathOf(caFile)); !ca) {
+        return ca;
     }
-    if (!server.isEmpty()) {
-        history::HistoryStore store;
-        const Status connected = store.connectHistory(
-            history::HistoryLocation{home_, utf8(server), history::kHistoryPassword});
-        if (!connected) {
-            prompts_->message(this, QStringLiteral("履歴データベースのサーバーに接続できません: ") +
-                                        server + QStringLiteral("\r\n") +
-                                        qs(connected.error().message));
-            return false;
-        }
-        (void)store.disconnectHistory();
+    if (Status tried = session::tryHistoryServer(home_, utf8(server)); !tried) {
+        return tried;
     }
     widgets::Settings settings;
     settings.setHistoryServer(server);
     settings.setCaFile(caFile);
     settings.sync();
-    return true;
+    return okStatus();
 }
 
 void OptionsDialog::storeProxy() {
-    if (prompts_ && !storeSettings()) {
-        return; // stays open for a correction
+    if (prompts_) {
+        if (const Status stored = storeSettings(); !stored) {
+            prompts_->message(this, qs(stored.error().message));
+            return; // stays open for a correction
+        }
     }
     proxy_.host = utf8(addressEdit_->text());
     proxy_.port = portEdit_->value();

@@ -5,6 +5,7 @@
 // several PCs, and the CA file of the provider's HTTPS; each is tried before
 // it is kept.
 
+#include "data/result.h"
 #include "online/http_client.h"
 #include "widgets/prompts.h"
 
@@ -42,8 +43,8 @@ class OptionsDialog : public QDialog {
     void build();
     void buildStoredSettings();
     void storeProxy();
-    // Tries the history server and checks the CA file; false after telling why.
-    bool storeSettings();
+    // Checks the CA file and tries the history server, then stores both.
+    Status storeSettings();
 
     online::ProxySettings& proxy_;
     QLineEdit* addressEdit_;

@@ -130,8 +130,11 @@ void SignInDialog::signIn() {
     }
 
     DownloadDialog download(session_, parentWidget());
-    bool prepared = download.prepare(providerList_->currentText(), userIdEdit_->text(),
-                                     passwordEdit_->text(), this);
+    const Status prepared =
+        download.prepare(providerList_->currentText(), userIdEdit_->text(), passwordEdit_->text());
+    if (!prepared) {
+        session_.message(this, qs(prepared.error().message));
+    }
     QApplication::restoreOverrideCursor();
     if (!prepared) {
         waitMessage_->setVisible(false);

@@ -1,9 +1,11 @@
 #pragma once
 // Shared pieces of the desktop tests: a private settings file, a generated
 // race day in a temporary Velmar home, and a main window whose beeps,
-// messages, questions and dialogs go to recording prompts.
+// messages, questions and dialogs go to recording prompts. WindowFixture
+// holds them for a test class (derive from QObject and from it).
 
 #include "app/main_window.h"
+#include "app/output_commands.h"
 #include "support/generated_day.h"
 #include "support/recording_prompts.h"
 #include "views/bet_detail_window.h"
@@ -29,24 +31,13 @@ using widgets::pathOf;
 using widgets::pathText;
 using widgets::qs;
 
-// A generated day written into `home` (race card, odds and standard data).
-inline void writeDay(const std::filesystem::path& home, const std::string& date, int races,
-                     int runners = 0, std::uint64_t seed = 7) {
-    testing::writeGeneratedDay(home,
-                               {.date = date, .races = races, .runners = runners, .seed = seed});
-}
+using testing::writeDay;
 
-// The race-card archive and its odds companion of a generated day, in `dir`;
-// the race card's is returned.
+// The race-card archive of a generated day (with its odds companion), in `dir`.
 inline std::filesystem::path writeArchives(const std::filesystem::path& dir,
                                            const std::string& date, int races,
                                            std::uint64_t seed = 9) {
-    return testing::writeGeneratedDay(dir, {.date = date,
-                                            .races = races,
-                                            .seed = seed,
-                                            .asArchives = true,
-                                            .standardData = false})
-        .archives.front();
+    return testing::writeArchives(dir, date, races, seed).front();
 }
 
 using velmar::testing::RecordingPrompts;
@@ -93,5 +84,42 @@ inline void useSettingsFolder(const QString& folder) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder);
     QFile::remove(QDir(folder).filePath(QStringLiteral("qv.conf")));
 }
+
+// What every window test starts from: the settings of a private folder, a
+// new empty home with its Gap folder, and fresh recording prompts.
+class WindowFixture {
+  protected:
+    // For the test class's init(): the settings emptied, a new home, fresh prompts.
+    void resetFixture() {
+        QVERIFY(settingsDir_.isValid());
+        useSettingsFolder(settingsDir_.path());
+        homeDir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(homeDir_->isValid());
+        home_ = pathOf(homeDir_->path());
+        std::filesystem::create_directories(home_ / "Gap");
+        prompts_ = RecordingPrompts{};
+    }
+
+    // The main window over the home's day, shown, once race 0 is on screen;
+    // with the output commands attached when `outputs`. Null when race 0
+    // never came.
+    std::unique_ptr<app::MainWindow> startWindow(bool outputs,
+                                                 const QString& developerIni = QString()) {
+        auto w = makeWindow(home_, prompts_, developerIni);
+        if (outputs) {
+            new app::OutputCommands(*w);
+        }
+        w->show();
+        if (!QTest::qWaitFor([&w] { return w->session().currentRace() == 0; })) {
+            return nullptr;
+        }
+        return w;
+    }
+
+    QTemporaryDir settingsDir_;
+    std::unique_ptr<QTemporaryDir> homeDir_;
+    std::filesystem::path home_;
+    RecordingPrompts prompts_;
+};
 
 } // namespace velmar::apptest

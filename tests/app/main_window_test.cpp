@@ -84,11 +84,10 @@ void sendDrop(QWidget* target, const QList<QUrl>& urls) {
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private WindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase();
-    void init();
+    void init() { resetFixture(); }
 
     void startRules_data();
     void startRules();
@@ -113,25 +112,7 @@ class MainWindowTest : public QObject {
     void betDetailWindowShowsAndSaves();
     void importRoads();
     void downloadNotice();
-
-  private:
-    QTemporaryDir settingsDir_;
-    std::unique_ptr<QTemporaryDir> homeDir_;
-    std::filesystem::path home_;
-    RecordingPrompts prompts_;
 };
-
-void MainWindowTest::initTestCase() {
-    QVERIFY(settingsDir_.isValid());
-}
-
-void MainWindowTest::init() {
-    useSettingsFolder(settingsDir_.path());
-    homeDir_ = std::make_unique<QTemporaryDir>();
-    home_ = pathOf(homeDir_->path());
-    std::filesystem::create_directories(home_ / "Gap");
-    prompts_ = RecordingPrompts{};
-}
 
 void MainWindowTest::startRules_data() {
     QTest::addColumn<QVariantMap>("stored");
@@ -610,9 +591,8 @@ void MainWindowTest::navigationAndBeeps() {
 
 void MainWindowTest::headerClicksSortThroughTheTable() {
     writeDay(home_, "20261213", 2, 14);
-    auto w = makeWindow(home_, prompts_);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(false);
+    QVERIFY(w);
     QVERIFY(w->session().prediction()->hasRatings && w->session().prediction()->hasOdds);
     const int n = w->grid()->rowCount();
     QList<int> horseOrder;
@@ -672,9 +652,8 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
 
 void MainWindowTest::displayModeAndAutoResize() {
     writeDay(home_, "20261213", 1, 12);
-    auto w = makeWindow(home_, prompts_);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(false);
+    QVERIFY(w);
     // Auto-resize on (default): two races shown, 12 rows + header; the rule
     // sizes the frame, not the inside.
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -703,9 +682,8 @@ void MainWindowTest::displayModeAndAutoResize() {
 
 void MainWindowTest::userOddsEntryStoresRanks() {
     writeDay(home_, "20261213", 2, 8);
-    auto w = makeWindow(home_, prompts_);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(false);
+    QVERIFY(w);
     QSignalSpy stored(w.get(), &app::MainWindow::userRanksStored);
     w->action(app::Command::UserOddsMode)->trigger();
     QVERIFY(w->session().userOddsMode());
@@ -769,9 +747,8 @@ void MainWindowTest::userOddsEntryStoresRanks() {
 
 void MainWindowTest::anchorOpensDetailWindow() {
     writeDay(home_, "20261213", 2, 10);
-    auto w = makeWindow(home_, prompts_);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(false);
+    QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const int row = 3;
     const int horse = w->session().prediction()->grid.rows[size_t(row)].horse;
@@ -816,9 +793,8 @@ void MainWindowTest::anchorOpensDetailWindow() {
 
 void MainWindowTest::betDetailWindowShowsAndSaves() {
     writeDay(home_, "20261213", 12, 0, 11);
-    auto w = makeWindow(home_, prompts_);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(false);
+    QVERIFY(w);
     // Find a race with bets among the day's twelve.
     int withBets = -1;
     int dark = 0;

@@ -59,11 +59,10 @@ std::vector<std::string> crlfLines(const std::string& bytes) {
 
 } // namespace
 
-class OutputCommandsTest : public QObject {
+class OutputCommandsTest : public QObject, private WindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase();
-    void init();
+    void init() { resetFixture(); }
 
     void indexExportCancelledAfterThirdRace();
     void overwriteCancelLeavesTheFile();
@@ -82,32 +81,12 @@ class OutputCommandsTest : public QObject {
     void newsletterPassWritesThePage();
     void paceMapPrintsOnePage();
     void aboutBoxGoesWhenInactive();
-
-  private:
-    QTemporaryDir settingsDir_;
-    std::unique_ptr<QTemporaryDir> homeDir_;
-    std::filesystem::path home_;
-    RecordingPrompts prompts_;
 };
-
-void OutputCommandsTest::initTestCase() {
-    QVERIFY(settingsDir_.isValid());
-}
-
-void OutputCommandsTest::init() {
-    useSettingsFolder(settingsDir_.path());
-    homeDir_ = std::make_unique<QTemporaryDir>();
-    home_ = pathOf(homeDir_->path());
-    std::filesystem::create_directories(home_ / "Gap");
-    prompts_ = RecordingPrompts{};
-}
 
 void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     writeDay(home_, "20261213", 6, 10);
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     w->predictRace(4);
     w->showDetail(5, true);
     QVERIFY(detailWindow(*w)->isVisible());
@@ -167,10 +146,8 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
 
 void OutputCommandsTest::overwriteCancelLeavesTheFile() {
     writeDay(home_, "20261213", 3, 8);
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     struct Case {
         app::Command command;
         const char* file;
@@ -218,10 +195,8 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     }
     writeBytes(races, joined);
 
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     w->predictRace(1);
     w->showDetail(3, true);
     const std::filesystem::path target = home_ / "day.csv";
@@ -248,10 +223,8 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) reads the printed PDF back");
     writeDay(home_, "20261213", 12, 14, 11);
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     // A race from 9R on with bets: all three columns.
     int race = -1;
     for (int k = 0; k < w->session().day().raceCount && race < 0; ++k) {
@@ -454,10 +427,8 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
     QCOMPARE(pattern.back(), std::string("2.2,1.8"));
 
     writeDay(home_, "20261213", 3, 9);
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     w->action(app::Command::PaceMap)->trigger();
     views::PaceMapWindow* map = paceMap(*w);
     QVERIFY(map);
@@ -486,10 +457,8 @@ void OutputCommandsTest::paceMapClosingStoresSettings_data() {
 void OutputCommandsTest::paceMapClosingStoresSettings() {
     QFETCH(QString, how);
     writeDay(home_, "20261213", 1, 9);
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     w->action(app::Command::PaceMap)->trigger();
     QPointer<views::PaceMapWindow> map = paceMap(*w);
     QVERIFY(map);
@@ -571,10 +540,8 @@ void OutputCommandsTest::aboutBoxShapeAndFade() {
 
 void OutputCommandsTest::gapMapCreatedShownAndExported() {
     writeDay(home_, "20261213", 12, 16, 5);
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     w->predictRace(2);
     const std::filesystem::path gapFile = home_ / "Gap" / "261213.gap";
     std::filesystem::remove(gapFile);
@@ -656,10 +623,8 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(developer ? "[Option]\nDeveloperMode=1\n" : "[Option]\nDeveloperMode=0\n");
         }
-        auto w = makeWindow(home_, prompts_, ini);
-        new app::OutputCommands(*w);
-        w->show();
-        QTRY_COMPARE(w->session().currentRace(), 0);
+        auto w = startWindow(true, ini);
+        QVERIFY(w);
         prompts_ = RecordingPrompts{};
         const std::filesystem::path target = home_ / "bulk.kmi";
         prompts_.saveAnswers << pathText(target);
@@ -679,10 +644,8 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
 
 void OutputCommandsTest::newsletterPassWritesThePage() {
     writeDay(home_, "20261213", 6, 10);
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     w->predictRace(3);
     w->showDetail(2, true);
     writeBytes(home_ / "tk.tmp", "x");
@@ -769,10 +732,8 @@ void OutputCommandsTest::paceMapPrintsOnePage() {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QVERIFY2(!pdftotext.isEmpty(), "pdftotext (poppler-utils) reads the printed PDF back");
     writeDay(home_, "20261213", 2, 12);
-    auto w = makeWindow(home_, prompts_);
-    new app::OutputCommands(*w);
-    w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    auto w = startWindow(true);
+    QVERIFY(w);
     w->action(app::Command::PaceMap)->trigger();
     views::PaceMapWindow* map = paceMap(*w);
     const QString pdf = QDir(homeDir_->path()).filePath("map.pdf");

@@ -71,38 +71,26 @@ void compareTables(views::ReviewWindow& window, const bets::ReviewFigures& figur
 
 } // namespace
 
-class ReviewWindowTest : public QObject {
+class ReviewWindowTest : public QObject, private WindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
     void reviewBarsOfFigures();
     void showsTheRecordedSeason();
     void withoutHistoryNothingIsRecorded();
-
-  private:
-    QTemporaryDir settings_;
-    std::unique_ptr<QTemporaryDir> dir_;
-    std::filesystem::path home_;
-    RecordingPrompts prompts_;
 };
 
-void ReviewWindowTest::initTestCase() {
-    QVERIFY(settings_.isValid());
-}
-
+// The home is a folder of the fixture's, beside the archives.
 void ReviewWindowTest::init() {
-    useSettingsFolder(settings_.path());
-    dir_ = std::make_unique<QTemporaryDir>();
-    home_ = pathOf(dir_->path()) / "home";
+    resetFixture();
+    home_ = pathOf(homeDir_->path()) / "home";
     std::filesystem::create_directories(home_ / "Data");
-    prompts_ = RecordingPrompts();
 }
 
 void ReviewWindowTest::cleanup() {
-    dir_.reset();
+    homeDir_.reset();
 }
 
 // The bars: win and top-3 rates of the runners with a known result, per mark
@@ -135,7 +123,7 @@ void ReviewWindowTest::showsTheRecordedSeason() {
     options.seed = 3;
     const tools::GeneratedSeason season = tools::generateSeason(options);
     QCOMPARE(season.days.size(), size_t(3));
-    const auto archives = pathOf(dir_->path()) / "archives";
+    const auto archives = pathOf(homeDir_->path()) / "archives";
     std::filesystem::create_directories(archives);
 
     app::MainWindowOptions windowOptions;

@@ -444,6 +444,45 @@ TEST(GapMap, CellsLinksAndMalformedLines) {
     EXPECT_FALSE(loadGapMap(home.path() / "Gap" / "missing.gap", day).ok());
 }
 
+// The map's links as the window follows them: a race link opens the race,
+// a horse link "race,horse" the runner; anything else opens nothing.
+TEST(GapMap, LinksOpenARaceOrARunner) {
+    const struct {
+        int column;
+        const char* target;
+        std::optional<GapMapLink> link;
+    } cases[] = {
+        {1, "10", GapMapLink{10, std::nullopt}},
+        {1, "0", GapMapLink{0, std::nullopt}},
+        {1, "x", GapMapLink{0, std::nullopt}}, // not a number: race 0
+        {2, "10,5", GapMapLink{10, 5}},
+        {2, "0,18", GapMapLink{0, 18}},
+        {2, "x,5", GapMapLink{0, 5}},
+        {2, "10", std::nullopt},     // one part
+        {2, "10,5,1", std::nullopt}, // three parts
+        {0, "10", std::nullopt},     // the venue column has no links
+        {3, "10,5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<GapMapLink> link = gapMapLink(c.column, c.target);
+        ASSERT_EQ(link.has_value(), c.link.has_value()) << c.column << " " << c.target;
+        if (link) {
+            EXPECT_EQ(link->race, c.link->race) << c.target;
+            EXPECT_EQ(link->horse, c.link->horse) << c.target;
+        }
+    }
+    // Every horse link the map writes leads back to its race and runner.
+    const auto row = gapMapRow("中山,11R 有馬記念 G1, 5 ディープインパクト,10");
+    ASSERT_TRUE(row);
+    const std::string& cell = (*row)[2];
+    const size_t from = cell.find('"') + 1;
+    const auto link = gapMapLink(2, cell.substr(from, cell.find('"', from) - from));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->race, 10);
+    EXPECT_EQ(link->horse, std::optional(5));
+    EXPECT_FALSE(gapMapRow("a,b,c"));
+}
+
 TEST(GapBetLines, BlanksInheritAndOtherVenuesAreSkipped) {
     GapMap map;
     map.date = "20061224";

@@ -28,9 +28,9 @@ TEST(Sjis, RoundTripsThe932Extensions) {
         {"￢", 0x81CA}, {"髙", 0xFBFC}, {"ｶ", 0xB6},    {"東", 0x938C}, {"ﾟ", 0xDF},
     };
     for (const Case& c : cases) {
-        bool lossy = false;
-        EXPECT_EQ(utf8ToSjis(c.text, &lossy), bytesOf(c.code)) << c.text;
-        EXPECT_FALSE(lossy) << c.text;
+        const SjisEncoding encoded = encodeSjis(c.text);
+        EXPECT_EQ(encoded.bytes, bytesOf(c.code)) << c.text;
+        EXPECT_FALSE(encoded.lossy) << c.text;
         EXPECT_EQ(sjisToUtf8(bytesOf(c.code)), c.text) << std::hex << c.code;
     }
     const std::string text = "①Ⅰ～∥－￢髙 ｶﾀｶﾅ 東京";
@@ -72,9 +72,9 @@ TEST(Sjis, LookalikesEncodeToTheCodePagesForms) {
         {"¢", 0x8191, "￠"}, {"£", 0x8192, "￡"},  {"¬", 0x81CA, "￢"},
     };
     for (const Case& c : cases) {
-        bool lossy = false;
-        EXPECT_EQ(utf8ToSjis(c.text, &lossy), bytesOf(c.code)) << c.text;
-        EXPECT_FALSE(lossy) << c.text;
+        const SjisEncoding encoded = encodeSjis(c.text);
+        EXPECT_EQ(encoded.bytes, bytesOf(c.code)) << c.text;
+        EXPECT_FALSE(encoded.lossy) << c.text;
         EXPECT_EQ(sjisToUtf8(bytesOf(c.code)), c.decoded) << c.text;
     }
 }
@@ -98,13 +98,14 @@ TEST(Sjis, UnencodableCharactersAreReported) {
         {"\x80", "?"}, // a stray continuation byte
     };
     for (const Case& c : cases) {
-        bool lossy = false;
-        EXPECT_EQ(utf8ToSjis(c.text, &lossy), c.bytes) << c.text;
-        EXPECT_TRUE(lossy) << c.text;
+        const SjisEncoding encoded = encodeSjis(c.text);
+        EXPECT_EQ(encoded.bytes, c.bytes) << c.text;
+        EXPECT_TRUE(encoded.lossy) << c.text;
+        EXPECT_EQ(utf8ToSjis(c.text), c.bytes) << c.text;
     }
-    bool lossy = false;
-    EXPECT_EQ(utf8ToSjis("東京 ABC ｶﾅ", &lossy), "\x93\x8C\x8B\x9E ABC \xB6\xC5");
-    EXPECT_FALSE(lossy);
+    const SjisEncoding plain = encodeSjis("東京 ABC ｶﾅ");
+    EXPECT_EQ(plain.bytes, "\x93\x8C\x8B\x9E ABC \xB6\xC5");
+    EXPECT_FALSE(plain.lossy);
 }
 
 TEST(Sjis, EveryCharacterOfTheTableEncodesBack) {
@@ -117,9 +118,9 @@ TEST(Sjis, EveryCharacterOfTheTableEncodesBack) {
             const std::string text = sjisToUtf8(bytesOf(lead << 8 | trail));
             if (text == "\xEF\xBF\xBD")
                 continue;
-            bool lossy = false;
-            const std::string again = utf8ToSjis(text, &lossy);
-            ASSERT_FALSE(lossy) << std::hex << (lead << 8 | trail);
+            const SjisEncoding encoded = encodeSjis(text);
+            const std::string& again = encoded.bytes;
+            ASSERT_FALSE(encoded.lossy) << std::hex << (lead << 8 | trail);
             ASSERT_EQ(again.size(), 2u) << std::hex << (lead << 8 | trail);
             ASSERT_EQ(sjisToUtf8(again), text) << std::hex << (lead << 8 | trail);
             ++checked;
@@ -143,9 +144,9 @@ TEST(Sjis, InvalidBytesNeverFail) {
               "\xEF\xBF\xBD"
               "C");
     EXPECT_EQ(sjisToUtf8(std::string("\x85\x40", 2)), "\xEF\xBF\xBD");
-    bool lossy = false;
-    EXPECT_EQ(utf8ToSjis("a\xF0\x9F\x98\x80", &lossy), "a?");
-    EXPECT_TRUE(lossy);
+    const SjisEncoding emoji = encodeSjis("a\xF0\x9F\x98\x80");
+    EXPECT_EQ(emoji.bytes, "a?");
+    EXPECT_TRUE(emoji.lossy);
 }
 
 TEST(Sjis, WidthsAndCuts) {

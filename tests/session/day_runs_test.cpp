@@ -37,26 +37,41 @@ std::vector<std::string> crlfLines(const std::string& bytes) {
     return lines;
 }
 
+// Run here, and on a worker thread as the desktop runs it (the gauge then
+// fed from the worker): the same file, gauge and race shown afterwards.
 TEST_F(SessionTest, CancelledExportWritesTheRacesDoneAndShowsTheRaceAgain) {
     writeDay(home(), "20261213", 6, 10);
     Session& s = start();
     s.predictRace(4);
     observer.take();
-    RecordingRunHost run;
-    run.session = &s;
-    run.abortAfter = 3; // the user stops the run once the third race is done
-    const auto target = home() / "day.idx";
-    EXPECT_EQ(s.exportDay(bets::DayExportKind::Index, target, run.host()), Feedback{});
-    EXPECT_EQ(run.calls, (Events{"begin", "end"}));
-    EXPECT_TRUE(run.progressShownAtBegin);
-    EXPECT_FALSE(s.progressShown());
-    EXPECT_EQ(run.gauge, (std::vector<int>{0, 17, 33, 50}));
-    const std::vector<std::string> lines = crlfLines(fileBytes(target));
-    ASSERT_EQ(lines.size(), size_t(1 + 3 * 10));
-    EXPECT_EQ(lines.front(), "QV");
-    // The remembered race, shown again after the run.
-    EXPECT_EQ(observer.take(), Events{"raceShown 4"});
-    EXPECT_EQ(s.currentRace(), 4);
+    std::string here;
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "on a worker" : "here");
+        RecordingRunHost run;
+        run.session = &s;
+        run.onWorker = onWorker;
+        run.abortAfter = 3; // the user stops the run once the third race is done
+        const auto target = home() / (onWorker ? "worker.idx" : "day.idx");
+        EXPECT_EQ(s.exportDay(bets::DayExportKind::Index, target, run.host()), Feedback{});
+        EXPECT_EQ(run.calls, (Events{"begin", "end"}));
+        EXPECT_TRUE(run.progressShownAtBegin);
+        EXPECT_FALSE(s.progressShown());
+        EXPECT_EQ(run.gauge, (std::vector<int>{0, 17, 33, 50}));
+        for (const std::thread::id id : run.gaugeThreads) {
+            EXPECT_EQ(id == std::this_thread::get_id(), !onWorker);
+        }
+        const std::string bytes = fileBytes(target);
+        const std::vector<std::string> lines = crlfLines(bytes);
+        ASSERT_EQ(lines.size(), size_t(1 + 3 * 10));
+        EXPECT_EQ(lines.front(), "QV");
+        if (onWorker) {
+            EXPECT_EQ(bytes, here);
+        }
+        here = bytes;
+        // The remembered race, shown again after the run.
+        EXPECT_EQ(observer.take(), Events{"raceShown 4"});
+        EXPECT_EQ(s.currentRace(), 4);
+    }
 }
 
 TEST_F(SessionTest, MalformedRaceStopsTheExportAndKeepsTheFile) {
@@ -118,12 +133,7 @@ TEST_F(SessionTest, GapDataAreCreatedBehindARun) {
 
 TEST_F(SessionTest, GapDataNeedTheOddsOfTheDay) {
     writeDay(home(), "20261213", 2, 8);
-    // The odds of another day.
-    velmar::testing::TempDir other("velmar-other-day");
-    writeDay(other.path(), "20261220", 2, 8);
-    std::filesystem::copy_file(data::homeFile(other.path(), data::kOddsFileName),
-                               data::homeFile(home(), data::kOddsFileName),
-                               std::filesystem::copy_options::overwrite_existing);
+    useOddsOfAnotherDay();
     Session& s = start();
     RecordingRunHost run;
     const auto file = s.gapFile();

@@ -5,9 +5,8 @@
 
 #include "data/home.h"
 #include "session/session.h"
+#include "support/generated_day.h"
 #include "support/temp_dir.h"
-#include "tools/day_builder.h"
-#include "tools/day_files.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmar::session {
@@ -49,16 +49,22 @@ class RecordingObserver final : public SessionObserver {
 };
 
 // A day-run host that records its calls; `abortAfter` races finished, the
-// run is asked to stop.
+// run is asked to stop. With `onWorker` the run's work runs on a thread of
+// its own, as the desktop runs it.
 struct RecordingRunHost {
     std::vector<std::string> calls;
     std::vector<int> gauge;
+    std::vector<std::thread::id> gaugeThreads;
     int abortAfter = -1;
+    bool onWorker = false;
     bool progressShownAtBegin = false;
     const Session* session = nullptr;
 
     DayRunHost host() {
         DayRunHost h;
+        if (onWorker) {
+            h.runner = [](const std::function<void()>& work) { std::thread(work).join(); };
+        }
         h.begin = [this] {
             calls.push_back("begin");
             progressShownAtBegin = session && session->progressShown();
@@ -67,7 +73,10 @@ struct RecordingRunHost {
             callbacks.abortRequested = [this] {
                 return abortAfter >= 0 && int(gauge.size()) > abortAfter;
             };
-            callbacks.progress = [this](int percent) { gauge.push_back(percent); };
+            callbacks.progress = [this](int percent) {
+                gauge.push_back(percent);
+                gaugeThreads.push_back(std::this_thread::get_id());
+            };
             return callbacks;
         };
         h.end = [this] { calls.push_back("end"); };
@@ -75,32 +84,8 @@ struct RecordingRunHost {
     }
 };
 
-// The race card and odds of a generated day (and standard data for its
-// courses in Data/) written into `home`.
-inline void writeDay(const std::filesystem::path& home, const std::string& date, int races,
-                     int runners = 0, std::uint64_t seed = 7) {
-    tools::GenOptions options;
-    options.date = date;
-    options.races = races;
-    options.runners = runners;
-    options.seed = seed;
-    const tools::GeneratedDay day = tools::generateRaceDay(options);
-    ASSERT_TRUE(tools::writeDayFiles(home, day, tools::Generation::Vd2).ok());
-    ASSERT_TRUE(tools::writeStandardData(data::dataFolder(home), day, seed).ok());
-}
-
-// The race-card archive and its odds companion of a generated day, in `dir`.
-inline std::vector<std::filesystem::path> writeArchives(const std::filesystem::path& dir,
-                                                        const std::string& date, int races,
-                                                        std::uint64_t seed = 9) {
-    tools::GenOptions options;
-    options.date = date;
-    options.races = races;
-    options.seed = seed;
-    auto written =
-        tools::writeDayArchives(dir, tools::generateRaceDay(options), tools::Generation::Vd2);
-    return written ? *written : std::vector<std::filesystem::path>{};
-}
+using velmar::testing::writeArchives;
+using velmar::testing::writeDay;
 
 // A fixed moment for every prediction.
 inline engine::DateTime fixedNow() {
@@ -123,6 +108,15 @@ class SessionTest : public ::testing::Test {
             EXPECT_EQ(observer.take(), (std::vector<std::string>{"dayLoaded", "raceShown 0"}));
         }
         return *session_;
+    }
+
+    // The home's odds replaced by those of a day a week later.
+    void useOddsOfAnotherDay() {
+        velmar::testing::TempDir other("velmar-other-day");
+        writeDay(other.path(), "20261220", 2, 8);
+        std::filesystem::copy_file(data::homeFile(other.path(), data::kOddsFileName),
+                                   data::homeFile(home(), data::kOddsFileName),
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 
     RecordingObserver observer;

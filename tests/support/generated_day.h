@@ -56,6 +56,26 @@ inline WrittenDay writeGeneratedDay(const std::filesystem::path& home,
     return written;
 }
 
+// The short forms most tests use: a day of `races` races on `date` (YYYYMMDD)
+// with its standard data, written into `home`...
+inline WrittenDay writeDay(const std::filesystem::path& home, const std::string& date, int races,
+                           int runners = 0, std::uint64_t seed = 7) {
+    return writeGeneratedDay(home,
+                             {.date = date, .races = races, .runners = runners, .seed = seed});
+}
+
+// ...and the race-card archive and its odds companion of such a day, in `dir`.
+inline std::vector<std::filesystem::path> writeArchives(const std::filesystem::path& dir,
+                                                        const std::string& date, int races,
+                                                        std::uint64_t seed = 9) {
+    return writeGeneratedDay(dir, {.date = date,
+                                   .races = races,
+                                   .seed = seed,
+                                   .asArchives = true,
+                                   .standardData = false})
+        .archives;
+}
+
 // The day files in `home`, loaded as the program loads them; a day that does
 // not load completely throws.
 inline data::RaceDay loadDay(const std::filesystem::path& home) {

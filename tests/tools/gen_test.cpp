@@ -489,9 +489,10 @@ TEST(GenStandardData, FilesFollowTheLayoutAndTheLookupUsesThem) {
             const auto fields = data::splitFields(l, ',');
             ASSERT_EQ(fields.size(), 18u) << f.name << ": " << l;
             for (int g = 0; g < 6; ++g) {
-                int32_t count = 0;
-                ASSERT_TRUE(data::tryIntOf(fields[static_cast<size_t>(3 * g + 2)], count));
-                (count > 29 ? above : below) = true;
+                const std::optional<int32_t> count =
+                    data::tryIntOf(fields[static_cast<size_t>(3 * g + 2)]);
+                ASSERT_TRUE(count);
+                (*count > 29 ? above : below) = true;
             }
         }
     }

@@ -339,7 +339,7 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
 TEST_F(OnlineDialogs, StoppedRunLeavesTheWindowOpenWithTheRestTicked) {
     useService();
     DownloadDialog w(session);
-    ASSERT_TRUE(w.prepare("BIGLOBE", "member", "secret"));
+    ASSERT_TRUE(w.prepare("BIGLOBE", "member", "secret").ok());
     QTreeWidget* list = w.offerList();
     ASSERT_EQ(list->topLevelItemCount(), 3);
     for (int i = 0; i < 3; ++i)
