@@ -340,7 +340,7 @@ TEST_F(GeneratedDay, EnsureGapDataAfterAnImport) {
         GapDataHost host;
         host.begin = [&] {
             ++begun;
-            return GapDataRun{options, nullptr, {}};
+            return GapDataRun{options, nullptr, {}, {}};
         };
         host.end = [&] { ++ended; };
         auto r = ensureGapData(home.path(), day, host);
