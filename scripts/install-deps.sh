@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   hyperfine jlha-utils python3 openssl
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  desktop-file-utils appstream lintian man-db groff-base zsh bash-completion dpkg-dev fakeroot
 )
 
 missing=()
