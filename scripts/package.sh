@@ -8,7 +8,12 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 
-cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+# Debian's hardening flags (stack protector, fortified functions, RELRO); the
+# release preset chooses the optimisation and no debug information.
+export DEB_CXXFLAGS_MAINT_STRIP="-g -O2"
+cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build --preset release -j "$(nproc)"
 mkdir -p dist
 rm -f dist/velmar_*.deb
