@@ -43,7 +43,7 @@ for path in \
   /usr/share/man/ja/man1/velmar.1.gz /usr/share/man/ja/man1/velmar-cli.1.gz \
   /usr/share/bash-completion/completions/velmar-cli \
   /usr/share/zsh/vendor-completions/_velmar-cli \
-  /usr/share/doc/velmar/copyright /usr/share/doc/velmar/changelog.Debian.gz; do
+  /usr/share/doc/velmar/copyright /usr/share/doc/velmar/changelog.gz; do
   if ! grep -qxF "$path" <<<"$contents"; then
     echo "the package lacks $path" >&2
     missing=1
