@@ -57,8 +57,8 @@ cmp -s "$work/races.txt" "$work/expected-races.txt" ||
 
 # The desktop program opens the sample day in a home of its own.
 desk="$work/desktop-home"
-out=$(QT_QPA_PLATFORM=offscreen VELMAR_TEST_HOOKS=1 timeout 120 \
-  "$prefix/bin/velmar" --exit-after-first-race --home "$desk" \
+out=$(QT_QPA_PLATFORM=offscreen VELMAR_TEST_HOOKS=1 timeout -k 10 120 \
+  "$prefix/bin/velmar" --exit-after-first-race ${VELMAR_DESKTOP_EXTRA:-} --home "$desk" \
   "$prefix/share/velmar/samples/hz261213.lzh" 2>"$work/velmar-stderr.txt") ||
   fail "velmar ended with status $?: $(head -5 "$work/velmar-stderr.txt")"
 grep -qx started <<<"$out" || fail "velmar never showed the first race: $out"
@@ -70,8 +70,13 @@ echo "installed programs ran from $prefix"
 INSIDE
 
 hide="mount -t tmpfs none '$build' && mount -t tmpfs none '$source'"
-if unshare -rm true 2>/dev/null; then
-  unshare -rm bash -c "$hide && exec bash '$work/inside.sh' '$prefix' '$work' '$version' '$build' '$source'"
+inside=(bash "$work/inside.sh" "$prefix" "$work" "$version" "$build" "$source")
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  unshare -m bash -c "$hide && exec \"\$@\"" _ "${inside[@]}"
+elif unshare -rm true 2>/dev/null; then
+  # In a user namespace the database's own user is unmapped and its embedded
+  # engine refuses the desktop program's connection: it starts without.
+  VELMAR_DESKTOP_EXTRA=--no-history unshare -rm bash -c "$hide && exec \"\$@\"" _ "${inside[@]}"
 else
   # Without one the trees cannot be hidden, and a run beside them proves nothing.
   echo "skipped: this system gives no private mount namespace (unshare -rm)" >&2
