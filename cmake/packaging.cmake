@@ -29,8 +29,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libfbclient2, firebird3.0-server-core, libarchive13, libcurl4, libssl3, qt6-qpa-plugins, qt6-translations-l10n, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese horse race predictor")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Japanese horse race predictor
-Velmar predicts Japanese horse races from the CNX race data of a race day.
+# CPack puts the summary above it as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Velmar predicts Japanese horse races from the CNX race data of a race day.
 It ranks the runners by rating and by predicted odds, turns both into the
 R, O and QV indices, classifies the race, sets the marks and suggests
 quinella, trio and trifecta tickets, and writes them out for betting
