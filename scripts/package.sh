@@ -8,9 +8,9 @@ cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 
-# Debian's hardening flags (stack protector, fortified functions, RELRO); the
+# Debian's hardening flags (stack protector, fortified functions, full RELRO); the
 # release preset chooses the optimisation and no debug information.
-export DEB_CXXFLAGS_MAINT_STRIP="-g -O2"
+export DEB_CXXFLAGS_MAINT_STRIP="-g -O2" DEB_BUILD_MAINT_OPTIONS=hardening=+bindnow
 cmake --preset release -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
