@@ -38,3 +38,8 @@ wine wineboot >/dev/null 2>&1 </dev/null
 ctest --preset mingw -j "$jobs"
 grep -h -A1 ": Skipped" build-mingw/Testing/Temporary/LastTest.log || true
 scripts/compare_windows_output.sh build/bin build-mingw/bin
+
+# The Debian package is slow to build: only when asked for.
+if [ "${VELMAR_PACKAGE:-0}" = 1 ]; then
+  scripts/package.sh
+fi

@@ -13,6 +13,7 @@ packages=(
   hyperfine jlha-utils python3 openssl
   tidy chromium fonts-noto-cjk
   g++-mingw-w64-x86-64-posix wine wine64 googletest
+  desktop-file-utils appstream lintian man-db groff-base zsh bash-completion dpkg-dev fakeroot
 )
 
 missing=()

@@ -13,6 +13,8 @@
 #include "app/single_instance.h"
 #include "app/stop_requests.h"
 #include "data/home.h"
+#include "data/shipped_data.h"
+#include "data/version.h"
 #include "views/about_box.h"
 #include "views/review_window.h"
 #include "widgets/prompts.h"
@@ -26,7 +28,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -58,8 +62,18 @@ class DialogShownHook final : public QObject {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Answered before Qt starts, so that it works without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("velmar %s\n", velmar::kVersion);
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     velmar::app::setUpApplication(app);
+    QApplication::setApplicationVersion(QString::fromLatin1(velmar::kVersion));
+    // Lets the desktop match the windows to the menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.velmar.Velmar"));
 
     QCommandLineParser parser;
     QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Velmar home folder"),
@@ -83,6 +97,7 @@ int main(int argc, char* argv[]) {
                                        QStringLiteral("start without the history database"));
     noHistoryOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOption(noHistoryOption);
     parser.addOption(homeOption);
     parser.addOption(screenshotOption);
@@ -107,6 +122,14 @@ int main(int argc, char* argv[]) {
                                   .arg(velmar::widgets::pathText(velmar::data::gapFolder(home)),
                                        velmar::widgets::qs(created.error().message)));
         return 1;
+    }
+    // A new home starts with the standard data an installed program brings.
+    if (const std::optional<std::filesystem::path> shipped = velmar::data::shippedDataFolder()) {
+        if (const auto given = velmar::data::giveNewHomeStandardData(home, *shipped); !given) {
+            QMessageBox::warning(nullptr, QStringLiteral("Velmar"),
+                                 QStringLiteral("標準データをコピーできません: %1")
+                                     .arg(velmar::widgets::qs(given.error().message)));
+        }
     }
 
     // The splash: the about box without owner, painted once before the main

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "data/import.h"
 #include "data/race_day.h"
+#include "data/shipped_data.h"
 #include "data/utf8_path.h"
 
 #include <CLI/CLI.hpp>
@@ -22,6 +23,13 @@ void runImport(const std::string& archiveOption, const std::string& homeOption) 
         fail("ホームフォルダを作成できません: " + data::utf8Of(home) + " (" +
              created.error().message + ")");
         return;
+    }
+    // A new home starts with the standard data an installed program brings.
+    if (const auto shipped = data::shippedDataFolder()) {
+        if (auto given = data::giveNewHomeStandardData(home, *shipped); !given) {
+            fail("標準データをコピーできません: " + given.error().message);
+            return;
+        }
     }
     auto imported =
         importIntoHome(home, std::filesystem::absolute(data::pathFromUtf8(archiveOption)));

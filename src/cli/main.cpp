@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "data/platform.h"
+#include "data/version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     velmar::data::platform::installStopHandlers(velmar::data::platform::SecondStop::EndAtOnce);
     CLI::App app{"Velmar コマンドライン"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("velmar-cli ") + velmar::kVersion,
+                         "バージョンを表示して終了します");
     velmar::cli::registerDataCommands(app);
     velmar::cli::registerEngineCommands(app);
     velmar::cli::registerExportCommands(app);

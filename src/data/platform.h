@@ -114,6 +114,10 @@ std::optional<std::string> environmentVariable(const char* name);
 // Windows.
 std::filesystem::path userDataFolder();
 
+// The running program's own file (symbolic links resolved); empty when the
+// system does not tell.
+std::filesystem::path executablePath();
+
 // The local calendar time of a moment.
 std::tm localTime(std::time_t moment);
 

@@ -245,6 +245,13 @@ fs::path userDataFolder() {
     return fs::path(home && !home->empty() ? *home : "/") / ".local" / "share";
 }
 
+fs::path executablePath() {
+    // Linux names the program's file here; other POSIX systems give none.
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self;
+}
+
 // ---------------------------------------------------------------- Time
 
 std::tm localTime(std::time_t moment) {

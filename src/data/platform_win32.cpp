@@ -306,6 +306,20 @@ fs::path userDataFolder() {
     return fs::path(wideFromUtf8(*folder));
 }
 
+fs::path executablePath() {
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0)
+            return {};
+        if (n < name.size()) {
+            name.resize(n);
+            return fs::path(name);
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
 // ---------------------------------------------------------------- Time
 
 std::tm localTime(std::time_t moment) {

@@ -1,5 +1,7 @@
 #include "views/about_box.h"
 
+#include "data/version.h"
+
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -15,6 +17,10 @@ namespace {
 constexpr QRgb kTransparent = 0xFFFF00FF; // magenta: never used in the artwork
 const QColor kTextColor(58, 29, 29);
 } // namespace
+
+QString aboutVersionText() {
+    return QStringLiteral("Version ") + QString::fromLatin1(kVersionShort);
+}
 
 QImage aboutPicture() {
     QImage image(410, 180, QImage::Format_RGB32);
@@ -142,7 +148,7 @@ void AboutBox::paintEvent(QPaintEvent*) {
     font.setPixelSize(12);
     p.setFont(font);
     p.drawText(QRect(0, 92, width(), 18), Qt::AlignCenter, QString::fromUtf8(kAboutNotice));
-    p.drawText(QRect(0, 110, width(), 18), Qt::AlignCenter, QString::fromUtf8(kAboutVersion));
+    p.drawText(QRect(0, 110, width(), 18), Qt::AlignCenter, aboutVersionText());
 }
 
 void AboutBox::mousePressEvent(QMouseEvent* event) {

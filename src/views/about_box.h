@@ -6,12 +6,14 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
 namespace velmar::views {
 
-inline constexpr const char* kAboutVersion = "Version 1.03";
+// "Version 1.03" for the project's 1.0.3.
+QString aboutVersionText();
 inline constexpr const char* kAboutNotice = "Velmar  競馬予想支援ソフト";
 
 // The product picture, 410 x 180, drawn here (its corners hold the
