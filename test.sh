@@ -17,6 +17,9 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 export jobs
+# ccache reuses compiles of files built with a precompiled header only with
+# this sloppiness (a fresh machine has no ccache settings).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 # Wine's prefix lives in the build tree.
 export WINEPREFIX="$PWD/build-mingw/wine" WINEDEBUG=-all
 logs=$(mktemp -d)
