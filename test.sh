@@ -5,39 +5,107 @@
 # offscreen platform too); then the core, velmar-cli and velmar-gen for Windows
 # (MinGW-w64), their tests under Wine, and a check that the Windows programs
 # write the same bytes as the Linux ones.
+#
+# Many tests wait on files, processes, sockets and the database rather than
+# the processor, so the Windows build and the sanitizer build run beside the
+# normal stages at the lowest priority: they take the cores the normal build
+# and the tests leave idle. Their output is shown in full if they fail.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
+export jobs
+# ccache reuses compiles of files built with a precompiled header only with
+# this sloppiness (a fresh machine has no ccache settings).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+# Wine's prefix lives in the build tree.
+export WINEPREFIX="$PWD/build-mingw/wine" WINEDEBUG=-all
+logs=$(mktemp -d)
+background=()
+cleanup() {
+  for group in "${background[@]}"; do
+    kill -- "-$group" 2>/dev/null || true
+  done
+  wineserver -k 2>/dev/null || true
+  rm -rf "$logs"
+}
+trap cleanup EXIT
+
+stage() { printf '\n== %s (%d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
+
+# start NAME FUNCTION: runs a stage in the background, in its own process group
+# (stopped with the script), its output kept for finish.
+start() {
+  setsid nice -n 19 bash -c "$2" >"$logs/$1.log" 2>&1 </dev/null &
+  background+=($!)
+  printf -v "pid_$1" %s $!
+}
+# finish NAME: waits for a background stage; its log is shown when it failed.
+finish() {
+  local pid_var="pid_$1"
+  if ! wait "${!pid_var}"; then
+    cat "$logs/$1.log"
+    echo "test.sh: the $1 stage failed (its output is above)" >&2
+    exit 1
+  fi
+}
+
+windows_build() {
+  set -euo pipefail
+  # Creating Wine's prefix takes a while: it is made once, before anything
+  # runs under Wine.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wine wineboot --init >/dev/null 2>&1
+    # The server it started ends on its own: the tests' session is started
+    # later at normal priority.
+    wineserver -w
+  fi
+  cmake --preset mingw
+  cmake --build --preset mingw -j "$jobs"
+}
+asan_build() {
+  set -euo pipefail
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j "$jobs"
+}
+export -f windows_build asan_build
+
+stage "Windows build started beside the others"
+start windows windows_build
+
+stage "build"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
+
+stage "AddressSanitizer build started beside the tests"
+start asan asan_build
+
+stage "tests"
 ctest --preset dev -j "$jobs"
 
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
-
-# Windows: Wine's prefix lives in the build tree; creating it takes a while,
-# so it is made once, before anything runs under Wine.
-export WINEPREFIX="$PWD/build-mingw/wine" WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  wine wineboot --init >/dev/null 2>&1
-fi
+stage "Windows build finished"
+finish windows
 # What cannot run on Windows here is named with its reason.
-cmake --preset mingw | grep "Windows build:"
-cmake --build --preset mingw -j "$jobs"
+grep "Windows build:" "$logs/windows.log"
 # One Wine session for all the tests, not one per program (status 2: a server
 # runs already). Its services start here, away from the tests' output: started
 # by a test, they would keep CTest's pipe open after the test ends.
 wineserver -p || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
 wine wineboot >/dev/null 2>&1 </dev/null
+stage "Windows tests under Wine"
 ctest --preset mingw -j "$jobs"
 grep -h -A1 ": Skipped" build-mingw/Testing/Temporary/LastTest.log || true
 scripts/compare_windows_output.sh build/bin build-mingw/bin
+wineserver -k 2>/dev/null || true
+
+stage "AddressSanitizer build finished"
+finish asan
+tail -n 1 "$logs/asan.log"
+stage "tests under AddressSanitizer and UBSan"
+ctest --preset asan -j "$jobs"
 
 # The Debian package is slow to build: only when asked for.
 if [ "${VELMAR_PACKAGE:-0}" = 1 ]; then

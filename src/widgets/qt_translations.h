@@ -6,7 +6,8 @@ class QCoreApplication;
 
 namespace velmar::widgets {
 
-// Loads Qt's Japanese catalogue into `app`; false when it is not installed
+// Loads Qt's Japanese catalogue into `app`, and the program's supplement for
+// the texts it leaves in English; false when the catalogue is not installed
 // (Qt's texts then stay English). Call before any dialog is created.
 bool installQtTranslations(QCoreApplication& app);
 
