@@ -59,7 +59,7 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
         bets::GapDataRun run;
         run.callbacks = host.gapData.begin ? host.gapData.begin() : bets::DayRunCallbacks{};
         run.options = predictOptions();
-        run.options.progressShown = true;
+        run.options.skipHistory = true;
         run.store = connectedStore();
         return run;
     };
@@ -99,7 +99,7 @@ Feedback Session::exportDay(bets::DayExportKind kind, const std::filesystem::pat
     }
     return runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
         engine::PredictOptions options = predictOptions();
-        options.progressShown = true;
+        options.skipHistory = true;
         // The remembered race is predicted again by runDay, for the windows.
         auto exported = bets::exportDayFile(kind, file, day_, -1, options, callbacks);
         // Nothing was written on an error; an earlier file of that name is as it was.
@@ -121,7 +121,7 @@ Feedback Session::createGapData(const std::filesystem::path& gapFile, const DayR
     }
     return runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
         engine::PredictOptions options = predictOptions();
-        options.progressShown = true;
+        options.skipHistory = true;
         auto created = bets::createGapData(day_, gapFile, -1, options, connectedStore(), callbacks);
         return created ? okStatus() : Status(created.error());
     });

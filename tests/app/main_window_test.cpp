@@ -12,8 +12,8 @@
 #include "data/import.h"
 #include "data/sjis.h"
 #include "engine/detail_texts.h"
-#include "engine/main_grid.h"
 #include "engine/user_odds.h"
+#include "present/race_grid.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
 
@@ -47,7 +47,7 @@ QSize screenSize() {
 QList<int> gridHorses(app::MainWindow& w) {
     QList<int> horses;
     for (int r = 0; r < w.grid()->rowCount(); ++r) {
-        horses << engine::horseNumberOfCell(w.grid()->cell(r, 1).toStdString());
+        horses << w.grid()->cellPlainText(r, 1).trimmed().toInt();
     }
     return horses;
 }
@@ -596,7 +596,7 @@ void MainWindowTest::navigationAndBeeps() {
         QCOMPARE(w->session().prediction()->raceIndex, step.race);
         QCOMPARE(label(*w, "title1Label")->text(),
                  qs(w->session().day().texts(step.race).titleText1));
-        QCOMPARE(w->grid()->rowCount(), int(w->session().prediction()->grid.rows.size()));
+        QCOMPARE(w->grid()->rowCount(), int(w->session().prediction()->runners.size()));
     }
     races->actions()[2]->trigger();
     QCOMPARE(w->session().currentRace(), 2);
@@ -626,7 +626,7 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
 
     // O: O index descending (ties in horse order), then odds ascending, then horse order.
     clickHeader(*w, 8);
-    QCOMPARE(w->session().sortCode(), 8);
+    QCOMPARE(int(w->session().sortCode()), 8);
     QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("O指数でソート"));
     QCOMPARE(w->grid()->sortMarkerColumn(), 8);
     QCOMPARE(w->grid()->sortMarkerAscending(), false);
@@ -636,11 +636,11 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
                 (oIndex(rows[i - 1]) == oIndex(rows[i]) && rows[i - 1] < rows[i]));
     }
     clickHeader(*w, 8);
-    QCOMPARE(w->session().sortCode(), 88);
+    QCOMPARE(int(w->session().sortCode()), 88);
     QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("オッズでソート"));
     QCOMPARE(w->grid()->sortMarkerAscending(), true);
     clickHeader(*w, 8);
-    QCOMPARE(w->session().sortCode(), 1);
+    QCOMPARE(int(w->session().sortCode()), 1);
     QCOMPARE(label(*w, "sortStatus")->text(), QString());
     QCOMPARE(w->grid()->sortMarkerColumn(), 1);
     QCOMPARE(gridHorses(*w), horseOrder);
@@ -652,12 +652,13 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
         QVERIFY(qv(byQv[i - 1]) >= qv(byQv[i]));
     }
     clickHeader(*w, 4);
-    QCOMPARE(w->session().sortCode(), 10);
+    QCOMPARE(int(w->session().sortCode()), 10);
     QCOMPARE(gridHorses(*w), byQv);
 
     // Every row keeps its own cells and colours when it moves.
+    const present::MainGrid shown = present::mainGrid(*w->session().prediction());
     for (int r = 0; r < n; ++r) {
-        const auto& row = w->session().prediction()->grid.rows[size_t(r)];
+        const auto& row = shown.rows[size_t(r)];
         QCOMPARE(byQv[r], int(row.horse));
         QCOMPARE(w->grid()->cell(r, 2), qs(row.cells[2].text));
         QCOMPARE(w->grid()->cellStyle(r, 0).background, QColor(qs(row.cells[0].background)));
@@ -665,7 +666,7 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
 
     // The sort stays for the next race, shown descending.
     w->action(app::Command::NextRace)->trigger();
-    QCOMPARE(w->session().sortCode(), 10);
+    QCOMPARE(int(w->session().sortCode()), 10);
     QCOMPARE(w->grid()->sortMarkerColumn(), 10);
     QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("QV指数でソート"));
 }
@@ -736,9 +737,9 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     QCOMPARE(stored.count(), 1);
     // Every cell shows the re-evaluated race, the marks too.
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < engine::kGridColumns; ++c) {
-            QCOMPARE(w->grid()->cell(r, c),
-                     qs(w->session().prediction()->grid.rows[size_t(r)].cells[size_t(c)].text));
+        const present::MainGrid shown = present::mainGrid(*w->session().prediction());
+        for (int c = 0; c < present::kGridColumns; ++c) {
+            QCOMPARE(w->grid()->cell(r, c), qs(shown.rows[size_t(r)].cells[size_t(c)].text));
         }
     }
     for (int h = 1; h <= n; ++h) {
@@ -774,7 +775,7 @@ void MainWindowTest::anchorOpensDetailWindow() {
     QTRY_COMPARE(w->session().currentRace(), 0);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const int row = 3;
-    const int horse = w->session().prediction()->grid.rows[size_t(row)].horse;
+    const int horse = present::mainGrid(*w->session().prediction()).rows[size_t(row)].horse;
     const QPoint at = anchorPoint(*w, row);
     QVERIFY(!at.isNull());
     QVERIFY(!detailWindow(*w)->isVisible());

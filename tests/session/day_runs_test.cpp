@@ -9,6 +9,7 @@
 #include "data/file_io.h"
 #include "data/lines.h"
 #include "history/history_store.h"
+#include "present/newsletter_grid.h"
 #include "session/newsletter.h"
 
 #include <fstream>
@@ -140,18 +141,14 @@ TEST_F(SessionTest, NewsletterPassPredictsTheRaceShownInHtmlMode) {
     observer.take();
     const auto workFile = data::homeFile(home(), "tk.tmp");
     writeBytes(workFile, "x");
-    EXPECT_TRUE(s.prediction()->html.rows.empty());
     RecordingRunHost run;
     EXPECT_EQ(s.newsletterPass(run.host()), Feedback{});
     EXPECT_EQ(run.calls, (Events{"begin", "end"}));
     EXPECT_EQ(run.gauge, std::vector<int>{100});
     EXPECT_FALSE(std::filesystem::exists(workFile));
     EXPECT_EQ(observer.take(), Events{"raceShown 3"});
-    // The newsletter rows of the race shown; the mode ends with the pass.
-    EXPECT_EQ(s.prediction()->html.rows.size(), 10u);
-    EXPECT_FALSE(s.predictOptions().htmlMode);
-    s.predictRace(3);
-    EXPECT_TRUE(s.prediction()->html.rows.empty());
+    // The newsletter rows of the race shown.
+    EXPECT_EQ(present::newsletterGrid(*s.prediction()).rows.size(), 10u);
 }
 
 TEST_F(SessionTest, NewsletterListsGroupTheRacesByVenue) {

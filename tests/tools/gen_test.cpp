@@ -461,7 +461,7 @@ TEST(GenDay, TheIndexEngineFindsGapHorsesAndRatinglessRaces) {
         unrated += !p.hasRatings;
         if (!p.gapHorses[0].empty()) {
             EXPECT_GE(race.runners.size(), 14u);
-            EXPECT_GE(p.racePattern, 1);
+            EXPECT_NE(p.racePattern, engine::RacePattern::None);
         }
     }
     EXPECT_GE(gapRaces, 3);
