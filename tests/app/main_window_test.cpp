@@ -13,6 +13,7 @@
 #include "data/sjis.h"
 #include "engine/detail_texts.h"
 #include "engine/user_odds.h"
+#include "present/bet_panel.h"
 #include "present/race_grid.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
@@ -750,9 +751,9 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     QVERIFY2(text.contains("OddsRank=8,7,6,5,4,3,2,1"), qPrintable(text));
     // The bet panel shows the re-evaluated bets.
     QCOMPARE(label(*w, "betLabel0")->text(),
-             qs(w->session().prediction()->betPanel.quinella.title));
+             qs(present::betPanel(*w->session().prediction()).quinella.title));
     QCOMPARE(label(*w, "betLabel0")->isVisibleTo(w.get()),
-             w->session().prediction()->betPanel.shown);
+             present::betPanel(*w->session().prediction()).shown);
 
     // Clearing one entry stores nothing; the mode off keeps the typed texts.
     QVERIFY(w->grid()->openEditor(0, 6));
@@ -826,7 +827,7 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     for (int k = 0; k < 12; ++k) {
         w->predictRace(k);
         const engine::Prediction& p = *w->session().prediction();
-        if (p.betPanel.shown && withBets < 0) {
+        if (present::betPanel(p).shown && withBets < 0) {
             withBets = k;
         }
         // The pattern indicator lights the race's pattern only when it has bets.
@@ -834,10 +835,10 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
             const bool lit = w->findChild<QLabel*>(QStringLiteral("patternLight%1").arg(i))
                                  ->property("lit")
                                  .toBool();
-            QCOMPARE(lit, !p.patternText.empty() && p.racePattern == i + 1);
+            QCOMPARE(lit, p.betsShown && int(p.racePattern) == i + 1);
         }
-        dark += p.patternText.empty() && p.racePattern != 0;
-        QCOMPARE(label(*w, "betLabel0")->isVisibleTo(w.get()), p.betPanel.shown);
+        dark += !p.betsShown && p.racePattern != engine::RacePattern::None;
+        QCOMPARE(label(*w, "betLabel0")->isVisibleTo(w.get()), present::betPanel(p).shown);
     }
     qInfo("races with a pattern but no bets: %d", dark);
     w->predictRace(withBets);
