@@ -5,6 +5,8 @@
 
 #include "data/race_day.h"
 #include "engine/prediction.h"
+#include "present/newsletter_grid.h"
+#include "present/race_grid.h"
 #include "support/temp_dir.h"
 #include "tools/day_builder.h"
 #include "tools/day_files.h"
@@ -80,7 +82,8 @@ void BM_PredictRace18(benchmark::State& state) {
             state.SkipWithError(p.error().message.c_str());
             return;
         }
-        benchmark::DoNotOptimize(p->grid.rows.data());
+        const present::MainGrid grid = present::mainGrid(*p);
+        benchmark::DoNotOptimize(grid.rows.data());
     }
 }
 BENCHMARK(BM_PredictRace18)->Unit(benchmark::kMicrosecond);
@@ -89,11 +92,11 @@ BENCHMARK(BM_PredictRace18)->Unit(benchmark::kMicrosecond);
 void BM_PredictRace18Html(benchmark::State& state) {
     const Fixture& f = fixture();
     engine::PredictOptions o = options();
-    o.htmlMode = true;
-    o.sortCode = 10;
+    o.sortCode = engine::SortCode::QvIndex;
     for (auto _ : state) {
         auto p = engine::predictRace(f.day, 0, o);
-        benchmark::DoNotOptimize(p->html.rows.data());
+        const present::HtmlGrid html = present::newsletterGrid(*p);
+        benchmark::DoNotOptimize(html.rows.data());
     }
 }
 BENCHMARK(BM_PredictRace18Html)->Unit(benchmark::kMicrosecond);

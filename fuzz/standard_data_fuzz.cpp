@@ -23,9 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A malformed line stops the reading with one message.
     FUZZ_CHECK(read->messages.size() <= 1);
-    for (const auto& table : read->values)
-        for (const auto& row : table)
-            for (const std::string& cell : row)
-                FUZZ_CHECK(!cell.empty());
     return 0;
 }

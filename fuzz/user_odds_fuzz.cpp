@@ -22,8 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::find(once.begin(), once.end(), "OddsRank=" + value) != once.end());
     // Storing the same ranks again changes nothing.
     FUZZ_CHECK(setIniValue(once, "東京11R", "OddsRank", value) == once);
-
-    for (const std::string& line : lines)
-        FUZZ_CHECK(userOddsRankOf(line) >= 0);
     return 0;
 }

@@ -3,11 +3,12 @@
 
 Layers, lowest first (a layer sees itself and the layers before it):
 
-    data < engine < history < bets < session < widgets < views < app
+    data < engine < history < bets < present < session < widgets < views < app
 
-online sits over data only: it sees data, and data, engine, history and bets
-never see it. velmar-cli (cli) sees the core (data, engine, history, bets,
-online, session) and nothing of the Qt layers. No folder of the core, nor cli,
+present turns a prediction into what is shown (cell texts, colours, sizes);
+it is Qt-free like the rest of the core. online sits over data only: it sees
+data, and data, engine, history, bets and present never see it. velmar-cli
+(cli) sees the core (data, engine, history, bets, present, online, session) and nothing of the Qt layers. No folder of the core, nor cli,
 includes a Qt header, and only the platform seam (data/platform_*.cpp)
 includes a system header. Folders that do not exist are skipped.
 
@@ -18,8 +19,8 @@ import re
 import sys
 from pathlib import Path
 
-CHAIN = ["data", "engine", "history", "bets", "session", "widgets", "views", "app"]
-CORE = {"data", "engine", "history", "bets", "online", "session", "cli"}
+CHAIN = ["data", "engine", "history", "bets", "present", "session", "widgets", "views", "app"]
+CORE = {"data", "engine", "history", "bets", "present", "online", "session", "cli"}
 
 
 def allowed_layers():

@@ -7,8 +7,9 @@
 #include "app/top_panel.h"
 #include "app/window_geometry.h"
 #include "bets/bet_text.h"
-#include "engine/main_grid.h"
 #include "engine/user_odds.h"
+#include "present/bet_panel.h"
+#include "present/race_grid.h"
 #include "session/archive_files.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
@@ -47,7 +48,7 @@ const char* const kSupportUrl = "https://velmar.example.com/support/";
 const char* const kDataServiceUrl = "https://cnx.example.com/";
 
 // The grid column of the marks, which change with the bets.
-constexpr int kMarkColumn = 11;
+constexpr int kMarkColumn = int(engine::Column::Mark);
 
 QSize screenSize() {
     return widgets::primaryScreenGeometry().size();
@@ -165,16 +166,20 @@ void MainWindow::connectCommands() {
     on(Command::AutoResize, [this] { session_.setAutoResize(!session_.autoResize()); });
 
     // Header clicks sort through the session; the grid never sorts itself.
-    connect(grid_, &widgets::MarkupGrid::headerClicked, this,
-            [this](int col) { session_.headerClick(col); });
+    connect(grid_, &widgets::MarkupGrid::headerClicked, this, [this](int col) {
+        if (col >= 0 && col < present::kGridColumns) {
+            session_.headerClick(engine::Column(col));
+        }
+    });
     connect(grid_, &widgets::MarkupGrid::anchorClicked, this,
             [this](int, int, const QString& value) { showDetail(value.toInt(), true); });
     connect(grid_, &widgets::MarkupGrid::comboChanged, this,
             [this](int row, int col, int, const QString& text) {
-                if (col != engine::kUserOddsColumn) {
+                if (col != int(engine::Column::RIndex)) {
                     return;
                 }
-                const session::Feedback feedback = session_.changeUserOdds(row, utf8(text));
+                const session::Feedback feedback = session_.changeUserOdds(
+                    grid_->horseAt(row), present::userOddsRankOfItem(utf8(text)));
                 grid_->showCell(row, col);
                 tell(feedback);
             });
@@ -291,7 +296,7 @@ void MainWindow::raceShown(int race) {
     const engine::Prediction& p = *session_.prediction();
     topPanel_->showTitles(p.titleText1, p.titleText2);
     grid_->showRows();
-    statusBar_->setSortText(qs(p.grid.sortStatusText));
+    statusBar_->setSortText(qs(present::sortStatusText(p.sort.code)));
     grid_->setCurrentIndex(QModelIndex());
     grid_->scrollToTop();
     grid_->show();
@@ -316,7 +321,7 @@ void MainWindow::raceCleared() {
 
 void MainWindow::rowsSorted() {
     grid_->showRows();
-    statusBar_->setSortText(qs(session_.prediction()->grid.sortStatusText));
+    statusBar_->setSortText(qs(present::sortStatusText(session_.prediction()->sort.code)));
 }
 
 void MainWindow::betsChanged() {
@@ -332,8 +337,8 @@ void MainWindow::userOddsStored(int race) {
 void MainWindow::showBets() {
     const engine::Prediction& p = *session_.prediction();
     // A race without bets keeps its pattern but the indicator goes dark.
-    topPanel_->showPattern(p.patternText.empty() ? 0 : p.racePattern);
-    topPanel_->showBetPanel(p.betPanel);
+    topPanel_->showPattern(p.betsShown ? p.racePattern : engine::RacePattern::None);
+    topPanel_->showBetPanel(present::betPanel(p));
 }
 
 void MainWindow::rebuildRaceMenu() {

@@ -2,6 +2,7 @@
 
 #include "app/day_run_presenter.h"
 #include "app/print_sheet.h"
+#include "present/sheet_lines.h"
 #include "views/about_box.h"
 #include "widgets/qt_text.h"
 
@@ -130,7 +131,7 @@ void OutputCommands::printCommand() {
 }
 
 void OutputCommands::printToPrinter(QPrinter& printer) {
-    const std::vector<std::string> title = printTitleLines(*session_.prediction());
+    const std::vector<std::string> title = present::printTitleLines(*session_.prediction());
     if (!printRaceSheet(printer, title, *window_.grid())) {
         window_.prompts().message(&window_, QString::fromUtf8(kNoPrinterMessage));
     }

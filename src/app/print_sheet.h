@@ -2,7 +2,6 @@
 // The printed race sheet: the title block above the main grid and the grid
 // itself painted cell by cell on the printer (real text, not a picture).
 
-#include "engine/prediction.h"
 #include "widgets/markup_grid.h"
 
 #include <QPrinter>
@@ -12,12 +11,6 @@
 
 namespace velmar::app {
 
-// The title lines: title 1, title 2, an empty line and, for a race with bets,
-// the pattern line, an empty line and three lines of the bet panel (quinella,
-// trio and, when the race offers it, trifecta side by side in 32-byte
-// columns). UTF-8, one entry per printed line.
-std::vector<std::string> printTitleLines(const engine::Prediction& prediction);
-
 // The sheet's layout in grid pixels: the header area free at the top of
 // every page, the left and right margins, and the title lines' font height
 // (the grid prints at its own 12).
@@ -25,9 +18,9 @@ inline constexpr int kSheetHeaderArea = 80;
 inline constexpr int kSheetSideMargin = 50;
 inline constexpr int kSheetTitlePixels = 15;
 
-// Prints the title lines and then the grid: fixed header row repeated on every
-// page, columns shrunk to the page width when wider. False when the printer
-// could not be started.
+// Prints the title lines (present::printTitleLines) and then the grid: fixed header row repeated on
+// every page, columns shrunk to the page width when wider. False when the printer could not be
+// started.
 bool printRaceSheet(QPrinter& printer, const std::vector<std::string>& titleLines,
                     const widgets::MarkupGrid& grid);
 

@@ -1,7 +1,5 @@
 #include "app/race_grid.h"
 
-#include "engine/main_grid.h"
-#include "engine/user_odds.h"
 #include "widgets/qt_text.h"
 
 namespace velmar::app {
@@ -17,19 +15,19 @@ const std::vector<int> kInitialWidths = {26, 26, 125, 228, 228, 228, 57, 50, 57,
 RaceGrid::RaceGrid(const session::Session& session, QWidget* parent)
     : widgets::MarkupGrid(parent), session_(session) {
     setObjectName(QStringLiteral("raceGrid"));
-    setColumnCount(engine::kGridColumns);
-    const auto& headers = engine::gridHeaders();
-    for (int c = 0; c < engine::kGridColumns; ++c) {
+    setColumnCount(present::kGridColumns);
+    const auto& headers = present::gridHeaders();
+    for (int c = 0; c < present::kGridColumns; ++c) {
         setHeaderText(c, qs(headers[size_t(c)]));
     }
     setColumnWidths(kInitialWidths);
-    setHeaderHeight(engine::kGridHeaderHeight);
-    setDataRowHeight(engine::kGridRowHeight);
+    setHeaderHeight(present::kGridHeaderHeight);
+    setDataRowHeight(present::kGridRowHeight);
     setHeaderGradient(QColor(0xFF, 0xED, 0xA7), QColor(0xFB, 0xB0, 0x26));
     setSortMarker(1, true);
     headerHintHook = [](int col) {
-        const auto& hints = engine::gridHeaderHints();
-        return col >= 0 && col < engine::kGridColumns ? qs(hints[size_t(col)]) : QString();
+        const auto& hints = present::gridHeaderHints();
+        return col >= 0 && col < present::kGridColumns ? qs(hints[size_t(col)]) : QString();
     };
     canSortHook = [](int) { return false; };
     alignmentHook = [](int row, int) -> Qt::Alignment {
@@ -37,7 +35,7 @@ RaceGrid::RaceGrid(const session::Session& session, QWidget* parent)
     };
     cellStyleHook = [this](int row, int col) {
         widgets::CellStyle style;
-        if (const engine::GridCell* c = predictedCell(row, col)) {
+        if (const present::GridCell* c = presentedCell(row, col)) {
             style.background = QColor(qs(c->background));
             style.font = QColor(qs(c->fontColor));
         }
@@ -45,7 +43,7 @@ RaceGrid::RaceGrid(const session::Session& session, QWidget* parent)
     };
     cellBorderHook = [this](int row, int col) {
         widgets::CellBorder border;
-        if (const engine::GridCell* c = predictedCell(row, col); c && c->rightBorderWidth > 0) {
+        if (const present::GridCell* c = presentedCell(row, col); c && c->rightBorderWidth > 0) {
             border.right = true;
             border.width = c->rightBorderWidth;
             border.color = QColor(qs(c->rightBorderColor));
@@ -53,32 +51,40 @@ RaceGrid::RaceGrid(const session::Session& session, QWidget* parent)
         return border;
     };
     editorItemsHook = [this](int, int col) -> std::optional<QStringList> {
-        if (col != engine::kUserOddsColumn || !session_.prediction()) {
+        if (col != int(engine::Column::RIndex) || !session_.prediction()) {
             return std::nullopt;
         }
         QStringList items;
-        for (const auto& item : engine::userOddsItems(rowCount())) {
+        for (const auto& item : present::userOddsItems(rowCount())) {
             items << qs(item);
         }
         return items;
     };
 }
 
-const engine::GridCell* RaceGrid::predictedCell(int row, int col) const {
+void RaceGrid::present() {
     const engine::Prediction* p = session_.prediction();
-    if (!p || row < 0 || row >= int(p->grid.rows.size()) || col < 0 ||
-        col >= engine::kGridColumns) {
+    shown_ = p ? present::mainGrid(*p) : present::MainGrid{};
+}
+
+const present::GridCell* RaceGrid::presentedCell(int row, int col) const {
+    if (row < 0 || row >= int(shown_.rows.size()) || col < 0 || col >= present::kGridColumns) {
         return nullptr;
     }
-    return &p->grid.rows[size_t(row)].cells[size_t(col)];
+    return &shown_.rows[size_t(row)].cells[size_t(col)];
+}
+
+int32_t RaceGrid::horseAt(int row) const {
+    return row >= 0 && row < int(shown_.rows.size()) ? shown_.rows[size_t(row)].horse : 0;
 }
 
 void RaceGrid::showRows() {
-    const engine::MainGrid& g = session_.prediction()->grid;
+    present();
+    const present::MainGrid& g = shown_;
     beginUpdate();
     setRowCount(int(g.rows.size()));
     for (int r = 0; r < int(g.rows.size()); ++r) {
-        for (int c = 0; c < engine::kGridColumns; ++c) {
+        for (int c = 0; c < present::kGridColumns; ++c) {
             setCell(r, c, qs(g.rows[size_t(r)].cells[size_t(c)].text));
         }
     }
@@ -87,13 +93,17 @@ void RaceGrid::showRows() {
 }
 
 void RaceGrid::showColumn(int col) {
+    present();
     for (int r = 0; r < rowCount(); ++r) {
-        showCell(r, col);
+        if (const present::GridCell* c = presentedCell(r, col)) {
+            setCell(r, col, qs(c->text));
+        }
     }
 }
 
 void RaceGrid::showCell(int row, int col) {
-    if (const engine::GridCell* c = predictedCell(row, col)) {
+    present();
+    if (const present::GridCell* c = presentedCell(row, col)) {
         setCell(row, col, qs(c->text));
     }
 }

@@ -2,6 +2,8 @@
 
 #include "app/main_window.h"
 #include "app/print_sheet.h"
+#include "present/bet_panel.h"
+#include "present/sheet_lines.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
 #include "views/gap_map_window.h"
@@ -39,7 +41,7 @@ int pictureRace(MainWindow& window) {
     for (int k = 0; k < window.session().day().raceCount; ++k) {
         window.predictRace(k);
         const engine::Prediction& p = *window.session().prediction();
-        if (!p.betPanel.shown) {
+        if (!present::betPanel(p).shown) {
             continue;
         }
         if (p.titleText1.find("(G") != std::string::npos) {
@@ -63,7 +65,8 @@ bool saveScreenshots(MainWindow& window, const QString& folder) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(QStringLiteral("sheet.pdf")));
-    ok = printRaceSheet(printer, printTitleLines(*window.session().prediction()), *window.grid()) &&
+    ok = printRaceSheet(printer, present::printTitleLines(*window.session().prediction()),
+                        *window.grid()) &&
          ok;
 
     window.action(Command::BetDetails)->trigger();

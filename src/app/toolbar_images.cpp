@@ -1,5 +1,6 @@
 #include "app/toolbar_images.h"
 
+#include "engine/running_style.h"
 #include "widgets/markup_grid.h"
 
 #include <QLinearGradient>
@@ -121,7 +122,6 @@ QIcon homePageIcon() {
 }
 
 QPixmap patternImage(int pattern, bool lit) {
-    static const char* const names[4] = {"本命", "順当", "波乱", "大穴"};
     static const QColor colours[4] = {QColor(0xD0, 0x20, 0x20), QColor(0xE0, 0x80, 0x10),
                                       QColor(0x20, 0x60, 0xC0), QColor(0x80, 0x20, 0xA0)};
     QPixmap pm(96, 44);
@@ -139,7 +139,9 @@ QPixmap patternImage(int pattern, bool lit) {
     f.setBold(lit);
     p.setFont(f);
     p.setPen(lit ? QColor(Qt::white) : QColor(0xA0, 0xA0, 0xA0));
-    p.drawText(QRectF(1, 1, 46, 20), Qt::AlignCenter, QString::fromUtf8(names[i]));
+    const std::string_view name = engine::patternName(engine::RacePattern(i + 1));
+    p.drawText(QRectF(1, 1, 46, 20), Qt::AlignCenter,
+               QString::fromUtf8(name.data(), qsizetype(name.size())));
     p.end();
     pm.setDevicePixelRatio(2);
     return pm;

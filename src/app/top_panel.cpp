@@ -39,12 +39,12 @@ const ToolButton kToolButtons[] = {
 
 // The bet panel's groups: quinella, trio, trifecta; a line's width and
 // the height of one of its text lines.
-constexpr int kGroupX[3] = {497, 631, 765};
+constexpr int kGroupX[3] = {497, present::kTrioLineX, 765};
 constexpr int kBetLineWidth = 133;
 constexpr int kBetLineHeight = 16;
 
-bool groupShown(const engine::BetPanel& panel, int g) {
-    const engine::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
+bool groupShown(const present::BetPanel& panel, int g) {
+    const present::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
     return panel.shown && groups[g]->visible;
 }
 
@@ -162,7 +162,7 @@ void TopPanel::buildBetPanel() {
     }
 }
 
-void TopPanel::layOutBetPanel(const engine::BetPanel& panel) {
+void TopPanel::layOutBetPanel(const present::BetPanel& panel) {
     // Each line keeps its place and width and wraps when its numbers do not
     // fit; its group's frame and the panel grow to hold every line whole.
     // The trio lines move a few pixels left in pattern 大穴, so the quinella
@@ -211,15 +211,16 @@ void TopPanel::showTitles(const std::string& title1, const std::string& title2) 
     title2_->setText(widgets::qs(title2));
 }
 
-void TopPanel::showPattern(int pattern) {
+void TopPanel::showPattern(engine::RacePattern shown) {
+    const int pattern = static_cast<int>(shown);
     for (int i = 0; i < 4; ++i) {
         patternLights_[size_t(i)]->setPixmap(patternImage(i, pattern == i + 1));
         patternLights_[size_t(i)]->setProperty("lit", pattern == i + 1);
     }
 }
 
-void TopPanel::showBetPanel(const engine::BetPanel& panel) {
-    const engine::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
+void TopPanel::showBetPanel(const present::BetPanel& panel) {
+    const present::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
     for (int g = 0; g < 3; ++g) {
         betLabels_[size_t(g * 5)]->setText(widgets::qs(groups[g]->title));
         betLabels_[size_t(g * 5 + 1)]->setText(widgets::qs(groups[g]->line1));

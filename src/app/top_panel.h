@@ -4,7 +4,8 @@
 // (quinella, trio and trifecta side by side).
 
 #include "app/commands.h"
-#include "engine/bet_suggestions.h"
+#include "engine/race_pattern.h"
+#include "present/bet_panel.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -25,16 +26,16 @@ class TopPanel final : public QWidget {
     // Title 1 gives up the end of the race name, never the post time, when
     // it is too long for its line.
     void showTitles(const std::string& title1, const std::string& title2);
-    // Pattern 1 本命 .. 4 大穴 lit; 0 all dark.
-    void showPattern(int pattern);
+    // The pattern lit; None: all dark.
+    void showPattern(engine::RacePattern pattern);
     // Texts are set even for hidden groups: the printed sheet reads them.
-    void showBetPanel(const engine::BetPanel& panel);
+    void showBetPanel(const present::BetPanel& panel);
 
   private:
     void buildButtons(const CommandSet& commands);
     void buildTitles();
     void buildBetPanel();
-    void layOutBetPanel(const engine::BetPanel& panel);
+    void layOutBetPanel(const present::BetPanel& panel);
 
     int buttonsRight_ = 0; // x right of the shown tool buttons
     QLabel* title1_ = nullptr;

@@ -4,6 +4,7 @@
 #include "bets/csv_file.h"
 #include "bets/index_file.h"
 #include "data/atomic_writer.h"
+#include "data/race_day_date.h"
 #include "data/sjis.h"
 
 #include <cmath>
@@ -99,7 +100,7 @@ Result<DayRunResult> runDayExport(const data::RaceDay& day, int rememberedRace,
     // While the progress dialog is shown the prediction looks nothing up in
     // the history store; the race shown afterwards does again.
     engine::PredictOptions inRun = options;
-    inRun.progressShown = true;
+    inRun.skipHistory = true;
     const auto during = [&](int k) -> Result<engine::Prediction> {
         auto p = engine::predictRace(day, k, inRun);
         if (!p)
@@ -116,10 +117,9 @@ Result<DayRunResult> runDayExport(const data::RaceDay& day, int rememberedRace,
 }
 
 std::string dayFileStem(const data::RaceDay& day) {
-    // raceDateText is "YYYY/MM/DD(曜)": characters 3-4, 6-7 and 9-10.
-    const std::string& d = day.texts(0).raceDateText;
-    auto part = [&](std::size_t pos) { return pos < d.size() ? d.substr(pos, 2) : std::string(); };
-    return "qv" + part(2) + part(5) + part(8);
+    // The year's last two digits, the month and the day.
+    const data::RaceDayDate d = data::RaceDayDate::of(day.texts(0).raceDateText);
+    return "qv" + (d.year.size() > 2 ? d.year.substr(2) : std::string()) + d.month + d.day;
 }
 
 std::string indexFileName(const data::RaceDay& day) {

@@ -2,6 +2,7 @@
 #include "data/utf8_path.h"
 
 #include "bets/review_record.h"
+#include "data/race_day_date.h"
 #include "history/review_tables.h"
 
 #include "data/atomic_writer.h"
@@ -25,10 +26,8 @@ std::string field(std::string_view text) {
 } // namespace
 
 std::string gapDataQuestion(const data::RaceDay& day) {
-    const std::string& d = day.texts(0).raceDateText; // YYYY/MM/DD(曜)
-    auto part = [&](size_t pos, size_t n) { return pos < d.size() ? d.substr(pos, n) : ""; };
-    return part(0, 4) + "年" + part(5, 2) + "月" + part(8, 2) +
-           "日のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？";
+    return data::RaceDayDate::of(day.texts(0).raceDateText).japanese() +
+           "のGAPデータがありません。\r\nGAPデータを今すぐ作成しますか？";
 }
 
 std::string gapRaceLabel(const data::RaceTexts& texts) {

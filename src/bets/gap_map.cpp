@@ -2,6 +2,7 @@
 
 #include "data/codes.h"
 #include "data/file_io.h"
+#include "data/race_day_date.h"
 #include "data/sjis.h"
 #include "data/text.h"
 
@@ -105,11 +106,9 @@ Result<GapMap> loadGapMap(const std::filesystem::path& file, const data::RaceDay
 
 GapMap parseGapMap(std::string_view fileBytes, std::string_view d) {
     GapMap map;
-    auto part = [&](size_t pos, size_t n) {
-        return pos < d.size() ? std::string(d.substr(pos, n)) : std::string();
-    };
-    map.caption = part(0, 4) + "年" + part(5, 2) + "月" + part(8, 2) + "日の単勝GAPホースMAP";
-    map.date = part(0, 4) + part(5, 2) + part(8, 2);
+    const data::RaceDayDate date = data::RaceDayDate::of(d);
+    map.caption = date.japanese() + "の単勝GAPホースMAP";
+    map.date = date.compact();
 
     const auto lines = data::splitLines(fileBytes);
     map.lineCount = static_cast<int>(lines.size());

@@ -57,7 +57,7 @@ history::RecordedRace recordedRace(const engine::Prediction& p, const data::Race
     race.ymd = data::intOf(texts.raceDateKey);
     race.venueCode = std::string(data::RaceLine{day.raceLine(raceIndex)}.venueCode());
     race.raceNo = data::intOf(texts.raceNoText);
-    race.pattern = p.racePattern;
+    race.pattern = static_cast<int32_t>(p.racePattern);
     for (const auto& [from, to] :
          {std::pair{&p.tickets.quinella, &race.quinella}, std::pair{&p.tickets.trio, &race.trio},
           std::pair{&p.tickets.trifecta, &race.trifecta}})

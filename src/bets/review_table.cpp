@@ -1,5 +1,7 @@
 #include "bets/review_table.h"
 
+#include "engine/running_style.h"
+
 #include <cstdio>
 
 namespace velmar::bets {
@@ -79,11 +81,14 @@ std::vector<ReviewTable> reviewTables(const ReviewFigures& f) {
     tables.push_back(rankTable("QV順位別", f.qvRank));
     tables.push_back({"単勝GAPホース", kLineHeaders, {lineRow("GAP馬", f.gapHorses)}});
 
-    static const char* const kPatternLabels[kReviewPatterns] = {"なし", "本命", "順当", "波乱",
-                                                                "大穴"};
     ReviewTable patterns{"パターン別（◎）", kLineHeaders, {}};
-    for (size_t i = 0; i < f.patterns.size(); ++i)
-        patterns.rows.push_back(lineRow(kPatternLabels[i], f.patterns[i]));
+    for (size_t i = 0; i < f.patterns.size(); ++i) {
+        const auto pattern = static_cast<engine::RacePattern>(i);
+        patterns.rows.push_back(lineRow(pattern == engine::RacePattern::None
+                                            ? std::string("なし")
+                                            : std::string(engine::patternName(pattern)),
+                                        f.patterns[i]));
+    }
     tables.push_back(std::move(patterns));
 
     tables.push_back({"買い目",

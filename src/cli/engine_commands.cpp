@@ -4,12 +4,14 @@
 #include "bets/bet_text.h"
 #include "cli/commands.h"
 #include "data/race_day.h"
-#include "data/race_line.h"
-#include "data/sjis.h"
 #include "data/text.h"
+#include "engine/grid_sort.h"
 #include "engine/prediction.h"
 #include "engine/running_style.h"
+#include "engine/tenths.h"
 #include "history/history_store.h"
+#include "present/bet_panel.h"
+#include "present/race_grid.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
@@ -30,27 +32,18 @@ struct PredictArgs {
     int race = 0;
     bool json = false;
     bool all = false;
-    int sortCode = 1;
+    int sortCode = static_cast<int>(engine::SortCode::Horse);
 };
-
-// The runner order of the JSON: horse-number order, whatever the grid's sort.
-const engine::GridRow* rowOf(const engine::Prediction& p, int32_t horse) {
-    for (const engine::GridRow& r : p.grid.rows)
-        if (r.horse == horse)
-            return &r;
-    return nullptr;
-}
 
 json predictionJson(const engine::Prediction& p, const data::RaceDay& day) {
     json runners = json::array(), cells = json::array(), colors = json::array();
     for (size_t i = 0; i < p.runners.size(); ++i) {
         const engine::RunnerRecord& r = p.runners[i];
         const int32_t h = static_cast<int32_t>(i + 1);
-        const data::EntryLine entry{day.entryLine(p.firstRunner + static_cast<int>(i))};
         runners.push_back({{"horse", h},
-                           {"frame", data::sjisToUtf8(entry.frameNo())},
+                           {"frame", r.frameNo},
                            {"name", r.horseName},
-                           {"weight", r.weightText},
+                           {"weight", engine::tenthsText(r.weight)},
                            {"jockey", r.jockeyText},
                            {"rating", r.rating},
                            {"ratingRank", r.ratingRank},
@@ -59,14 +52,13 @@ json predictionJson(const engine::Prediction& p, const data::RaceDay& day) {
                            {"rIndex", r.rIndex},
                            {"oIndex", r.oIndex},
                            {"qvIndex", r.qvIndex},
-                           {"runningStyle", r.runningStyle},
-                           {"distanceChange", r.distanceChange}});
+                           {"runningStyle", engine::runningStyleName(r.runningStyle)},
+                           {"distanceChange", engine::distanceChangeName(r.distanceChange)}});
+        // Cells in horse-number order, whatever the grid's sort.
         json rowCells = json::array(), rowColors = json::array();
-        if (const engine::GridRow* row = rowOf(p, h)) {
-            for (const engine::GridCell& c : row->cells) {
-                rowCells.push_back(c.text);
-                rowColors.push_back(c.background);
-            }
+        for (const present::GridCell& c : present::gridRow(p, h).cells) {
+            rowCells.push_back(c.text);
+            rowColors.push_back(c.background);
         }
         cells.push_back(rowCells);
         colors.push_back(rowColors);
@@ -83,7 +75,7 @@ json predictionJson(const engine::Prediction& p, const data::RaceDay& day) {
         return out;
     };
     return {{"race", p.raceIndex},
-            {"pattern", p.racePattern},
+            {"pattern", static_cast<int>(p.racePattern)},
             {"hasRatings", p.hasRatings},
             {"hasOdds", p.hasOdds},
             {"favouritesRated", p.favouritesRated},
@@ -115,14 +107,18 @@ void printTable(std::ostream& out, const engine::Prediction& p) {
     using data::padLeft;
     using data::padRight;
     out << p.titleText1 << "\n" << p.titleText2 << "\n";
-    out << "パターン: " << (p.patternText.empty() ? std::string("-") : p.patternText) << "\n";
+    out << "パターン: "
+        << (p.betsShown && p.racePattern != engine::RacePattern::None
+                ? std::string(engine::patternName(p.racePattern))
+                : std::string("-"))
+        << "\n";
     out << padLeft("馬", 3) << " " << padRight("馬名", 20) << padLeft("Rate", 6)
         << padLeft("R順位", 6) << padLeft("R", 4) << padLeft("オッズ", 8) << padLeft("O順位", 6)
         << padLeft("O", 4) << padLeft("QV", 5) << padLeft("印", 4) << "  脚質  距離\n";
-    for (const engine::GridRow& row : p.grid.rows) {
+    for (const engine::SortKeys& row : p.sortTable) {
         if (row.horse < 1 || row.horse > static_cast<int32_t>(p.runners.size()))
             continue;
-        const engine::RunnerRecord& r = p.runners[row.horse - 1];
+        const engine::RunnerRecord& r = p.runners[size_t(row.horse - 1)];
         const bool shown = p.hasRatings && p.hasOdds;
         const std::string rate = r.rating ? data::format01(r.rating / 10.0) : "-";
         out << padLeft(std::to_string(row.horse), 3) << " " << padRight(r.horseName, 20)
@@ -132,15 +128,16 @@ void printTable(std::ostream& out, const engine::Prediction& p) {
             << padLeft(std::to_string(r.oddsRank), 6)
             << padLeft(shown ? std::to_string(r.oIndex) : "", 4)
             << padLeft(shown ? std::to_string(r.qvIndex) : "", 5)
-            << padLeft(markOf(p, row.horse), 4) << "  " << padRight(r.runningStyle, 6)
-            << r.distanceChange << "\n";
+            << padLeft(markOf(p, row.horse), 4) << "  "
+            << padRight(std::string(engine::runningStyleName(r.runningStyle)), 6)
+            << engine::distanceChangeName(r.distanceChange) << "\n";
     }
-    if (!p.betPanel.shown) {
+    const present::BetPanel panel = present::betPanel(p);
+    if (!panel.shown) {
         out << bets::kNoBetsText << "\n\n";
         return;
     }
-    for (const engine::BetPanelGroup* g :
-         {&p.betPanel.quinella, &p.betPanel.trio, &p.betPanel.trifecta}) {
+    for (const present::BetPanelGroup* g : {&panel.quinella, &panel.trio, &panel.trifecta}) {
         if (!g->visible)
             continue;
         out << g->title << "  " << g->line1;
@@ -164,7 +161,7 @@ void runPredict(const PredictArgs& args) {
     const data::RaceDay& day = *loaded;
 
     engine::PredictOptions options = predictOptionsFor(home);
-    options.sortCode = args.sortCode;
+    options.sortCode = engine::sortCodeOfNumber(args.sortCode).value_or(engine::SortCode::Horse);
     // The history only when the home already has one: predicting never creates it.
     auto store = std::make_unique<history::HistoryStore>();
     std::error_code ec;

@@ -2,6 +2,7 @@
 
 #include "data/platform.h"
 #include "data/race_day.h"
+#include "data/race_day_date.h"
 #include "data/utf8_path.h"
 
 #include <algorithm>
@@ -51,12 +52,8 @@ fs::path userOddsFolder(const fs::path& home) {
 }
 
 fs::path userOddsFile(const fs::path& home, const RaceTexts& texts) {
-    // raceDateText is "YYYY/MM/DD(曜)".
-    const std::string& d = texts.raceDateText;
-    auto part = [&](std::size_t at, std::size_t len) {
-        return at < d.size() ? d.substr(at, len) : std::string();
-    };
-    return userOddsFolder(home) / pathFromUtf8(part(0, 4) + part(5, 2) + part(8, 2) + ".ods");
+    return userOddsFolder(home) /
+           pathFromUtf8(RaceDayDate::of(texts.raceDateText).compact() + ".ods");
 }
 
 fs::path dataFolder(const fs::path& home) {

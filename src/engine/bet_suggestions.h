@@ -1,6 +1,6 @@
 #pragma once
 // Suggested tickets of one race: which structure (flow, formation, box) each
-// bet type takes, the ordered ticket lists, and the texts of the bet panel.
+// bet type takes and the ordered ticket lists.
 //
 // Everything here is a pure function of the six marks, the race pattern, the
 // two bet flags and the race number, so the prediction and every writer can
@@ -14,6 +14,8 @@
 // that would name horse 0 is not a ticket: it is left out of the list, and
 // the counts in the panel titles are the tickets actually listed; panel lines
 // name only the non-zero marks.
+
+#include "engine/race_pattern.h"
 
 #include <array>
 #include <string>
@@ -34,10 +36,10 @@ struct BetStructures {
     BetStructure trifecta = BetStructure::None; // chosen even when the race offers no trifecta
 };
 
-// Pattern 1 本命: boxes. 2 順当 and 3 波乱: quinella flow when quinellaFlow,
-// else formation; trio flow; trifecta first-place flow when trifectaFlow, else
-// formation. 4 大穴: formations. Any other pattern: None for all three.
-BetStructures betStructures(int pattern, bool quinellaFlow, bool trifectaFlow);
+// 本命: boxes. 順当 and 波乱: quinella flow when quinellaFlow, else formation;
+// trio flow; trifecta first-place flow when trifectaFlow, else formation.
+// 大穴: formations. None: None for all three.
+BetStructures betStructures(RacePattern pattern, bool quinellaFlow, bool trifectaFlow);
 
 // Ticket lists of a race (quinellaTickets, trioTickets, trifectaTickets).
 struct TicketLists {
@@ -50,39 +52,14 @@ struct TicketLists {
 // The three ticket lists in their fixed order of mark positions.
 //  - M1 (marks[0]) is 0, or M2 is 0 (a one-runner race): no bets; every list
 //    has its structure's full length and holds "000000" only.
-//  - A pattern outside 1..4: no bets; each list holds the single entry "000000".
+//  - Pattern None: no bets; each list holds the single entry "000000".
 //  - A race before 9R: the trifecta list has its length but holds "000000" only.
 //  - Tickets that would name horse 0 are dropped (fewer than six runners).
-TicketLists buildTicketLists(const std::array<int, 6>& marks, int pattern, bool quinellaFlow,
-                             bool trifectaFlow, int raceNo);
+TicketLists buildTicketLists(const std::array<int, 6>& marks, RacePattern pattern,
+                             bool quinellaFlow, bool trifectaFlow, int raceNo);
 
 // True when the lists describe a race with bets (the first quinella entry is
 // a real ticket).
 bool hasTickets(const TicketLists& lists);
-
-// One bet type of the bet panel: the title label and its two line labels.
-struct BetPanelGroup {
-    std::string title;
-    std::string line1;
-    std::string line2;
-    bool visible = false;
-    bool operator==(const BetPanelGroup&) const = default;
-};
-
-// Texts and layout of the bet panel of the main window.
-struct BetPanel {
-    bool shown = false; // false: the whole panel is hidden (no bets)
-    BetPanelGroup quinella;
-    BetPanelGroup trio;
-    BetPanelGroup trifecta; // texts set even when hidden
-    // x of the trio's two lines: 627 / 628 in pattern 大穴, else 631.
-    int trioLine1X = 631;
-    int trioLine2X = 631;
-    bool operator==(const BetPanel&) const = default;
-};
-
-// The bet panel for a race; hidden when M1 or M2 is 0 or the pattern is outside 1..4.
-BetPanel betPanel(const std::array<int, 6>& marks, int pattern, bool quinellaFlow,
-                  bool trifectaFlow, int raceNo);
 
 } // namespace velmar::engine

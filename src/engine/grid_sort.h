@@ -1,54 +1,43 @@
 #pragma once
-// Sorting of the main grid through the hidden sort table, the header-click
-// rules and the window size after a prediction.
+// Sorting the runners through their sort keys and the header-click rules.
 
 #include "engine/prediction.h"
 
 #include <optional>
-#include <string>
 
 namespace velmar::engine {
 
-// Status text of a sort code ("" for 0 and 1) and the sort table column it
-// sorts by; column -1 for a code that is not a sort code.
-std::string sortStatusText(int code);
-int sortTableColumn(int code);
+// A sort code of a stored or typed number; none for any other number.
+std::optional<SortCode> sortCodeOfNumber(int32_t number);
 
-// Sorts the hidden table by the code's column (with the pre-sorts of codes 10
-// and 11; stable, numbers compared as numbers) and puts the main grid rows in
-// the same order. An unknown code changes nothing.
-void applySort(Prediction& p, int code, bool ascending);
+// The sort keys of every runner in horse order: horse and weight always;
+// with ratings and odds shown the mark weight, rating, ranks, odds and
+// indices, otherwise 0 there.
+std::vector<SortKeys> sortKeysOf(const Prediction& p);
 
-// Re-applies the current sort after a prediction: code 1 keeps horse order
-// with the marker on column 1 ascending; any other code sorts ascending for
-// 0 and descending otherwise.
-void reapplySort(Prediction& p, int sortCode);
+// Sorts the rows by the code's key (with the pre-sorts of the QV index and
+// mark codes; stable).
+void applySort(Prediction& p, SortCode code, bool ascending);
+
+// Re-applies the current sort after a prediction: the horse order keeps
+// horse order with the marker on the horse column ascending; any other code
+// sorts ascending for the frame order and descending otherwise.
+void reapplySort(Prediction& p, SortCode code);
 
 struct HeaderClick {
-    int code = 1;
+    SortCode code = SortCode::Horse;
     bool ascending = true;
-    int markerColumn = 1;
+    Column marker = Column::Horse;
     bool operator==(const HeaderClick&) const = default;
 };
 
-// The new sort of a click on header column `column` under `currentCode`;
-// none when the click does nothing (past-race columns, 印 without rated
+// The new sort of a click on the header of `column` under `current`; none
+// when the click does nothing (past-race columns, 印 without rated
 // favourites).
-std::optional<HeaderClick> headerClick(int column, int currentCode, bool favouritesRated);
+std::optional<HeaderClick> headerClick(Column column, SortCode current, bool favouritesRated);
 
-// A header click on the grid: applies the new sort (marker, direction, rows)
-// and stores its code in `sortCode`; false when the click does nothing.
-bool applyHeaderClick(Prediction& p, int column, int& sortCode);
-
-struct WindowSize {
-    int width = 0;
-    int height = 0;
-    int column3Width = 0;
-    bool operator==(const WindowSize&) const = default;
-};
-
-// The window size after a prediction; none when auto-resize is off.
-// `rowCount` counts the header row.
-std::optional<WindowSize> autoResizeWindow(int rowCount, bool showThreeRaces, bool autoResize);
+// A header click on the table: applies the new sort (marker, direction,
+// rows); false when the click does nothing.
+bool applyHeaderClick(Prediction& p, Column column);
 
 } // namespace velmar::engine

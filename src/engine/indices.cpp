@@ -1,7 +1,6 @@
 #include "engine/indices.h"
 
 #include "data/text.h"
-#include "engine/running_style.h"
 #include "engine/tenths.h"
 
 #include <algorithm>
@@ -140,7 +139,7 @@ std::string oddsTextOf(const std::string& key) {
 Status computeIndices(Prediction& p, const std::optional<std::vector<std::string>>& winOdds,
                       std::string_view raceLabel) {
     const size_t n = p.runners.size();
-    p.racePattern = 0;
+    p.racePattern = RacePattern::None;
     p.hasRatings = false;
     p.hasOdds = false;
     p.favouritesRated = false;
@@ -196,7 +195,7 @@ Status computeIndices(Prediction& p, const std::optional<std::vector<std::string
 
     if (p.hasRatings && p.hasOdds) {
         if (favourites.size() > 5) {
-            p.racePattern = 3;
+            p.racePattern = RacePattern::Upset;
         } else {
             const RatingRow& fav = rows[o[0]];
             const std::optional<int32_t> key = data::tryIntOf(fav.oddsKey);
@@ -205,17 +204,19 @@ Status computeIndices(Prediction& p, const std::optional<std::vector<std::string
                              std::string(raceLabel) + " " + std::to_string(fav.horse) +
                                  "番の単勝オッズ（WinOdds）「" + fav.oddsKey +
                                  "」が数値ではありません。処理を中止します。"};
-            p.racePattern = *key >= 30 ? 2 : 1;
+            p.racePattern = *key >= 30 ? RacePattern::FormHolds : RacePattern::Favourite;
         }
     }
 
-    if (p.racePattern >= 1 && p.racePattern <= 3)
+    // 大穴 is only decided below: the patterns so far take the normal points.
+    const bool judged = p.racePattern != RacePattern::None;
+    if (judged)
         assignIndices(rows, keys, pointsNormal);
 
     // Gap horses: popularity lags the rating by five ranks or more.
     o = ratingOrder(keys);
-    if (p.racePattern >= 1 && p.racePattern <= 3 && n >= 14 && keys.odds[o[0]] >= 30 &&
-        !anyUnrated && topRating >= 530 && topRating <= 670) {
+    if (judged && n >= 14 && keys.odds[o[0]] >= 30 && !anyUnrated && topRating >= 530 &&
+        topRating <= 670) {
         auto sameRanks = [&](size_t a, size_t b) {
             return rows[a].oddsRank == rows[b].oddsRank && rows[a].ratingRank == rows[b].ratingRank;
         };
@@ -240,15 +241,15 @@ Status computeIndices(Prediction& p, const std::optional<std::vector<std::string
 
     // 大穴 when even the best QV index is low; 波乱 takes its own table.
     const bool longshot = n > 0 && rows[o[0]].qvIndex <= 98 && p.hasRatings && p.hasOdds;
-    if (longshot || p.racePattern == 3) {
+    if (longshot || p.racePattern == RacePattern::Upset) {
         if (longshot)
-            p.racePattern = 4;
+            p.racePattern = RacePattern::Longshot;
         assignIndices(rows, keys, longshot ? pointsLongshot : pointsUpset);
         sumIndices(rows);
         o = qvOrder(rows, keys);
     }
 
-    if (p.racePattern != 1) {
+    if (p.racePattern != RacePattern::Favourite) {
         const int32_t qv1 = n > 0 ? rows[o[0]].qvIndex : 0;
         const int32_t qv2 = n > 1 ? rows[o[1]].qvIndex : 0;
         p.quinellaFlow = qv1 >= 106 && qv1 - qv2 <= 10;
@@ -257,12 +258,12 @@ Status computeIndices(Prediction& p, const std::optional<std::vector<std::string
     }
 
     // Marks in QV order; in a 大穴 race the QV leader goes unmarked.
-    const size_t skip = p.racePattern == 4 ? 1 : 0;
+    const size_t skip = p.racePattern == RacePattern::Longshot ? 1 : 0;
     for (size_t u = 0; u < 6; ++u) {
         size_t pos = u + skip;
         if (pos < n) {
             p.markedHorses[u] = rows[o[pos]].horse;
-            rows[o[pos]].mark = markSymbol(static_cast<int>(u + 1));
+            rows[o[pos]].markPosition = static_cast<int32_t>(u + 1);
         }
     }
 

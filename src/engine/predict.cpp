@@ -2,17 +2,17 @@
 
 #include "data/codes.h"
 #include "data/horse_line.h"
+#include "data/race_day_date.h"
 #include "data/race_line.h"
 #include "data/sjis.h"
 #include "data/text.h"
 #include "engine/grid_sort.h"
 #include "engine/history_line.h"
 #include "engine/indices.h"
-#include "engine/main_grid.h"
+#include "engine/past_races.h"
 #include "engine/prediction.h"
 #include "engine/running_style.h"
 #include "engine/standard_data.h"
-#include "engine/tenths.h"
 #include "engine/update_bets.h"
 
 #include <chrono>
@@ -32,10 +32,8 @@ std::optional<DateTime> validDate(int y, int m, int d) {
 
 // Date of the race predicted, from its date text "2006/12/24(日)".
 DateTime raceDateOf(std::string_view text) {
-    auto part = [&](size_t at, size_t len) {
-        return at < text.size() ? data::intOf(text.substr(at, len)) : 0;
-    };
-    return DateTime{part(0, 4), part(5, 2), part(8, 2), 0};
+    const data::RaceDayDate d = data::RaceDayDate::of(text);
+    return DateTime{d.yearValue(), d.monthValue(), d.dayValue(), 0};
 }
 
 struct RunnerContext {
@@ -50,7 +48,7 @@ RunnerRecord buildRunnerRecord(const data::HorseLine& horse, const RunnerContext
     r.horseCode = horse.horseCodeValue();
 
     std::optional<std::vector<HistoryRow>> history;
-    if (ctx.options.history && !ctx.options.progressShown) {
+    if (ctx.options.history && !ctx.options.skipHistory) {
         auto rows = ctx.options.history(r.horseCode);
         if (rows)
             history = std::move(*rows);
@@ -69,28 +67,28 @@ RunnerRecord buildRunnerRecord(const data::HorseLine& horse, const RunnerContext
             first = pos;
         else if (second == 0)
             second = pos;
-        if (r.distanceChange.empty())
+        if (r.distanceChange == DistanceChange::None)
             r.distanceChange =
-                distanceChangeText(today, race.distanceValue(), ctx.texts.raceKindLabel,
-                                   data::raceKindText(race.jumpFlag(), race.surfaceCode()));
+                distanceChangeOf(today, race.distanceValue(), ctx.texts.raceKindLabel,
+                                 data::raceKindText(race.jumpFlag(), race.surfaceCode()));
         if (k <= 3)
-            r.pastRan[k - 1] = true;
+            r.pastRaces[size_t(k - 1)].ran = true;
     }
 
     for (int b = 0; b < 3; ++b) {
         const data::PastRace race = horse.past(b + 1);
-        r.pastFinishes[b] = race.finishPosValue();
-        r.pastSurfaces[b] =
-            data::trackKindNumber(data::raceKindText(race.jumpFlag(), race.surfaceCode()));
-        r.pastDistances[b] = race.distanceValue();
+        PastRaceRecord& past = r.pastRaces[size_t(b)];
+        const bool ran = past.ran;
+        past = pastRaceRecord(
+            race, data::trackKindNumber(data::raceKindText(race.jumpFlag(), race.surfaceCode())),
+            race.distanceValue());
+        past.ran = ran;
         const auto date = race.date();
         const auto valid = date ? validDate(date->year, date->month, date->day) : std::nullopt;
-        r.pastDates[b] = valid ? *valid : ctx.options.now;
-        if (data::sjisLeft(data::venueName(race.venueCode()), 4) != "----") {
-            const std::string line =
-                history ? historyLine(*history, race.raceDate()) : std::string();
-            r.pastRaceCells[b] = pastRaceCell(race, r.pastSurfaces[b], r.pastDistances[b], line);
-        }
+        past.date = valid ? *valid : ctx.options.now;
+        past.listed = data::sjisLeft(data::venueName(race.venueCode()), 4) != "----";
+        if (past.listed && history)
+            past.history = historyRowOn(*history, race.raceDate());
     }
 
     r.raceDate = raceDateOf(ctx.texts.raceDateText);
@@ -126,12 +124,7 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
     p.titleText2 = texts.titleText2;
     p.runners.resize(n);
     p.runnerHintText.resize(n);
-    p.grid.headers = gridHeaders();
-    p.grid.headerHints = gridHeaderHints();
-    p.grid.rows.resize(n);
-    p.sortRows.assign(n, SortRow{});
 
-    std::vector<std::string> frameNos(n);
     const RunnerContext ctx{texts, options, p.messages};
     for (int j = 0; j < n; ++j) {
         const int i = range->first + j;
@@ -140,49 +133,24 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
         const data::HorseLine horse{day.horseLine(i)};
         RunnerRecord& r = p.runners[j];
         r = buildRunnerRecord(horse, ctx);
-
         const std::optional<int32_t> weight = data::tryIntOf(entry.weightCarried());
         if (!weight)
             return Error{ErrorKind::InvalidData,
                          raceLabel + " " + std::to_string(h) + "番 " + entry.horseNameText() +
                              ": 斤量（WeightCarried）「" + data::sjisToUtf8(entry.weightCarried()) +
                              "」が数値ではありません。処理を中止します。"};
-        r.weightText = tenthsText(*weight);
+        r.weight = *weight;
         r.jockeyText = entry.jockeyShortNameText();
-        if (r.runningStyle == "逃げ")
+        r.jockeyName = entry.jockeyNameText();
+        r.frameNo = data::sjisToUtf8(entry.frameNo());
+        r.sex = data::sexText(entry.sexCode());
+        r.age = entry.ageValue();
+        r.cardName = entry.horseNameText();
+        if (r.runningStyle == RunningStyle::FrontRunner)
             ++p.frontRunnerCount;
-
-        GridRow& row = p.grid.rows[j];
-        row.horse = h;
-        frameNos[j] = data::sjisToUtf8(entry.frameNo());
-        row.cells[0].text = frameCell(frameNos[j]);
-        row.cells[1].text = horseCell(h);
-        row.cells[2].text = nameCell(entry.sexCode(), entry.ageValue(), h, entry.horseNameText(),
-                                     r.weightText, entry.jockeyNameText());
         r.rating = entry.ratingValue();
-        p.runnerHintText[j] =
-            data::padRight(data::sexText(entry.sexCode()) + std::to_string(entry.ageValue()), 6) +
-            data::padRight(data::coatText(horse.coatCode()), 6);
-    }
-
-    // Past-race columns, their backgrounds and the long-break borders.
-    for (int j = 0; j < n; ++j) {
-        const RunnerRecord& r = p.runners[j];
-        GridRow& row = p.grid.rows[j];
-        const CellColors frame = frameColors(row.cells[0].text);
-        row.cells[0].background = frame.background;
-        row.cells[0].fontColor = frame.font;
-        for (int c = 3; c <= 5; ++c) {
-            const int index = 5 - c;
-            GridCell& cell = row.cells[c];
-            cell.text = r.pastRaceCells[index];
-            cell.background = pastRaceBackground(r, index);
-            const DateTime& next = index == 0 ? r.raceDate : r.pastDates[index - 1];
-            if (longBreak(r.pastDates[index], next)) {
-                cell.rightBorderWidth = 2;
-                cell.rightBorderColor = kBreakBorderColor;
-            }
-        }
+        p.runnerHintText[j] = data::padRight(r.sex + std::to_string(r.age), 6) +
+                              data::padRight(data::coatText(horse.coatCode()), 6);
     }
 
     auto standard =
@@ -192,11 +160,6 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
         return Error{standard.error().kind, raceLabel + " 標準データ: " + standard.error().message};
     p.standardValues = standard->values;
     p.messages.insert(p.messages.end(), standard->messages.begin(), standard->messages.end());
-
-    for (int j = 0; j < n; ++j) {
-        p.sortRows[j][0] = std::to_string(j + 1);
-        p.sortRows[j][2] = p.runners[j].weightText;
-    }
 
     std::optional<std::vector<std::string>> winOdds;
     if (data::hasOdds(day, k)) {
@@ -208,12 +171,10 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
     }
     if (Status s = computeIndices(p, winOdds, raceLabel); !s)
         return s.error();
-    showIndexCells(p);
-    p.patternText = patternText(p.racePattern);
-
+    // The keys are taken before the bet gate: a race without bets still
+    // sorts by the marks the index engine gave.
+    p.sortTable = sortKeysOf(p);
     updateBetSuggestions(p, day);
-    if (options.htmlMode)
-        fillHtmlGrid(p, frameNos);
     reapplySort(p, options.sortCode);
     return p;
 }

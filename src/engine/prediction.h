@@ -1,18 +1,20 @@
 #pragma once
 // The prediction of one race as a value: the runner records, the index
-// engine's results, the main grid with every cell text, colour and border,
-// the hidden sort table, the ticket lists and the bet panel. predictRace builds
-// it from the loaded race day; the windows and exports only read it.
+// engine's results, the order the runners are listed in and the ticket
+// lists. predictRace builds it from the loaded race day; the presenter
+// (present/) turns it into what the windows, the sheet and the files show.
 
 #include "data/race_day.h"
 #include "data/result.h"
 #include "engine/bet_suggestions.h"
 #include "engine/history_row.h"
+#include "engine/race_pattern.h"
 
 #include <array>
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,15 +29,36 @@ struct DateTime {
     auto operator<=>(const DateTime&) const = default;
 };
 
+// How the horse ran in its last races (from the fourth-corner positions).
+enum class RunningStyle { None, FrontRunner, Stalker, Closer, DeepCloser };
+
+// Today's distance against the most recent race with a finishing code.
+enum class DistanceChange { None, Longer, Shorter, Same, OtherTrack };
+
+// One of the three most recent past races of a runner, as the grid needs it.
+struct PastRaceRecord {
+    bool listed = false;       // the block names a venue: the grid shows the race
+    std::string meetingText;   // meeting number, venue (two characters), meeting day
+    std::string monthDayText;  // "MM.DD" of the block's date
+    std::string classText;     // race name and class as the card abbreviates them
+    int32_t finish = 0;        // 1, 2, ...; 31-35 abnormal ends
+    int32_t runnerCount = 0;   // 0 = not given
+    int32_t surface = 0;       // 1 芝, 2 ダ, 3 障, 0 other
+    int32_t distance = 0;      // metres
+    std::string raceTime;      // the block's time field as stored (minutes, seconds, tenths)
+    std::string jockey;        // short jockey name
+    std::string weightCarried; // as stored
+    std::string corners;       // the four corner marks
+    bool ran = false;          // the race has a finishing code above 0
+    DateTime date;             // "now" when the block has no date
+    std::optional<HistoryRow> history; // how the system rated the horse that day
+    bool operator==(const PastRaceRecord&) const = default;
+};
+
 // Runner record: one per runner of the race, index = horse number - 1.
 struct RunnerRecord {
-    std::array<std::string, 3> pastRaceCells; // index 0 = most recent race
-    std::array<int32_t, 3> pastSurfaces{};    // 1 芝, 2 ダ, 3 障, 0 other
-    std::array<int32_t, 3> pastDistances{};   // metres
-    std::array<bool, 3> pastRan{};            // the race has a finishing code above 0
-    std::array<int32_t, 3> pastFinishes{};    // 1, 2, ...; 31-35 abnormal ends
-    DateTime raceDate;                        // date of the race predicted
-    std::array<DateTime, 3> pastDates;        // "now" when the block has no date
+    std::array<PastRaceRecord, 3> pastRaces; // index 0 = most recent race
+    DateTime raceDate;                       // date of the race predicted
     int32_t horseCode = 0;
     int32_t rating = 0;     // tenths, 0 = no rating
     int32_t ratingRank = 0; // R順位, 1 = best
@@ -44,16 +67,24 @@ struct RunnerRecord {
     // plots no point for the runner.
     double winPoints = 0;
     double returnPoints = 0;
-    std::string runningStyle;   // 逃げ / 先行 / 差し / 追込 or empty
-    std::string distanceChange; // 延長 / 短縮 / 同距離 / 別ﾄﾗｯｸ or empty
-    int32_t oddsRank = 0;       // O順位, 1 = best
-    std::string oddsText;       // "/", "*", "-" or "#0.0"
-    std::string weightText;     // weight carried "#0.0"
-    std::string jockeyText;     // short jockey name
+    RunningStyle runningStyle = RunningStyle::None;
+    DistanceChange distanceChange = DistanceChange::None;
+    int32_t oddsRank = 0;   // O順位, 1 = best
+    std::string oddsText;   // "/", "*", "-" or "#0.0"
+    int32_t weight = 0;     // weight carried, tenths of a kilogram
+    std::string jockeyText; // short jockey name
+    std::string jockeyName; // full jockey name of the card
+    std::string frameNo;    // bracket number as the card gives it
+    std::string sex;        // 牡 / 牝 / セ
+    int32_t age = 0;
     int32_t rIndex = 0;
     int32_t oIndex = 0;
     int32_t qvIndex = 0;
     std::string horseName;
+    std::string cardName; // the name as the race card spells it
+    // The popularity rank the user entered in user-odds mode: none before an
+    // entry, 0 when the entry was emptied again.
+    std::optional<int32_t> enteredOddsRank;
 
     bool operator==(const RunnerRecord&) const = default;
 };
@@ -68,7 +99,7 @@ struct RatingRow {
     int32_t oddsRank = 0;
     int32_t oIndex = 0;
     int32_t qvIndex = 0;
-    std::string mark; // ◎ ○ ▲ △ × × of the marked rows
+    int32_t markPosition = 0; // 1 ◎ .. 6 × of the marked rows, 0 unmarked
     bool operator==(const RatingRow&) const = default;
 };
 
@@ -80,54 +111,67 @@ struct RatingTable {
     bool operator==(const RatingTable&) const = default;
 };
 
-inline constexpr int kGridColumns = 12;
-inline constexpr int kGridHeaderHeight = 18;
-inline constexpr int kGridRowHeight = 41;
-inline constexpr const char* kBreakBorderColor = "#C0C0C0";
-
-struct GridCell {
-    std::string text;                   // with cell markup
-    std::string background = "#FFFFFF"; // "#RRGGBB"
-    std::string fontColor = "#000000";
-    int rightBorderWidth = 0;     // 2 where more than three months passed before the next race
-    std::string rightBorderColor; // kBreakBorderColor when drawn
-    bool operator==(const GridCell&) const = default;
+// The orders the runners can be listed in; the values are the codes the
+// settings and the command line use.
+enum class SortCode : int32_t {
+    Frame = 0,
+    Horse = 1,
+    Weight = 2,
+    RIndex = 6,
+    RRank = 7,
+    OIndex = 8,
+    ORank = 9,
+    QvIndex = 10,
+    Mark = 11,
+    Rating = 66,
+    Odds = 88,
 };
 
-struct GridRow {
-    int32_t horse = 0; // horse number of the row (also readable from column 1)
-    std::array<GridCell, kGridColumns> cells;
-    bool operator==(const GridRow&) const = default;
+// The columns of the race table, left to right.
+enum class Column : int32_t {
+    Frame,
+    Horse,
+    Name,
+    ThirdLastRace,
+    SecondLastRace,
+    LastRace,
+    RIndex,
+    RRank,
+    OIndex,
+    ORank,
+    QvIndex,
+    Mark,
+};
+inline constexpr int kColumnCount = 12;
+
+// What the rows are sorted by, one row per runner: plain numbers, 0 where a
+// value is not shown.
+struct SortKeys {
+    int32_t horse = 0;
+    int32_t markWeight = 0; // 10 for ◎ down to 5 for the second ×
+    int32_t weight = 0;     // tenths
+    int32_t rating = 0;     // tenths
+    int32_t ratingRank = 0;
+    int32_t rIndex = 0;
+    int64_t odds = 0; // tenths; 99999 / 99998 / 99997 for "/" "*" "-"
+    int32_t oddsRank = 0;
+    int32_t oIndex = 0;
+    int32_t qvIndex = 0;
+    bool operator==(const SortKeys&) const = default;
 };
 
-// The main grid: header texts and hints, data rows in display order (after the
-// sort).
-struct MainGrid {
-    std::array<std::string, kGridColumns> headers;
-    std::array<std::string, kGridColumns> headerHints;
-    std::vector<GridRow> rows;
-    int sortMarkerColumn = 1;
-    bool sortAscending = true;
-    std::string sortStatusText; // status bar panel text of the sort
-    bool operator==(const MainGrid&) const = default;
+// The current sort: its code, the column whose header shows the marker and
+// the direction.
+struct SortState {
+    SortCode code = SortCode::Horse;
+    Column marker = Column::Horse;
+    bool ascending = true;
+    bool operator==(const SortState&) const = default;
 };
 
-inline constexpr int kSortColumns = 10;
-// The sort table: one row of plain numbers per grid row, in the same order;
-// sorting the grid sorts these rows and the grid rows follow them.
-using SortRow = std::array<std::string, kSortColumns>;
-
-// The newsletter layout of developer HTML mode, in horse order.
-struct HtmlGrid {
-    std::array<std::string, kGridColumns> headers;
-    std::vector<std::array<GridCell, kGridColumns>> rows;
-    bool operator==(const HtmlGrid&) const = default;
-};
-
-// standardValues[v][r][g]: v = 0 first value, 1 second value; row r, group g.
-using StandardValues = std::array<std::array<std::array<std::string, 4>, 4>, 2>;
-
-// TicketLists and BetPanel: see bet_suggestions.h.
+// standardValues[v][r][g] in tenths: v = 0 first value, 1 second value; row
+// r, group g.
+using StandardValues = std::array<std::array<std::array<int32_t, 4>, 4>, 2>;
 
 struct Prediction {
     int raceIndex = -1; // k
@@ -137,12 +181,13 @@ struct Prediction {
     std::vector<RunnerRecord> runners;
     std::vector<std::string> runnerHintText; // per runner: sex+age (6 bytes) + coat (6 bytes)
     int frontRunnerCount = 0;
-    StandardValues standardValues;
+    StandardValues standardValues{};
 
     bool hasRatings = false;
     bool hasOdds = false;
     bool favouritesRated = false;
-    int32_t racePattern = 0; // 0 none, 1 本命, 2 順当, 3 波乱, 4 大穴
+    RacePattern racePattern = RacePattern::None;
+    bool betsShown = false; // the race gets suggested bets (its pattern is lit)
     std::array<int32_t, 6> markedHorses{};
     std::array<std::string, 4> gapHorses;
     bool quinellaFlow = false;
@@ -150,15 +195,13 @@ struct Prediction {
     bool trioFlow = false;
     RatingTable rating; // the index engine's working table
 
-    MainGrid grid;
-    std::vector<SortRow> sortRows; // same row order as grid.rows
-    HtmlGrid html;                 // only in developer HTML mode
+    // The runners in the order shown (after the sort), with what they sort by.
+    std::vector<SortKeys> sortTable;
+    SortState sort;
     std::string titleText1;
     std::string titleText2;
-    std::string patternText; // shown by the pattern indicator; empty when no bets
 
     TicketLists tickets;
-    BetPanel betPanel;
 
     // Messages the prediction showed on its way (standard data, history
     // lookups), in order; the prediction itself completed.
@@ -168,13 +211,11 @@ struct Prediction {
 };
 
 struct PredictOptions {
-    int sortCode = 1;            // current sort (see grid_sort.h)
-    bool showThreeRaces = false; // column 3 (3走前) shown
-    bool htmlMode = false;       // developer HTML mode: fill Prediction::html
-    HistorySupplier history;     // empty when the history store is not connected
-    bool progressShown = false;  // a day-wide run: no history lookups
-    DateTime now;                // stands in for a past race without a date
-    std::filesystem::path home;  // Velmar home (Data/ holds the standard data)
+    SortCode sortCode = SortCode::Horse; // current sort (see grid_sort.h)
+    HistorySupplier history;             // empty when the history store is not connected
+    bool skipHistory = false;            // a day-wide run: no history lookups
+    DateTime now;                        // stands in for a past race without a date
+    std::filesystem::path home;          // Velmar home (Data/ holds the standard data)
 };
 
 // Predicts race k (0-based) of the day. A field that must be a number and is

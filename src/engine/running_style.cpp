@@ -4,19 +4,14 @@
 
 namespace velmar::engine {
 
-std::string patternText(int32_t pattern) {
-    switch (pattern) {
-    case 1:
-        return "本命";
-    case 2:
-        return "順当";
-    case 3:
-        return "波乱";
-    case 4:
-        return "大穴";
-    default:
-        return {};
-    }
+std::string_view patternName(RacePattern pattern) {
+    static constexpr std::array<std::string_view, 5> names{"", "本命", "順当", "波乱", "大穴"};
+    const auto i = static_cast<size_t>(pattern);
+    return i < names.size() ? names[i] : std::string_view();
+}
+
+RacePattern patternOfNumber(int32_t number) {
+    return number >= 1 && number <= 4 ? static_cast<RacePattern>(number) : RacePattern::None;
 }
 
 std::string markSymbol(int position) {
@@ -24,11 +19,11 @@ std::string markSymbol(int position) {
     return position >= 1 && position <= 6 ? symbols[position - 1] : std::string();
 }
 
-std::string markWeight(const std::array<int32_t, 6>& markedHorses, int32_t horse) {
+int32_t markWeight(const std::array<int32_t, 6>& markedHorses, int32_t horse) {
     for (int u = 0; u < 6; ++u)
         if (markedHorses[u] == horse && horse != 0)
-            return std::to_string(10 - u);
-    return "0";
+            return 10 - u;
+    return 0;
 }
 
 int normalizePosition(std::string_view code) {
@@ -55,50 +50,61 @@ int positionClass(int p) {
 
 } // namespace
 
-std::string styleFromPositions(int a, int b) {
-    static const char* const single[] = {"逃げ", "先行", "差し", "追込"};
-    static const char* const pair[4][4] = {{"逃げ", "逃げ", "先行", "先行"},
-                                           {"逃げ", "先行", "差し", "差し"},
-                                           {"先行", "差し", "差し", "追込"},
-                                           {"先行", "差し", "追込", "追込"}};
+RunningStyle styleFromPositions(int a, int b) {
+    using S = RunningStyle;
+    static constexpr S single[] = {S::FrontRunner, S::Stalker, S::Closer, S::DeepCloser};
+    static constexpr S pair[4][4] = {{S::FrontRunner, S::FrontRunner, S::Stalker, S::Stalker},
+                                     {S::FrontRunner, S::Stalker, S::Closer, S::Closer},
+                                     {S::Stalker, S::Closer, S::Closer, S::DeepCloser},
+                                     {S::Stalker, S::Closer, S::DeepCloser, S::DeepCloser}};
     if (a == 0 || b == 0) {
         if (a <= 0)
-            return {};
+            return S::None;
         return single[positionClass(a)];
     }
     return pair[positionClass(a)][positionClass(b)];
 }
 
-std::string distanceChangeText(int today, int past, std::string_view todaySurface,
-                               std::string_view pastSurface) {
-    if (todaySurface != pastSurface)
-        return pastSurface.empty() ? std::string() : std::string("別ﾄﾗｯｸ");
-    if (past == today)
-        return "同距離";
-    if (past > today)
-        return "短縮";
-    return "延長";
-}
-
-std::string styleColorTag(std::string_view style) {
-    if (style == "逃げ")
-        return "<font color=\"#FF3333\">";
-    if (style == "先行")
-        return "<font color=\"#0066FF\">";
-    if (style == "差し")
-        return "<font color=\"#FF6600\">";
-    if (style == "追込")
-        return "<font color=\"#339900\">";
+std::string_view runningStyleName(RunningStyle style) {
+    switch (style) {
+    case RunningStyle::FrontRunner:
+        return "逃げ";
+    case RunningStyle::Stalker:
+        return "先行";
+    case RunningStyle::Closer:
+        return "差し";
+    case RunningStyle::DeepCloser:
+        return "追込";
+    case RunningStyle::None:
+        break;
+    }
     return {};
 }
 
-std::string styledText(std::string_view style, std::string_view change) {
-    std::string tag = styleColorTag(style);
-    std::string styled = tag.empty() ? std::string() : tag + std::string(style) + "</font>";
-    if (!styled.empty() && !change.empty())
-        return styled + "・" + std::string(change);
-    if (styled.empty() && !change.empty())
-        return std::string(change);
+DistanceChange distanceChangeOf(int today, int past, std::string_view todaySurface,
+                                std::string_view pastSurface) {
+    if (todaySurface != pastSurface)
+        return pastSurface.empty() ? DistanceChange::None : DistanceChange::OtherTrack;
+    if (past == today)
+        return DistanceChange::Same;
+    if (past > today)
+        return DistanceChange::Shorter;
+    return DistanceChange::Longer;
+}
+
+std::string_view distanceChangeName(DistanceChange change) {
+    switch (change) {
+    case DistanceChange::OtherTrack:
+        return "別ﾄﾗｯｸ";
+    case DistanceChange::Same:
+        return "同距離";
+    case DistanceChange::Shorter:
+        return "短縮";
+    case DistanceChange::Longer:
+        return "延長";
+    case DistanceChange::None:
+        break;
+    }
     return {};
 }
 

@@ -3,6 +3,8 @@
 // symbols and weights) and the two per-runner judgements made from a horse's
 // past races: running style and distance change.
 
+#include "engine/prediction.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,15 +12,18 @@
 
 namespace velmar::engine {
 
-// 1 本命, 2 順当, 3 波乱, 4 大穴; empty for any other value.
-std::string patternText(int32_t pattern);
+// 本命, 順当, 波乱, 大穴; empty for None. The one table of the names: the
+// indicator, the printed sheet and the review all read it.
+std::string_view patternName(RacePattern pattern);
+// The pattern of a stored number (1..4); None for any other value.
+RacePattern patternOfNumber(int32_t number);
 
 // Symbol of mark position 1..6 (◎ ○ ▲ △ × ×); empty otherwise.
 std::string markSymbol(int position);
 
-// "10" for the horse at mark position 1 down to "5" at position 6, "0" for an
+// 10 for the horse at mark position 1 down to 5 at position 6, 0 for an
 // unmarked horse (or horse number 0).
-std::string markWeight(const std::array<int32_t, 6>& markedHorses, int32_t horse);
+int32_t markWeight(const std::array<int32_t, 6>& markedHorses, int32_t horse);
 
 // Corner code -> position: 0 when not a number, 30-39 (abnormal ends) -> 0,
 // 40 or more -> minus 40 (the data flags some positions by adding 40).
@@ -26,18 +31,15 @@ int normalizePosition(std::string_view code);
 
 // Running style from the normalised fourth-corner positions of the two most
 // recent races with a finishing code (0 where there is none).
-std::string styleFromPositions(int a, int b);
+RunningStyle styleFromPositions(int a, int b);
+// 逃げ / 先行 / 差し / 追込; empty for None.
+std::string_view runningStyleName(RunningStyle style);
 
-// 別ﾄﾗｯｸ / 同距離 / 短縮 / 延長 / empty; surfaces are race-kind texts.
-std::string distanceChangeText(int today, int past, std::string_view todaySurface,
-                               std::string_view pastSurface);
-
-// Opening colour tag of a style ("<font color=\"#FF3333\">" for 逃げ ...);
-// empty for any other text.
-std::string styleColorTag(std::string_view style);
-
-// Style in its colour plus "・" plus the change; the change alone when there is
-// no style; empty otherwise.
-std::string styledText(std::string_view style, std::string_view change);
+// Other track, same distance, shorter, longer; None when the past race has
+// no surface. Surfaces are race-kind texts.
+DistanceChange distanceChangeOf(int today, int past, std::string_view todaySurface,
+                                std::string_view pastSurface);
+// 別ﾄﾗｯｸ / 同距離 / 短縮 / 延長; empty for None.
+std::string_view distanceChangeName(DistanceChange change);
 
 } // namespace velmar::engine

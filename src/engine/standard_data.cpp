@@ -6,6 +6,8 @@
 #include "data/sjis.h"
 #include "data/text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <system_error>
 
 namespace velmar::engine {
@@ -13,11 +15,7 @@ namespace velmar::engine {
 namespace {
 
 StandardValues zeroValues() {
-    StandardValues v;
-    for (auto& table : v)
-        for (auto& row : table)
-            row.fill("0.0");
-    return v;
+    return StandardValues{};
 }
 
 Error notANumber(std::string_view fileName, size_t line, size_t field, std::string_view what,
@@ -84,17 +82,16 @@ Result<StandardData> parseStandardData(const std::vector<std::string>& lines,
             }
             for (size_t v = 0; v < 2; ++v) {
                 const std::string& text = f[from + v];
-                std::string cell;
+                double x = 0;
                 if (!scaled) {
-                    cell = data::format01(data::floatOf(text));
+                    x = data::floatOf(text);
                 } else {
                     const std::optional<double> read = data::tryFloatOf(text);
                     if (!read)
                         return notANumber(fileName, lineNo, from + v, "値", text);
-                    const double x = *read * 2.0 / 3.0;
-                    cell = x < 1.0 ? std::string("1.0") : data::format01(x);
+                    x = std::max(*read * 2.0 / 3.0, 1.0);
                 }
-                out.values[v][r][g] = cell;
+                out.values[v][r][g] = static_cast<int32_t>(std::lround(x * 10.0));
             }
         }
     }

@@ -13,7 +13,7 @@
 namespace velmar::engine {
 
 struct StandardData {
-    StandardValues values;             // every cell "0.0" unless read
+    StandardValues values;             // tenths; every cell 0 unless read
     std::vector<std::string> messages; // shown on the way (malformed line)
 };
 
@@ -37,7 +37,7 @@ Result<StandardData> readStandardData(std::string_view fileBytes, std::string_vi
                                       int frontRunnerCount);
 
 // The whole lookup: picks the file under home/Data (SO falls back to S), reads
-// and unscrambles it. No file, or a race kind without data, leaves "0.0".
+// and unscrambles it. No file, or a race kind without data, leaves 0.
 Result<StandardData> loadStandardData(const std::filesystem::path& home,
                                       std::string_view venueLabel, std::string_view raceKindLabel,
                                       int frontRunnerCount, std::string_view courseLayoutLabel,

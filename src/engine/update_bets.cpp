@@ -1,7 +1,6 @@
 #include "engine/update_bets.h"
 
 #include "data/text.h"
-#include "engine/running_style.h"
 
 namespace velmar::engine {
 
@@ -13,23 +12,9 @@ bool betsAllowed(const Prediction& p, const data::RaceTexts& texts) {
 void updateBetSuggestions(Prediction& p, const data::RaceDay& day) {
     const data::RaceTexts& texts = day.texts(p.raceIndex);
     p.raceNo = data::intOf(texts.raceNoText);
-    for (GridRow& row : p.grid.rows)
-        row.cells[11].text.clear();
-    if (!betsAllowed(p, texts)) {
-        p.patternText.clear();
+    p.betsShown = betsAllowed(p, texts);
+    if (!p.betsShown)
         p.markedHorses = {};
-    } else {
-        p.patternText = patternText(p.racePattern);
-        for (GridRow& row : p.grid.rows) {
-            for (int u = 0; u < 6; ++u) {
-                if (p.markedHorses[u] == row.horse) {
-                    row.cells[11].text = "<BR><P ALIGN=\"center\">" + markSymbol(u + 1) + "</P>";
-                    break;
-                }
-            }
-        }
-    }
-    p.betPanel = betPanel(p.markedHorses, p.racePattern, p.quinellaFlow, p.trifectaFlow, p.raceNo);
     p.tickets =
         buildTicketLists(p.markedHorses, p.racePattern, p.quinellaFlow, p.trifectaFlow, p.raceNo);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The bet gate, the 印 column and the bet panel of a predicted race.
+// The bet gate and the ticket lists of a predicted race.
 
 #include "data/race_day.h"
 #include "engine/prediction.h"
@@ -11,10 +11,9 @@ namespace velmar::engine {
 // odds, and its bets are not withheld.
 bool betsAllowed(const Prediction& p, const data::RaceTexts& texts);
 
-// Runs the gate. A race without bets loses its marks (and 印 symbols), the
-// pattern indicator goes dark and the panel is hidden; otherwise the 印 column
-// shows the marks and the panel the bets. Either way the ticket lists are
-// rebuilt from the marks.
+// Runs the gate: a race without bets loses its marks and its pattern goes
+// dark (betsShown false). Either way the ticket lists are rebuilt from the
+// marks.
 void updateBetSuggestions(Prediction& p, const data::RaceDay& day);
 
 } // namespace velmar::engine

@@ -15,19 +15,6 @@
 
 namespace velmar::engine {
 
-std::vector<std::string> userOddsItems(int dataRows) {
-    std::vector<std::string> items{""};
-    for (int i = 1; i <= dataRows; ++i)
-        items.push_back(std::to_string(i) + "位");
-    return items;
-}
-
-std::string userOddsCell(std::string_view item) {
-    if (item.empty())
-        return {};
-    return "<BR><P Align=\"center\">" + std::string(item) + "</p>";
-}
-
 namespace {
 
 std::string lower(std::string_view s) {
@@ -38,20 +25,6 @@ std::string lower(std::string_view s) {
 }
 
 } // namespace
-
-int32_t userOddsRankOf(std::string_view cell) {
-    const std::string low = lower(cell);
-    const size_t tag = low.find("<p");
-    if (tag == std::string::npos)
-        return 0;
-    const size_t end = low.find('>', tag);
-    if (end == std::string::npos)
-        return 0;
-    const size_t mark = cell.find("位", end + 1);
-    if (mark == std::string_view::npos)
-        return 0;
-    return data::intOf(cell.substr(end + 1, mark - end - 1));
-}
 
 std::string userOddsSection(const data::RaceTexts& texts) {
     return texts.venueLabel + texts.raceNoText + "R";
@@ -127,28 +100,23 @@ Status writeUserOdds(const std::filesystem::path& home, const data::RaceTexts& t
     return data::writeFileAtomic(file, data::sjisLines(lines));
 }
 
-Result<UserOddsEntry> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
-                                     std::string_view item, const std::filesystem::path& home) {
-    if (row >= p.grid.rows.size())
+Result<UserOddsEntry> changeUserOdds(Prediction& p, const data::RaceDay& day, int32_t horse,
+                                     int32_t rank, const std::filesystem::path& home) {
+    if (horse < 1 || horse > static_cast<int32_t>(p.runners.size()))
         return UserOddsEntry::Waiting;
-    p.grid.rows[row].cells[kUserOddsColumn].text = userOddsCell(item);
-    // Column 6 starts out holding the R index cells: only typed ranks count
-    // as entries, so the store waits for the last runner's rank.
-    const bool complete = std::all_of(p.grid.rows.begin(), p.grid.rows.end(), [](const GridRow& r) {
-        return userOddsRankOf(r.cells[kUserOddsColumn].text) > 0;
-    });
-    if (!complete || p.grid.rows.empty())
+    p.runners[size_t(horse - 1)].enteredOddsRank = rank;
+    // Only entered ranks count, so the store waits for the last runner's rank.
+    const bool complete =
+        std::all_of(p.runners.begin(), p.runners.end(),
+                    [](const RunnerRecord& r) { return r.enteredOddsRank.value_or(0) > 0; });
+    if (!complete || p.runners.empty())
         return UserOddsEntry::Waiting;
-    for (const GridRow& r : p.grid.rows) {
-        const int32_t h = r.horse;
-        if (h < 1 || h > static_cast<int32_t>(p.runners.size()))
-            continue;
-        const int32_t rank = userOddsRankOf(r.cells[kUserOddsColumn].text);
-        p.runners[h - 1].oddsRank = rank;
-        // The sort table row of the same horse gets the rank.
-        for (SortRow& k : p.sortRows)
-            if (data::intOf(k[0]) == h)
-                k[7] = std::to_string(rank);
+    for (size_t i = 0; i < p.runners.size(); ++i) {
+        RunnerRecord& r = p.runners[i];
+        r.oddsRank = *r.enteredOddsRank;
+        for (SortKeys& k : p.sortTable)
+            if (k.horse == static_cast<int32_t>(i + 1))
+                k.oddsRank = r.oddsRank;
     }
     std::vector<int32_t> ranks;
     for (const RunnerRecord& r : p.runners)

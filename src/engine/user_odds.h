@@ -1,7 +1,7 @@
 #pragma once
-// User odds mode: popularity ranks typed into column 6 of the main grid
-// replace the runners' O ranks once every runner has one; they are kept in a
-// per-day INI file UserOdds/YYYYMMDD.ods and the bets are re-evaluated.
+// User odds mode: popularity ranks the user enters for the runners replace the runners' O ranks
+// once every runner has one; they are kept in a per-day INI file UserOdds/YYYYMMDD.ods and the bets
+// are re-evaluated.
 
 #include "data/race_day.h"
 #include "data/result.h"
@@ -13,18 +13,6 @@
 #include <vector>
 
 namespace velmar::engine {
-
-inline constexpr int kUserOddsColumn = 6;
-
-// Drop-down items of the entry column: an empty item, then "1位" .. "<rows>位".
-std::vector<std::string> userOddsItems(int dataRows);
-
-// Cell text of a chosen item; empty for the empty item.
-std::string userOddsCell(std::string_view item);
-
-// The rank in an entry cell: the digits between the end of the opening
-// paragraph tag and the first "位"; 0 without such a tag or number.
-int32_t userOddsRankOf(std::string_view cell);
 
 // Section of a race in its user-odds file (data::userOddsFile): venue + race
 // number + "R".
@@ -51,12 +39,12 @@ enum class UserOddsEntry {
     Stored,  // ranks given to the runners and the sort table, file written, bets re-evaluated
 };
 
-// The user chose `item` in the entry cell of grid row `row` (0-based data
-// row) of the prediction, which is updated in place. Once every row has a
-// typed rank the ranks go to the runners and the sort table, the file is
-// written and the bets re-evaluated. An error of the file leaves the runners
-// with their new ranks.
-Result<UserOddsEntry> changeUserOdds(Prediction& p, const data::RaceDay& day, size_t row,
-                                     std::string_view item, const std::filesystem::path& home);
+// The user entered popularity rank `rank` for horse `horse` (0: emptied the
+// entry) in the prediction, which is updated in place. Once every runner has
+// an entered rank above 0 the ranks go to the runners and the sort keys, the
+// file is written and the bets re-evaluated. An error of the file leaves the
+// runners with their new ranks.
+Result<UserOddsEntry> changeUserOdds(Prediction& p, const data::RaceDay& day, int32_t horse,
+                                     int32_t rank, const std::filesystem::path& home);
 
 } // namespace velmar::engine

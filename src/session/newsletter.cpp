@@ -2,8 +2,11 @@
 
 #include "bets/bet_text.h"
 #include "data/atomic_writer.h"
+#include "data/race_day_date.h"
 #include "data/text.h"
 #include "data/utf8_path.h"
+#include "engine/running_style.h"
+#include "present/newsletter_grid.h"
 
 #include <cctype>
 
@@ -52,14 +55,11 @@ std::string newsletterFileName(const data::RaceDay& day) {
     const std::string date = day.raceCount > 0 ? day.texts(0).raceDateText : std::string();
     // "YYYY/MM/DD(曜)"
     const bool shaped = date.size() >= 10 && date[4] == '/' && date[7] == '/';
-    std::string digits;
-    if (shaped) {
-        digits = date.substr(0, 4) + date.substr(5, 2) + date.substr(8, 2);
-        for (char c : digits) {
-            if (!std::isdigit(static_cast<unsigned char>(c))) {
-                digits.clear();
-                break;
-            }
+    std::string digits = shaped ? data::RaceDayDate::of(date).compact() : std::string();
+    for (char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            digits.clear();
+            break;
         }
     }
     return (digits.empty() ? std::string("newsletter") : digits) + ".html";
@@ -72,12 +72,13 @@ bets::NewsletterRace newsletterRace(const engine::Prediction& p, const data::Rac
     race.tocText = tocText;
     race.title1 = p.titleText1;
     race.title2 = p.titleText2;
-    race.pattern = p.patternText;
-    race.headers = p.html.headers;
-    for (const auto& gridRow : p.html.rows) {
+    race.pattern = p.betsShown ? std::string(engine::patternName(p.racePattern)) : std::string();
+    const present::HtmlGrid grid = present::newsletterGrid(p);
+    race.headers = grid.headers;
+    for (const auto& gridRow : grid.rows) {
         auto& row = race.rows.emplace_back();
         for (size_t c = 0; c < row.size(); ++c) {
-            const engine::GridCell& cell = gridRow[c];
+            const present::GridCell& cell = gridRow[c];
             row[c] =
                 bets::NewsletterCell{cell.text, isDataColumn(c), cell.background, cell.fontColor};
         }
@@ -105,8 +106,7 @@ Result<NewsletterBuild> buildNewsletter(const data::RaceDay& day,
 
     // A day-wide run: no history lookups while the progress shows.
     engine::PredictOptions inRun = options;
-    inRun.htmlMode = true;
-    inRun.progressShown = true;
+    inRun.skipHistory = true;
     const auto predict = [&](int i) {
         const Entry& e = entries[size_t(i)];
         return engine::predictRace(day, lists.raceIndices[e.venue][e.index], inRun);

@@ -87,22 +87,20 @@ history::HistoryStore* Session::connectedStore() const {
 engine::PredictOptions Session::predictOptions() const {
     engine::PredictOptions o;
     o.sortCode = sortCode_;
-    o.showThreeRaces = showThreeRaces_;
-    o.htmlMode = htmlMode_;
     o.history = supplier_;
-    o.progressShown = progressShown_;
+    o.skipHistory = progressShown_;
     o.now = clock_();
     o.home = home_;
     return o;
 }
 
-std::optional<engine::WindowSize> Session::windowSize() const {
+std::optional<present::WindowSize> Session::windowSize() const {
     if (!prediction_) {
         return std::nullopt; // nothing shown yet: the window keeps its size
     }
     // The header row counts.
-    return engine::autoResizeWindow(int(prediction_->grid.rows.size()) + 1, showThreeRaces_,
-                                    autoResize_);
+    return present::autoResizeWindow(int(prediction_->sortTable.size()) + 1, showThreeRaces_,
+                                     autoResize_);
 }
 
 // ---------------------------------------------------------------- the day
@@ -167,8 +165,9 @@ Feedback Session::selectRace() const {
     return hasRaces() ? Feedback{} : Feedback::ofBeep();
 }
 
-void Session::headerClick(int column) {
-    if (prediction_ && engine::applyHeaderClick(*prediction_, column, sortCode_)) {
+void Session::headerClick(engine::Column column) {
+    if (prediction_ && engine::applyHeaderClick(*prediction_, column)) {
+        sortCode_ = prediction_->sort.code;
         notify([](SessionObserver& o) { o.rowsSorted(); });
     }
 }
@@ -183,11 +182,11 @@ void Session::toggleUserOddsMode() {
     }
 }
 
-Feedback Session::changeUserOdds(int row, std::string_view item) {
-    if (!prediction_ || row < 0 || row >= int(prediction_->grid.rows.size())) {
+Feedback Session::changeUserOdds(int32_t horse, int32_t rank) {
+    if (!prediction_) {
         return {};
     }
-    const auto stored = engine::changeUserOdds(*prediction_, day_, size_t(row), item, home_);
+    const auto stored = engine::changeUserOdds(*prediction_, day_, horse, rank, home_);
     if (!stored) {
         // The runners already hold the new ranks; only the file is missing.
         notify([](SessionObserver& o) { o.betsChanged(); });

@@ -14,6 +14,7 @@
 #include "data/result.h"
 #include "engine/grid_sort.h"
 #include "engine/prediction.h"
+#include "present/window_size.h"
 #include "session/clock.h"
 #include "session/feedback.h"
 #include "session/session_observer.h"
@@ -91,7 +92,7 @@ class Session final {
     // of a day without races).
     const engine::Prediction* prediction() const { return prediction_ ? &*prediction_ : nullptr; }
     int currentRace() const { return currentRace_; }
-    int sortCode() const { return sortCode_; }
+    engine::SortCode sortCode() const { return sortCode_; }
 
     bool showThreeRaces() const { return showThreeRaces_; }
     void setShowThreeRaces(bool on) { showThreeRaces_ = on; }
@@ -110,7 +111,7 @@ class Session final {
     engine::PredictOptions predictOptions() const;
     // The main window's size for the race shown; none when auto-resize is off
     // or no race is shown.
-    std::optional<engine::WindowSize> windowSize() const;
+    std::optional<present::WindowSize> windowSize() const;
 
     // --- the day
     // Reads the day from the home's files on top of the day loaded; true when
@@ -132,15 +133,15 @@ class Session final {
     // A beep when there is no race to choose; otherwise nothing (the view
     // offers the race list).
     Feedback selectRace() const;
-    // A click on header column `column`: the rows in the new order, the sort
+    // A click on the header of `column`: the rows in the new order, the sort
     // kept for the next races. Columns that sort nothing do nothing.
-    void headerClick(int column);
+    void headerClick(engine::Column column);
 
     // --- user odds
     void toggleUserOddsMode();
-    // The user chose `item` ("" or "1位" ...) in the user-odds cell of grid
-    // row `row`; once every row has a rank they are stored and written.
-    Feedback changeUserOdds(int row, std::string_view item);
+    // The user entered popularity rank `rank` (0: emptied the entry) for
+    // horse `horse`; once every runner has a rank they are stored and written.
+    Feedback changeUserOdds(int32_t horse, int32_t rank);
 
     // --- files and day-wide runs
     // The bet file of the race shown.
@@ -183,7 +184,7 @@ class Session final {
     data::RaceDay day_;
     std::optional<engine::Prediction> prediction_;
     int currentRace_ = -1;
-    int sortCode_ = 1;
+    engine::SortCode sortCode_ = engine::SortCode::Horse;
     bool showThreeRaces_ = false;
     bool autoResize_ = false;
     bool userOddsMode_ = false;

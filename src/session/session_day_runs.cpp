@@ -63,7 +63,7 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
         bets::GapDataRun run;
         run.callbacks = host.gapData.begin ? host.gapData.begin() : bets::DayRunCallbacks{};
         run.options = predictOptions();
-        run.options.progressShown = true;
+        run.options.skipHistory = true;
         run.store = connectedStore();
         run.runner = host.gapData.runner;
         return run;
@@ -104,7 +104,7 @@ Feedback Session::exportDay(bets::DayExportKind kind, const std::filesystem::pat
         return {}; // no day loaded: nothing to write
     }
     engine::PredictOptions options = predictOptions();
-    options.progressShown = true;
+    options.skipHistory = true;
     return runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
         // The remembered race is predicted again by runDay, for the windows.
         auto exported = bets::exportDayFile(kind, file, day_, -1, options, callbacks);
@@ -126,7 +126,7 @@ Feedback Session::createGapData(const std::filesystem::path& gapFile, const DayR
         return Feedback::ofMessage(bets::kOddsNotSameDayMessage);
     }
     engine::PredictOptions options = predictOptions();
-    options.progressShown = true;
+    options.skipHistory = true;
     history::HistoryStore* store = connectedStore();
     return runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
         auto created = bets::createGapData(day_, gapFile, -1, options, store, callbacks);

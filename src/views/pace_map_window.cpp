@@ -2,6 +2,7 @@
 
 #include "data/sjis.h"
 #include "data/text.h"
+#include "engine/running_style.h"
 #include "widgets/qt_text.h"
 #include "widgets/settings.h"
 
@@ -121,8 +122,9 @@ PaceMapContent paceMapContent(const engine::Prediction& p, bool pattern) {
             const auto [x, y] = nudgePoint(b.returnPoints, b.winPoints, pattern, c.occupied);
             PacePoint point{x, y, horse, colors[size_t(i)], {}};
             if (pattern) {
-                point.label = qs(data::circledNumber(horse) + b.runningStyle + "・" +
-                                 data::sjisLeft(b.distanceChange, 2));
+                point.label = qs(data::circledNumber(horse) +
+                                 std::string(engine::runningStyleName(b.runningStyle)) + "・" +
+                                 data::sjisLeft(engine::distanceChangeName(b.distanceChange), 2));
             }
             c.points.push_back(point);
         }

@@ -12,8 +12,9 @@
 #include "data/import.h"
 #include "data/sjis.h"
 #include "engine/detail_texts.h"
-#include "engine/main_grid.h"
 #include "engine/user_odds.h"
+#include "present/bet_panel.h"
+#include "present/race_grid.h"
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
 
@@ -47,7 +48,7 @@ QSize screenSize() {
 QList<int> gridHorses(app::MainWindow& w) {
     QList<int> horses;
     for (int r = 0; r < w.grid()->rowCount(); ++r) {
-        horses << engine::horseNumberOfCell(w.grid()->cell(r, 1).toStdString());
+        horses << w.grid()->cellPlainText(r, 1).trimmed().toInt();
     }
     return horses;
 }
@@ -577,7 +578,7 @@ void MainWindowTest::navigationAndBeeps() {
         QCOMPARE(w->session().prediction()->raceIndex, step.race);
         QCOMPARE(label(*w, "title1Label")->text(),
                  qs(w->session().day().texts(step.race).titleText1));
-        QCOMPARE(w->grid()->rowCount(), int(w->session().prediction()->grid.rows.size()));
+        QCOMPARE(w->grid()->rowCount(), int(w->session().prediction()->runners.size()));
     }
     races->actions()[2]->trigger();
     QCOMPARE(w->session().currentRace(), 2);
@@ -606,7 +607,7 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
 
     // O: O index descending (ties in horse order), then odds ascending, then horse order.
     clickHeader(*w, 8);
-    QCOMPARE(w->session().sortCode(), 8);
+    QCOMPARE(int(w->session().sortCode()), 8);
     QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("O指数でソート"));
     QCOMPARE(w->grid()->sortMarkerColumn(), 8);
     QCOMPARE(w->grid()->sortMarkerAscending(), false);
@@ -616,11 +617,11 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
                 (oIndex(rows[i - 1]) == oIndex(rows[i]) && rows[i - 1] < rows[i]));
     }
     clickHeader(*w, 8);
-    QCOMPARE(w->session().sortCode(), 88);
+    QCOMPARE(int(w->session().sortCode()), 88);
     QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("オッズでソート"));
     QCOMPARE(w->grid()->sortMarkerAscending(), true);
     clickHeader(*w, 8);
-    QCOMPARE(w->session().sortCode(), 1);
+    QCOMPARE(int(w->session().sortCode()), 1);
     QCOMPARE(label(*w, "sortStatus")->text(), QString());
     QCOMPARE(w->grid()->sortMarkerColumn(), 1);
     QCOMPARE(gridHorses(*w), horseOrder);
@@ -632,12 +633,13 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
         QVERIFY(qv(byQv[i - 1]) >= qv(byQv[i]));
     }
     clickHeader(*w, 4);
-    QCOMPARE(w->session().sortCode(), 10);
+    QCOMPARE(int(w->session().sortCode()), 10);
     QCOMPARE(gridHorses(*w), byQv);
 
     // Every row keeps its own cells and colours when it moves.
+    const present::MainGrid shown = present::mainGrid(*w->session().prediction());
     for (int r = 0; r < n; ++r) {
-        const auto& row = w->session().prediction()->grid.rows[size_t(r)];
+        const auto& row = shown.rows[size_t(r)];
         QCOMPARE(byQv[r], int(row.horse));
         QCOMPARE(w->grid()->cell(r, 2), qs(row.cells[2].text));
         QCOMPARE(w->grid()->cellStyle(r, 0).background, QColor(qs(row.cells[0].background)));
@@ -645,7 +647,7 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
 
     // The sort stays for the next race, shown descending.
     w->action(app::Command::NextRace)->trigger();
-    QCOMPARE(w->session().sortCode(), 10);
+    QCOMPARE(int(w->session().sortCode()), 10);
     QCOMPARE(w->grid()->sortMarkerColumn(), 10);
     QCOMPARE(label(*w, "sortStatus")->text(), QStringLiteral("QV指数でソート"));
 }
@@ -714,9 +716,9 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     QCOMPARE(stored.count(), 1);
     // Every cell shows the re-evaluated race, the marks too.
     for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < engine::kGridColumns; ++c) {
-            QCOMPARE(w->grid()->cell(r, c),
-                     qs(w->session().prediction()->grid.rows[size_t(r)].cells[size_t(c)].text));
+        const present::MainGrid shown = present::mainGrid(*w->session().prediction());
+        for (int c = 0; c < present::kGridColumns; ++c) {
+            QCOMPARE(w->grid()->cell(r, c), qs(shown.rows[size_t(r)].cells[size_t(c)].text));
         }
     }
     for (int h = 1; h <= n; ++h) {
@@ -727,9 +729,9 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     QVERIFY2(text.contains("OddsRank=8,7,6,5,4,3,2,1"), qPrintable(text));
     // The bet panel shows the re-evaluated bets.
     QCOMPARE(label(*w, "betLabel0")->text(),
-             qs(w->session().prediction()->betPanel.quinella.title));
+             qs(present::betPanel(*w->session().prediction()).quinella.title));
     QCOMPARE(label(*w, "betLabel0")->isVisibleTo(w.get()),
-             w->session().prediction()->betPanel.shown);
+             present::betPanel(*w->session().prediction()).shown);
 
     // Clearing one entry stores nothing; the mode off keeps the typed texts.
     QVERIFY(w->grid()->openEditor(0, 6));
@@ -751,7 +753,7 @@ void MainWindowTest::anchorOpensDetailWindow() {
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const int row = 3;
-    const int horse = w->session().prediction()->grid.rows[size_t(row)].horse;
+    const int horse = present::mainGrid(*w->session().prediction()).rows[size_t(row)].horse;
     const QPoint at = anchorPoint(*w, row);
     QVERIFY(!at.isNull());
     QVERIFY(!detailWindow(*w)->isVisible());
@@ -801,7 +803,7 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     for (int k = 0; k < 12; ++k) {
         w->predictRace(k);
         const engine::Prediction& p = *w->session().prediction();
-        if (p.betPanel.shown && withBets < 0) {
+        if (present::betPanel(p).shown && withBets < 0) {
             withBets = k;
         }
         // The pattern indicator lights the race's pattern only when it has bets.
@@ -809,10 +811,10 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
             const bool lit = w->findChild<QLabel*>(QStringLiteral("patternLight%1").arg(i))
                                  ->property("lit")
                                  .toBool();
-            QCOMPARE(lit, !p.patternText.empty() && p.racePattern == i + 1);
+            QCOMPARE(lit, p.betsShown && int(p.racePattern) == i + 1);
         }
-        dark += p.patternText.empty() && p.racePattern != 0;
-        QCOMPARE(label(*w, "betLabel0")->isVisibleTo(w.get()), p.betPanel.shown);
+        dark += !p.betsShown && p.racePattern != engine::RacePattern::None;
+        QCOMPARE(label(*w, "betLabel0")->isVisibleTo(w.get()), present::betPanel(p).shown);
     }
     qInfo("races with a pattern but no bets: %d", dark);
     w->predictRace(withBets);

@@ -9,6 +9,9 @@
 #include "app/print_sheet.h"
 #include "bets/bet_text.h"
 #include "data/sjis.h"
+#include "present/bet_panel.h"
+#include "present/newsletter_grid.h"
+#include "present/sheet_lines.h"
 #include "session/newsletter.h"
 #include "views/about_box.h"
 #include "views/detail_window.h"
@@ -68,8 +71,6 @@ class OutputCommandsTest : public QObject, private WindowFixture {
     void overwriteCancelLeavesTheFile();
     void malformedRaceStopsTheRunAndRestoresWindows();
     void printsTitleAndGridToPdf();
-    void printTitleLines_data();
-    void printTitleLines();
     void paceMapColours_data();
     void paceMapColours();
     void paceMapNudgeAndWindow();
@@ -230,7 +231,8 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     for (int k = 0; k < w->session().day().raceCount && race < 0; ++k) {
         w->predictRace(k);
         const engine::Prediction& p = *w->session().prediction();
-        if (p.markedHorses[0] > 0 && p.raceNo >= 9 && !p.betPanel.trifecta.title.empty()) {
+        if (p.markedHorses[0] > 0 && p.raceNo >= 9 &&
+            !present::betPanel(p).trifecta.title.empty()) {
             race = k;
         }
     }
@@ -260,8 +262,8 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     QVERIFY(all.contains(squeezed(qs(pred.titleText2))));
     static const char* const patterns[] = {"", "パターン⇒本命", "パターン⇒順当", "パターン⇒波乱",
                                            "パターン⇒大穴"};
-    QVERIFY(all.contains(QString::fromUtf8(patterns[pred.racePattern])));
-    for (const std::string& line : app::printTitleLines(pred)) {
+    QVERIFY(all.contains(QString::fromUtf8(patterns[int(pred.racePattern)])));
+    for (const std::string& line : present::printTitleLines(pred)) {
         QVERIFY2(all.contains(squeezed(qs(line))), line.c_str());
     }
     // The grid's cells as text: the horse names of the race.
@@ -317,67 +319,6 @@ void OutputCommandsTest::printsTitleAndGridToPdf() {
     QVERIFY2(qAbs(left - (paper.left() + 50 * scale)) < 2.0, qPrintable(QString::number(left)));
     QVERIFY2(top - paper.top() >= 80 * scale && top - paper.top() < 80 * scale + 6,
              qPrintable(QString::number(top)));
-}
-
-void OutputCommandsTest::printTitleLines_data() {
-    QTest::addColumn<int>("raceNo");
-    QTest::addColumn<int>("m1");
-    QTest::addColumn<QString>("trifectaTitle");
-    QTest::addColumn<QStringList>("expected");
-    const QString a = QStringLiteral("馬連 流し                       3連複 流し");
-    QTest::newRow("no bets") << 11 << 0 << "3連単" << QStringList{"T1", "T2", ""};
-    QTest::newRow("8R: two columns") << 8 << 3 << "3連単 1着流し"
-                                     << QStringList{"T1",
-                                                    "T2",
-                                                    "",
-                                                    "パターン⇒順当",
-                                                    "",
-                                                    a,
-                                                    "　軸⇒ 3                        　軸⇒ 3",
-                                                    "相手⇒ 1, 5                     相手⇒ 1, 5, 7"};
-    QTest::newRow("11R: three columns")
-        << 11 << 3 << "3連単 1着流し"
-        << QStringList{"T1",
-                       "T2",
-                       "",
-                       "パターン⇒順当",
-                       "",
-                       a + QStringLiteral("                      3連単 1着流し"),
-                       "　軸⇒ 3                        　軸⇒ 3                        "
-                       "　 1着⇒ 3",
-                       "相手⇒ 1, 5                     相手⇒ 1, 5, 7                  "
-                       "相手⇒ 1, 5, 7, 9"};
-    QTest::newRow("11R, blank trifecta title")
-        << 11 << 3 << "  "
-        << QStringList{"T1",
-                       "T2",
-                       "",
-                       "パターン⇒順当",
-                       "",
-                       a,
-                       "　軸⇒ 3                        　軸⇒ 3",
-                       "相手⇒ 1, 5                     相手⇒ 1, 5, 7"};
-}
-
-void OutputCommandsTest::printTitleLines() {
-    QFETCH(int, raceNo);
-    QFETCH(int, m1);
-    QFETCH(QString, trifectaTitle);
-    QFETCH(QStringList, expected);
-    engine::Prediction p;
-    p.titleText1 = "T1";
-    p.titleText2 = "T2";
-    p.raceNo = raceNo;
-    p.markedHorses = {m1, 1, 5, 7, 9, 2};
-    p.racePattern = 2;
-    p.betPanel.quinella = {"馬連 流し", " 軸　⇒ 3", "相手⇒ 1, 5", true};
-    p.betPanel.trio = {"3連複 流し", " 軸　⇒ 3", "相手⇒ 1, 5, 7", true};
-    p.betPanel.trifecta = {trifectaTitle.toStdString(), " 1着　⇒ 3", "相手⇒ 1, 5, 7, 9", true};
-    QStringList got;
-    for (const std::string& line : app::printTitleLines(p)) {
-        got << qs(line);
-    }
-    QCOMPARE(got, expected);
 }
 
 void OutputCommandsTest::paceMapColours_data() {
@@ -670,7 +611,6 @@ void OutputCommandsTest::newsletterPassWritesThePage() {
              QStringLiteral("HTMLの出力先フォルダを選択してください"));
     QCOMPARE(opened.count(), 0);
     QVERIFY(std::filesystem::exists(home_ / "tk.tmp"));
-    QVERIFY(w->session().prediction()->html.rows.empty());
 
     // The page, the gauge moving race by race, and the file named.
     prompts_.folderAnswers << homeDir_->path();
@@ -684,13 +624,10 @@ void OutputCommandsTest::newsletterPassWritesThePage() {
     QVERIFY(html.find("id=\"a6\"") != std::string::npos);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
     QCOMPARE(w->session().currentRace(), 3);
-    QCOMPARE(int(w->session().prediction()->html.rows.size()),
+    QCOMPARE(int(present::newsletterGrid(*w->session().prediction()).rows.size()),
              10); // the newsletter rows of the race shown
     QVERIFY(detailWindow(*w)->isVisible());
     QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 1);
-    // The mode ends with the command.
-    w->predictRace(3);
-    QVERIFY(w->session().prediction()->html.rows.empty());
 
     // An existing page is asked about; No keeps it and runs nothing.
     writeBytes(page, "earlier");

@@ -61,7 +61,9 @@ TEST(BetFile, EighthRaceWritesNoTrifectaEvenWithTrifectaEntries) {
     const auto day = tokyoDay();
     auto p = predictionOf(7, 8, {5, 12, 3, 7, 1, 15}, 1);
     // Whatever the list holds, a race before 9R has no trifecta lines.
-    p.tickets.trifecta = engine::buildTicketLists(p.markedHorses, 1, false, false, 11).trifecta;
+    p.tickets.trifecta =
+        engine::buildTicketLists(p.markedHorses, engine::RacePattern::Favourite, false, false, 11)
+            .trifecta;
     std::vector<std::string> lines;
     appendBetLines(lines, day, 7, p, false, false);
     EXPECT_EQ(lines.size(), 10u);

@@ -1,4 +1,4 @@
-// Ticket lists and bet panel texts of the bet suggestions.
+// Ticket lists of the bet suggestions.
 
 #include "engine/bet_suggestions.h"
 
@@ -62,8 +62,8 @@ class TicketOrder : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(TicketOrder, ListsFollowTheFixedOrderOfMarkPositions) {
     const OrderCase& c = GetParam();
-    const TicketLists lists =
-        buildTicketLists({1, 2, 3, 4, 5, 6}, c.pattern, c.quinellaFlow, c.trifectaFlow, 11);
+    const TicketLists lists = buildTicketLists({1, 2, 3, 4, 5, 6}, RacePattern(c.pattern),
+                                               c.quinellaFlow, c.trifectaFlow, 11);
     EXPECT_EQ(lists.quinella, positionCodes(c.quinella, true));
     EXPECT_EQ(lists.trio, positionCodes(c.trio, false));
     EXPECT_EQ(lists.trifecta, positionCodes(c.trifecta, false));
@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TicketLists, CodesSortQuinellaAndTrioButKeepTrifectaFinishingOrder) {
-    const TicketLists lists = buildTicketLists({12, 3, 7, 1, 15, 9}, 1, false, false, 11);
+    const TicketLists lists =
+        buildTicketLists({12, 3, 7, 1, 15, 9}, RacePattern(1), false, false, 11);
     EXPECT_EQ(lists.quinella, (std::vector<std::string>{"031200", "071200", "011200", "030700",
                                                         "010300", "010700"}));
     EXPECT_EQ(lists.trio, (std::vector<std::string>{"030712", "010312", "010712", "010307"}));
@@ -98,7 +99,8 @@ TEST(TicketLists, CodesSortQuinellaAndTrioButKeepTrifectaFinishingOrder) {
 }
 
 TEST(TicketLists, FormationsHoldDistinctCodes) {
-    const TicketLists lists = buildTicketLists({12, 3, 7, 1, 15, 9}, 4, false, false, 12);
+    const TicketLists lists =
+        buildTicketLists({12, 3, 7, 1, 15, 9}, RacePattern(4), false, false, 12);
     EXPECT_EQ(std::set<std::string>(lists.quinella.begin(), lists.quinella.end()).size(), 9u);
     EXPECT_EQ(std::set<std::string>(lists.trio.begin(), lists.trio.end()).size(), 16u);
     EXPECT_EQ(std::set<std::string>(lists.trifecta.begin(), lists.trifecta.end()).size(), 40u);
@@ -111,8 +113,8 @@ TEST(TicketLists, TrifectaOnlyFromTheNinthRace) {
     EXPECT_TRUE(isTrifectaRace(12));
 
     const Marks marks{12, 3, 7, 1, 15, 9};
-    const TicketLists r8 = buildTicketLists(marks, 2, false, true, 8);
-    const TicketLists r9 = buildTicketLists(marks, 2, false, true, 9);
+    const TicketLists r8 = buildTicketLists(marks, RacePattern(2), false, true, 8);
+    const TicketLists r9 = buildTicketLists(marks, RacePattern(2), false, true, 9);
     EXPECT_EQ(r8.quinella, r9.quinella);
     EXPECT_EQ(r8.trio, r9.trio);
     // 8R keeps the length of the structure, with no ticket in it.
@@ -122,89 +124,24 @@ TEST(TicketLists, TrifectaOnlyFromTheNinthRace) {
 }
 
 TEST(TicketLists, NoBetsWhenTheFirstMarkIsEmpty) {
-    const TicketLists lists = buildTicketLists({0, 0, 0, 0, 0, 0}, 2, true, false, 11);
+    const TicketLists lists = buildTicketLists({0, 0, 0, 0, 0, 0}, RacePattern(2), true, false, 11);
     EXPECT_EQ(lists.quinella, std::vector<std::string>(5, "000000"));
     EXPECT_EQ(lists.trio, std::vector<std::string>(10, "000000"));
     EXPECT_EQ(lists.trifecta, std::vector<std::string>(40, "000000"));
     EXPECT_FALSE(hasTickets(lists));
 
-    const TicketLists unclassified = buildTicketLists({12, 3, 7, 1, 15, 9}, 0, false, false, 11);
+    const TicketLists unclassified =
+        buildTicketLists({12, 3, 7, 1, 15, 9}, RacePattern(0), false, false, 11);
     EXPECT_FALSE(hasTickets(unclassified));
     EXPECT_EQ(unclassified.trifecta, std::vector<std::string>{"000000"});
-    EXPECT_TRUE(hasTickets(buildTicketLists({12, 3, 7, 1, 15, 9}, 1, false, false, 11)));
+    EXPECT_TRUE(
+        hasTickets(buildTicketLists({12, 3, 7, 1, 15, 9}, RacePattern(1), false, false, 11)));
 
     // A one-runner race: ◎ alone forms no ticket, so the race has no bets.
-    const TicketLists alone = buildTicketLists({4, 0, 0, 0, 0, 0}, 1, false, false, 11);
+    const TicketLists alone =
+        buildTicketLists({4, 0, 0, 0, 0, 0}, RacePattern(1), false, false, 11);
     EXPECT_EQ(alone.quinella, std::vector<std::string>(6, "000000"));
     EXPECT_FALSE(hasTickets(alone));
-    EXPECT_FALSE(betPanel({4, 0, 0, 0, 0, 0}, 1, false, false, 11).shown);
-}
-
-TEST(BetPanel, TextsPerStructure) {
-    const Marks marks{12, 3, 7, 1, 15, 9};
-    struct Case {
-        int pattern;
-        bool quinellaFlow, trifectaFlow;
-        BetPanelGroup quinella, trio, trifecta;
-        int x1, x2;
-    };
-    const Case cases[] = {
-        {1,
-         true,
-         true,
-         {"馬連(ボックス) 計6点", "12－3－7－1", "", true},
-         {"3連複(ボックス) 計4点", "12－3－7－1", "", true},
-         {"3連単(ボックス) 計24点", "12－3－7－1", "", true},
-         631,
-         631},
-        {2,
-         true,
-         true,
-         {"馬連(流し) 計5点", " 軸　⇒12", "相手⇒3・7・1・15・9", true},
-         {"3連複(流し) 計10点", " 軸　⇒12", "相手⇒3・7・1・15・9", true},
-         {"3連単(1着軸流し) 計20点", " 軸　⇒12", "相手⇒3・7・1・15・9", true},
-         631,
-         631},
-        {3,
-         false,
-         false,
-         {"馬連(ﾌｫｰﾒｰｼｮﾝ) 計9点", " 軸　⇒12・3", "相手⇒12・3・7・1・15・9", true},
-         {"3連複(流し) 計10点", " 軸　⇒12", "相手⇒3・7・1・15・9", true},
-         {"3連単(ﾌｫｰﾒｰｼｮﾝ) 計40点", " 1着　⇒12・3", "2・3着⇒12・3・7・1・15・9", true},
-         631,
-         631},
-        {4,
-         true,
-         true,
-         {"馬連(ﾌｫｰﾒｰｼｮﾝ) 計9点", " 軸　⇒12・3", "相手⇒12・3・7・1・15・9", true},
-         {"3連複(ﾌｫｰﾒｰｼｮﾝ) 計16点", " 1頭目　⇒12･3", "2･3頭目⇒12･3･7･1･15･9", true},
-         {"3連単(ﾌｫｰﾒｰｼｮﾝ) 計40点", " 1着　⇒12・3", "2・3着⇒12・3・7・1・15・9", true},
-         627,
-         628},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.pattern);
-        const BetPanel panel = betPanel(marks, c.pattern, c.quinellaFlow, c.trifectaFlow, 11);
-        EXPECT_TRUE(panel.shown);
-        EXPECT_EQ(panel.quinella, c.quinella);
-        EXPECT_EQ(panel.trio, c.trio);
-        EXPECT_EQ(panel.trifecta, c.trifecta);
-        EXPECT_EQ(panel.trioLine1X, c.x1);
-        EXPECT_EQ(panel.trioLine2X, c.x2);
-    }
-}
-
-TEST(BetPanel, TrifectaHiddenBeforeTheNinthRaceAndNoPanelWithoutBets) {
-    const Marks marks{12, 3, 7, 1, 15, 9};
-    const BetPanel r8 = betPanel(marks, 2, false, false, 8);
-    EXPECT_TRUE(r8.shown);
-    EXPECT_TRUE(r8.quinella.visible);
-    EXPECT_TRUE(r8.trio.visible);
-    EXPECT_FALSE(r8.trifecta.visible);
-    EXPECT_TRUE(betPanel(marks, 2, false, false, 9).trifecta.visible);
-
-    EXPECT_EQ(betPanel({0, 0, 0, 0, 0, 0}, 2, false, false, 11), BetPanel{});
-    EXPECT_EQ(betPanel(marks, 0, false, false, 11), BetPanel{});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "data/sjis.h"
 #include "engine/bet_suggestions.h"
 #include "engine/prediction.h"
+#include "engine/running_style.h"
 #include "support/cp932_line.h"
 
 #include <string>
@@ -52,12 +53,11 @@ inline engine::Prediction predictionOf(int raceIndex, int raceNo, std::array<int
         r.oddsText = std::to_string(h) + ".5";
         p.runners.push_back(r);
     }
-    p.racePattern = pattern;
+    p.racePattern = engine::patternOfNumber(pattern);
     p.markedHorses = marks;
     p.quinellaFlow = quinellaFlow;
     p.trifectaFlow = trifectaFlow;
-    p.tickets = engine::buildTicketLists(marks, pattern, quinellaFlow, trifectaFlow, raceNo);
-    p.betPanel = engine::betPanel(marks, pattern, quinellaFlow, trifectaFlow, raceNo);
+    p.tickets = engine::buildTicketLists(marks, p.racePattern, quinellaFlow, trifectaFlow, raceNo);
     return p;
 }
 

@@ -9,6 +9,7 @@
 #include "data/sjis.h"
 #include "engine/history_line.h"
 #include "history/history_store.h"
+#include "present/race_grid.h"
 #include "support/background_process.h"
 #include "support/generated_day.h"
 #include "support/program_run.h"
@@ -137,8 +138,9 @@ TEST_F(CliHistory, GapDataThenPredictShowsTheStoredDayUnderThePastRace) {
     ASSERT_EQ(predicted.exitCode, 0) << predicted.err;
     auto j = nlohmann::json::parse(predicted.out);
     const std::string cell = j["cells"][horseNo - 1][5];
-    const std::string line = engine::historyLine(rows, model.date);
-    ASSERT_FALSE(line.empty());
+    const auto row = engine::historyRowOn(rows, model.date);
+    ASSERT_TRUE(row);
+    const std::string line = present::historyLine(*row);
     EXPECT_NE(cell.find("      " + line), std::string::npos) << cell;
     // Horses never stored have no history line.
     for (size_t h = 0; h < j["cells"].size(); ++h) {

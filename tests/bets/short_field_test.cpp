@@ -4,6 +4,7 @@
 
 #include "bets/bet_file.h"
 #include "bets/bet_text.h"
+#include "present/bet_panel.h"
 
 #include "bets_fixture.h"
 
@@ -62,11 +63,12 @@ TEST_P(ShortField, EveryOutputListsOnlyTicketsOfRunningHorses) {
     EXPECT_EQ(t.trio, codesOf(c.trio, false));
     EXPECT_EQ(t.trifecta, codesOf(c.trifecta, false));
 
-    EXPECT_TRUE(p.betPanel.shown);
-    EXPECT_EQ((std::array<std::string, 5>{p.betPanel.quinella.title, p.betPanel.trio.title,
-                                          p.betPanel.trifecta.title, p.betPanel.quinella.line1,
-                                          p.betPanel.quinella.line2}),
-              c.panel);
+    const present::BetPanel panel = present::betPanel(p);
+    EXPECT_TRUE(panel.shown);
+    EXPECT_EQ(
+        (std::array<std::string, 5>{panel.quinella.title, panel.trio.title, panel.trifecta.title,
+                                    panel.quinella.line1, panel.quinella.line2}),
+        c.panel);
 
     EXPECT_EQ(betText(p, {}).lines, c.betText);
 

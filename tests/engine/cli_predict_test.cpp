@@ -4,6 +4,7 @@
 
 #include "data/utf8_path.h"
 #include "engine/prediction.h"
+#include "present/race_grid.h"
 #include "support/program_run.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(CliPredict, JsonIsThePrediction) {
     ASSERT_TRUE(p.ok());
 
     EXPECT_EQ(j["race"], 0);
-    EXPECT_EQ(j["pattern"], p->racePattern);
+    EXPECT_EQ(j["pattern"], int(p->racePattern));
     EXPECT_EQ(j["marks"], nlohmann::json(p->markedHorses));
     EXPECT_EQ(j["gapHorses"], nlohmann::json::array());
     ASSERT_EQ(j["runners"].size(), 8u);
@@ -71,7 +72,7 @@ TEST(CliPredict, JsonIsThePrediction) {
         EXPECT_EQ(j["runners"][h - 1]["horse"], h);
         EXPECT_EQ(j["cells"][h - 1][1], "<BR><P ALIGN=\"center\">" + std::to_string(h) + "</P>");
     }
-    EXPECT_EQ(j["cells"][0][5], p->runners[0].pastRaceCells[0]);
+    EXPECT_EQ(j["cells"][0][5], present::pastRaceCell(p->runners[0].pastRaces[0]));
     EXPECT_EQ(j["colors"][0][5], "#D5E9F4");
     EXPECT_EQ(j["colors"][0][4], "#DDDDDD");
     std::vector<std::string> quinella;

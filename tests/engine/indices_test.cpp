@@ -72,7 +72,7 @@ TEST(Indices, WorkedExampleOfEightRunners) {
                                                            "00120", "00150", "00300", "00450"});
     EXPECT_EQ(ratingRanks(p), (V{1, 2, 3, 5, 4, 6, 7, 8}));
     EXPECT_EQ(oddsRanks(p), (V{1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_EQ(p.racePattern, 1);
+    EXPECT_EQ(p.racePattern, RacePattern::Favourite);
     EXPECT_EQ(oIndices(p), (V{55, 53, 43, 40, 35, 32, 28, 26}));
     EXPECT_EQ(rIndices(p), (V{55, 53, 43, 35, 40, 32, 28, 26}));
     EXPECT_EQ(qvIndices(p), (V{110, 106, 86, 75, 75, 64, 56, 52}));
@@ -84,7 +84,7 @@ TEST(Indices, WorkedExampleOfEightRunners) {
     EXPECT_TRUE(p.hasRatings && p.hasOdds && p.favouritesRated);
     EXPECT_EQ(p.runners[0].oddsText, "2.5");
     EXPECT_EQ(p.runners[7].oddsText, "45.0");
-    EXPECT_EQ(p.rating.rows[4].mark, "×");
+    EXPECT_EQ(p.rating.rows[4].markPosition, 5);
     EXPECT_EQ(p.gapHorses, (std::array<std::string, 4>{}));
 }
 
@@ -124,7 +124,7 @@ TEST(Indices, TiesInAFullFieldKeepTheirOrderThroughEveryOrder) {
     // Odds and QV orders of the full field too; the QV tie of horses 15 and 2
     // (37) goes by the odds key.
     const Prediction p = computed(fullFieldRatings, fullFieldOdds);
-    EXPECT_EQ(p.racePattern, 4);
+    EXPECT_EQ(p.racePattern, RacePattern::Longshot);
     EXPECT_EQ(p.rating.oddsOrder,
               (V{3, 6, 11, 1, 9, 15, 13, 4, 18, 7, 16, 2, 10, 14, 5, 17, 8, 12}));
     EXPECT_EQ(qvIndices(p),
@@ -230,7 +230,7 @@ TEST(Indices, PatternIndicesFlagsAndMarks) {
     };
     for (const Case& c : cases) {
         const Prediction p = computed(c.ratings, c.odds);
-        EXPECT_EQ(p.racePattern, c.pattern) << c.what;
+        EXPECT_EQ(int(p.racePattern), c.pattern) << c.what;
         EXPECT_EQ(oIndices(p), c.oIndices) << c.what;
         EXPECT_EQ(rIndices(p), c.rIndices) << c.what;
         EXPECT_EQ(qvIndices(p), c.qv) << c.what;
@@ -248,7 +248,7 @@ TEST(Indices, PatternFromTheFavouritesOdds) {
         const Prediction p =
             computed({600, 590, 580, 570, 560},
                      std::vector<std::string>{c.favouriteOdds, "00100", "00200", "00300", "00400"});
-        EXPECT_EQ(p.racePattern, c.pattern) << c.favouriteOdds;
+        EXPECT_EQ(int(p.racePattern), c.pattern) << c.favouriteOdds;
     }
 }
 
@@ -262,7 +262,7 @@ TEST(Indices, FavouriteOddsThatAreNotANumberStopThePrediction) {
 
 TEST(Indices, WithoutOddsEveryRunnerIsFirstAndNothingIsComputed) {
     const Prediction p = computed({600, 590, 580, 570, 560, 550, 540}, std::nullopt);
-    EXPECT_EQ(p.racePattern, 0);
+    EXPECT_EQ(p.racePattern, RacePattern::None);
     EXPECT_FALSE(p.hasOdds);
     EXPECT_EQ(oddsRanks(p), (V{1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(qvIndices(p), (V{0, 0, 0, 0, 0, 0, 0}));
@@ -277,7 +277,7 @@ TEST(Indices, WithoutRatingsThereIsNoPattern) {
         computed({0, 0, 0, 0}, std::vector<std::string>{"00030", "00050", "00040", "00060"});
     EXPECT_FALSE(p.hasRatings);
     EXPECT_FALSE(p.favouritesRated);
-    EXPECT_EQ(p.racePattern, 0);
+    EXPECT_EQ(p.racePattern, RacePattern::None);
     EXPECT_EQ(ratingRanks(p), (V{1, 1, 1, 1}));
     EXPECT_EQ(rIndices(p), (V{0, 0, 0, 0}));
 }
@@ -311,7 +311,7 @@ TEST(Indices, EmptyFieldHasNothing) {
     const Prediction p = computed({}, std::vector<std::string>{});
     EXPECT_FALSE(p.hasRatings);
     EXPECT_FALSE(p.hasOdds);
-    EXPECT_EQ(p.racePattern, 0);
+    EXPECT_EQ(p.racePattern, RacePattern::None);
     EXPECT_EQ(p.markedHorses, (Marks{}));
 }
 

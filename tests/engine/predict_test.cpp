@@ -4,7 +4,10 @@
 
 #include "engine/grid_sort.h"
 #include "engine/prediction.h"
+#include "engine/running_style.h"
 #include "engine/standard_data.h"
+#include "present/newsletter_grid.h"
+#include "present/race_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 using namespace velmar;
 using namespace velmar::engine;
 using namespace velmar::enginetest;
+using present::GridRow;
 
 namespace {
 
@@ -35,7 +39,7 @@ Prediction predicted(const data::RaceDay& day, int k, const PredictOptions& o = 
 
 std::vector<int32_t> rowHorses(const Prediction& p) {
     std::vector<int32_t> h;
-    for (const GridRow& r : p.grid.rows)
+    for (const GridRow& r : present::mainGrid(p).rows)
         h.push_back(r.horse);
     return h;
 }
@@ -48,12 +52,13 @@ TEST(Predict, WorkedExampleFillsTheGrid) {
     const data::RaceDay day = makeDay({workedExample()});
     const Prediction p = predicted(day, 0);
     ASSERT_EQ(p.runners.size(), 8u);
-    EXPECT_EQ(p.racePattern, 1);
-    EXPECT_EQ(p.patternText, "本命");
-    EXPECT_EQ(p.grid.headers[2], "馬　名");
-    EXPECT_EQ(p.grid.headerHints[8], "O指数⇒オッズでソート");
+    EXPECT_EQ(p.racePattern, RacePattern::Favourite);
+    EXPECT_TRUE(p.betsShown);
+    const present::MainGrid grid = present::mainGrid(p);
+    EXPECT_EQ(grid.headers[2], "馬　名");
+    EXPECT_EQ(grid.headerHints[8], "O指数⇒オッズでソート");
     EXPECT_EQ(rowHorses(p), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-    const GridRow& row4 = p.grid.rows[3];
+    const GridRow& row4 = grid.rows[3];
     EXPECT_EQ(row4.cells[0].text, centred + "2</P>");
     EXPECT_EQ(row4.cells[0].background, "#000000");
     EXPECT_EQ(row4.cells[1].text, centred + "4</P>");
@@ -66,10 +71,9 @@ TEST(Predict, WorkedExampleFillsTheGrid) {
               centred + "<FONT COLOR=\"#FF0000\"><B>40</B></FONT><BR>(8.0)</P>");
     EXPECT_EQ(row4.cells[10].text, centred + "<FONT COLOR=\"#006699\"><B>75</B></FONT></P>");
     EXPECT_EQ(row4.cells[11].text, centred + "△</P>");
-    EXPECT_EQ(p.grid.rows[6].cells[11].text, "");
-    EXPECT_EQ(p.sortRows[3], (SortRow{"4", "7", "57.0", "560", "5", "35", "80", "4", "40", "75"}));
+    EXPECT_EQ(grid.rows[6].cells[11].text, "");
+    EXPECT_EQ(p.sortTable[3], (SortKeys{4, 7, 570, 560, 5, 35, 80, 4, 40, 75}));
     EXPECT_EQ(p.tickets.quinella.front(), "010200");
-    EXPECT_TRUE(p.betPanel.shown);
     EXPECT_EQ(p.runnerHintText[0], "牡3   鹿毛  ");
     EXPECT_EQ(p.titleText1, day.texts(0).titleText1);
     for (const RunnerRecord& r : p.runners)
@@ -97,10 +101,10 @@ TEST(Predict, RaceWithoutRunners) {
     const data::RaceDay day = makeDay({empty, workedExample()});
     const Prediction p = predicted(day, 0);
     EXPECT_TRUE(p.runners.empty());
-    EXPECT_TRUE(p.grid.rows.empty());
-    EXPECT_EQ(p.racePattern, 0);
+    EXPECT_TRUE(p.sortTable.empty());
+    EXPECT_EQ(p.racePattern, RacePattern::None);
     EXPECT_EQ(p.markedHorses, (std::array<int32_t, 6>{}));
-    EXPECT_FALSE(p.betPanel.shown);
+    EXPECT_FALSE(p.betsShown);
     EXPECT_EQ(predicted(day, 1).firstRunner, 0);
 }
 
@@ -135,17 +139,17 @@ TEST(Predict, ScratchedHorseShowsCancelledInBothIndexCells) {
     const Prediction p = predicted(makeDay({r}), 0);
     EXPECT_EQ(p.runners[1].oddsText, "/");
     EXPECT_EQ(p.runners[1].oddsRank, 8);
-    const GridRow& row = p.grid.rows[1];
+    const GridRow row = present::gridRow(p, 2);
     EXPECT_NE(row.cells[6].text.find("(取消)"), std::string::npos);
     EXPECT_NE(row.cells[8].text.find("(取消)"), std::string::npos);
-    EXPECT_EQ(p.sortRows[1][6], "99999");
+    EXPECT_EQ(p.sortTable[1].odds, 99999);
 }
 
 TEST(Predict, RacesWithoutBets) {
     struct Case {
         const char* what;
         RaceRow race;
-        int pattern;
+        RacePattern pattern;
     };
     RaceRow noOdds = workedExample();
     noOdds.withOdds = false;
@@ -155,26 +159,26 @@ TEST(Predict, RacesWithoutBets) {
     withheld.withheld = "1";
     RaceRow unratedFavourite = workedExample();
     unratedFavourite.runners[5].rating = "000";
-    const std::vector<Case> cases = {{"no odds", noOdds, 0},
-                                     {"新馬", debut, 1},
-                                     {"withheld", withheld, 1},
-                                     {"unrated among the six favourites", unratedFavourite, 1}};
+    const std::vector<Case> cases = {
+        {"no odds", noOdds, RacePattern::None},
+        {"新馬", debut, RacePattern::Favourite},
+        {"withheld", withheld, RacePattern::Favourite},
+        {"unrated among the six favourites", unratedFavourite, RacePattern::Favourite}};
     for (const Case& c : cases) {
         const Prediction p = predicted(makeDay({c.race}), 0);
         EXPECT_EQ(p.racePattern, c.pattern) << c.what;
-        EXPECT_EQ(p.patternText, "") << c.what;
+        EXPECT_FALSE(p.betsShown) << c.what;
         EXPECT_EQ(p.markedHorses, (std::array<int32_t, 6>{})) << c.what;
-        EXPECT_FALSE(p.betPanel.shown) << c.what;
         for (const std::string& t : p.tickets.quinella)
             EXPECT_EQ(t, "000000") << c.what;
-        for (const GridRow& row : p.grid.rows)
+        for (const GridRow& row : present::mainGrid(p).rows)
             EXPECT_EQ(row.cells[11].text, "") << c.what;
     }
     const Prediction p = predicted(makeDay({noOdds}), 0);
-    for (const GridRow& row : p.grid.rows)
+    for (const GridRow& row : present::mainGrid(p).rows)
         for (int c = 6; c <= 10; ++c)
             EXPECT_EQ(row.cells[c].text, "");
-    EXPECT_EQ(p.sortRows[0], (SortRow{"1", "", "57.0", "0", "0", "", "", "", "", ""}));
+    EXPECT_EQ(p.sortTable[0], (SortKeys{1, 0, 570, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(p.runners[4].oddsRank, 1);
     EXPECT_EQ(p.runners[4].oddsText, "0.0");
 }
@@ -186,7 +190,7 @@ TEST(Predict, TwentyRunnersScoreNothingBeyondEighteen) {
         odds.push_back("00" + std::to_string(100 + 10 * h));
     }
     const Prediction p = predicted(makeDay({raceOf(ratings, odds)}), 0);
-    ASSERT_EQ(p.grid.rows.size(), 20u);
+    ASSERT_EQ(p.sortTable.size(), 20u);
     EXPECT_EQ(p.runners[19].qvIndex, 0);
     EXPECT_EQ(p.runners[17].qvIndex, 6);
     // Odds beyond horse 18 lie past column 251 and are read all the same.
@@ -221,11 +225,14 @@ TEST(Predict, PastRacesGiveStyleChangeColoursAndBorders) {
     const RunnerRecord& h1 = p.runners[0];
     // The abnormal end still counts as run: its corner 32 leaves the slot centred,
     // 44 gives 4 and 12 the second position: B then D.
-    EXPECT_EQ(h1.runningStyle, "差し");
-    EXPECT_EQ(h1.distanceChange, "短縮");
-    EXPECT_EQ(h1.pastRan, (std::array<bool, 3>{true, true, true}));
-    EXPECT_EQ(h1.pastFinishes, (std::array<int32_t, 3>{34, 1, 2}));
-    const GridRow& row = p.grid.rows[0];
+    EXPECT_EQ(h1.runningStyle, RunningStyle::Closer);
+    EXPECT_EQ(h1.distanceChange, DistanceChange::Shorter);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(h1.pastRaces[i].ran) << i;
+    EXPECT_EQ(h1.pastRaces[0].finish, 34);
+    EXPECT_EQ(h1.pastRaces[1].finish, 1);
+    EXPECT_EQ(h1.pastRaces[2].finish, 2);
+    const GridRow row = present::gridRow(p, 1);
     EXPECT_EQ(row.cells[5].background, "#FFFFFF");
     EXPECT_EQ(row.cells[4].background, "#FFD6D6");
     EXPECT_EQ(row.cells[3].background, "#FFE3C5");
@@ -236,12 +243,13 @@ TEST(Predict, PastRacesGiveStyleChangeColoursAndBorders) {
     EXPECT_NE(row.cells[5].text.find("34着"), std::string::npos);
 
     const RunnerRecord& h2 = p.runners[1];
-    EXPECT_EQ(h2.pastDates[0], options().now);
-    EXPECT_EQ(h2.runningStyle, "差し");
-    EXPECT_EQ(p.grid.rows[1].cells[4].text, "");
-    EXPECT_EQ(p.grid.rows[1].cells[4].background, "#DDDDDD");
-    EXPECT_EQ(p.runners[2].runningStyle, "");
-    EXPECT_EQ(p.runners[2].distanceChange, "");
+    EXPECT_EQ(h2.pastRaces[0].date, options().now);
+    EXPECT_EQ(h2.runningStyle, RunningStyle::Closer);
+    const GridRow row2 = present::gridRow(p, 2);
+    EXPECT_EQ(row2.cells[4].text, "");
+    EXPECT_EQ(row2.cells[4].background, "#DDDDDD");
+    EXPECT_EQ(p.runners[2].runningStyle, RunningStyle::None);
+    EXPECT_EQ(p.runners[2].distanceChange, DistanceChange::None);
 }
 
 TEST(Predict, RunningStyleFromTheTwoLatestFinishedRaces) {
@@ -277,7 +285,7 @@ TEST(Predict, RunningStyleFromTheTwoLatestFinishedRaces) {
     }
     const Prediction p = predicted(makeDay({r}), 0);
     for (size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(p.runners[i].runningStyle, cases[i].style) << cases[i].what;
+        EXPECT_EQ(runningStyleName(p.runners[i].runningStyle), cases[i].style) << cases[i].what;
 }
 
 TEST(Predict, HistoryLinesAndLookupFailures) {
@@ -299,15 +307,18 @@ TEST(Predict, HistoryLinesAndLookupFailures) {
     const std::string line = "      " +
                              std::string("  (55.3) <FONT COLOR=\"#FF0000\"> 1位</FONT>") +
                              "    (3.5) <FONT COLOR=\"#FF6600\"> 2位</FONT>";
-    auto lastLine = [](const std::string& cell) { return cell.substr(cell.rfind("<BR>") + 4); };
-    EXPECT_EQ(lastLine(p.runners[0].pastRaceCells[0]), line);
-    EXPECT_EQ(lastLine(p.runners[1].pastRaceCells[0]), "      ");
+    auto lastLine = [](const PastRaceRecord& race) {
+        const std::string cell = present::pastRaceCell(race);
+        return cell.substr(cell.rfind("<BR>") + 4);
+    };
+    EXPECT_EQ(lastLine(p.runners[0].pastRaces[0]), line);
+    EXPECT_EQ(lastLine(p.runners[1].pastRaces[0]), "      ");
     // A day-wide run does not ask.
     asked.clear();
-    o.progressShown = true;
+    o.skipHistory = true;
     p = predicted(day, 0, o);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(lastLine(p.runners[0].pastRaceCells[0]), "      ");
+    EXPECT_EQ(lastLine(p.runners[0].pastRaces[0]), "      ");
 }
 
 TEST(Predict, StandardDataMessageAndFrontRunners) {
@@ -324,27 +335,25 @@ TEST(Predict, StandardDataMessageAndFrontRunners) {
     const Prediction p = predicted(makeDay({r}), 0, o);
     EXPECT_EQ(p.frontRunnerCount, 3);
     EXPECT_EQ(p.messages, (std::vector<std::string>{"05S1600.datが不正です。処理を中止します。"}));
-    EXPECT_EQ(p.standardValues[0][0][0], "0.0");
+    EXPECT_EQ(p.standardValues[0][0][0], 0);
 }
 
 TEST(Predict, CurrentSortIsReappliedDescending) {
     const data::RaceDay day = makeDay({workedExample()});
     PredictOptions o = options();
-    o.sortCode = 7;
+    o.sortCode = SortCode::RRank;
     Prediction p = predicted(day, 0, o);
     EXPECT_EQ(rowHorses(p), (std::vector<int32_t>{8, 7, 6, 4, 5, 3, 2, 1}));
-    EXPECT_EQ(p.grid.sortMarkerColumn, 7);
-    EXPECT_FALSE(p.grid.sortAscending);
-    EXPECT_EQ(p.grid.sortStatusText, "R順位でソート");
-    for (size_t r = 0; r < p.sortRows.size(); ++r)
-        EXPECT_EQ(p.sortRows[r][0], std::to_string(p.grid.rows[r].horse));
-    o.sortCode = 0;
+    const present::MainGrid grid = present::mainGrid(p);
+    EXPECT_EQ(grid.sortMarkerColumn, 7);
+    EXPECT_FALSE(grid.sortAscending);
+    EXPECT_EQ(grid.sortStatusText, "R順位でソート");
+    o.sortCode = SortCode::Frame;
     p = predicted(day, 0, o);
-    EXPECT_EQ(p.grid.sortMarkerColumn, 0);
-    EXPECT_TRUE(p.grid.sortAscending);
-    o.sortCode = 88;
+    EXPECT_EQ(p.sort, (SortState{SortCode::Frame, Column::Frame, true}));
+    o.sortCode = SortCode::Odds;
     p = predicted(day, 0, o);
-    EXPECT_EQ(p.grid.sortMarkerColumn, 8);
+    EXPECT_EQ(p.sort.marker, Column::OIndex);
     EXPECT_EQ(rowHorses(p), (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
@@ -355,10 +364,10 @@ TEST(Predict, DeveloperHtmlGrid) {
     p1.distance = "1400";
     r.runners[0].past = {p1};
     PredictOptions o = options();
-    o.htmlMode = true;
     const Prediction p = predicted(makeDay({r}), 0, o);
-    ASSERT_EQ(p.html.rows.size(), 8u);
-    const auto& h1 = p.html.rows[0];
+    const present::HtmlGrid html = present::newsletterGrid(p);
+    ASSERT_EQ(html.rows.size(), 8u);
+    const auto& h1 = html.rows[0];
     EXPECT_EQ(h1[0].text, "<P ALIGN=\"center\">◎</P>");
     EXPECT_EQ(h1[1].text, "<P ALIGN=\"center\">1</P>");
     EXPECT_EQ(h1[2].text, "<P ALIGN=\"right\">1</P>");
@@ -368,11 +377,10 @@ TEST(Predict, DeveloperHtmlGrid) {
     EXPECT_EQ(h1[6].text, "<font color=\"#FF3333\">逃げ</font>・延長");
     EXPECT_EQ(h1[8].text, "<P ALIGN=\"right\">1位</P>");
     EXPECT_EQ(h1[6].background, "#FFFFFF");
-    EXPECT_EQ(p.html.rows[7][0].text, "");
-    EXPECT_EQ(p.html.rows[7][6].background, "#DDDDDD");
-    EXPECT_EQ(p.html.rows[7][7].background, "#DDDDDD");
-    EXPECT_EQ(p.html.rows[2][1].background, "#000000");
-    EXPECT_TRUE(predicted(makeDay({r}), 0).html.rows.empty());
+    EXPECT_EQ(html.rows[7][0].text, "");
+    EXPECT_EQ(html.rows[7][6].background, "#DDDDDD");
+    EXPECT_EQ(html.rows[7][7].background, "#DDDDDD");
+    EXPECT_EQ(html.rows[2][1].background, "#000000");
 }
 
 TEST(Predict, DamagedLinesNeverCrash) {

@@ -1,9 +1,8 @@
-// Sorting the main grid, the header-click rules and the window size.
+// Sorting the runners and the header-click rules.
 
 #include "engine_fixtures.h"
 
 #include "engine/grid_sort.h"
-#include "engine/main_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -28,45 +27,43 @@ Prediction example() {
 
 std::vector<int32_t> order(const Prediction& p) {
     std::vector<int32_t> h;
-    for (size_t r = 0; r < p.grid.rows.size(); ++r) {
-        h.push_back(p.grid.rows[r].horse);
-        EXPECT_EQ(p.sortRows[r][0], std::to_string(p.grid.rows[r].horse));
-        EXPECT_EQ(horseNumberOfCell(p.grid.rows[r].cells[1].text), p.grid.rows[r].horse);
-    }
+    for (const SortKeys& k : p.sortTable)
+        h.push_back(k.horse);
     return h;
 }
 
 using V = std::vector<int32_t>;
+using S = SortCode;
+using C = Column;
 
 } // namespace
 
 TEST(Sort, EveryCode) {
     struct Case {
-        int code;
+        SortCode code;
         bool ascending;
         V want;
-        const char* status;
     };
     const Case cases[] = {
-        {0, true, {1, 2, 3, 4, 5, 6, 7, 8}, ""},
-        {2, false, {7, 2, 4, 8, 5, 3, 1, 6}, "斤量でソート"}, // equal weights keep horse order
-        {6, false, {1, 2, 3, 5, 4, 6, 7, 8}, "R指数でソート"},
-        {7, true, {1, 2, 3, 5, 4, 6, 7, 8}, "R順位でソート"},
-        {8, false, {1, 2, 3, 4, 5, 6, 7, 8}, "O指数でソート"},
-        {9, false, {8, 7, 6, 5, 4, 3, 2, 1}, "O順位でソート"},
-        {10, false, {1, 2, 3, 4, 5, 6, 7, 8}, "QV指数でソート"},
-        {11, false, {1, 2, 3, 4, 5, 6, 7, 8}, "印でソート"},
-        {66, false, {1, 2, 3, 5, 4, 6, 7, 8}, "レイティングでソート"},
-        {88, true, {1, 2, 3, 4, 5, 6, 7, 8}, "オッズでソート"},
-        {88, false, {8, 7, 6, 5, 4, 3, 2, 1}, "オッズでソート"},
+        {S::Frame, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {S::Weight, false, {7, 2, 4, 8, 5, 3, 1, 6}}, // equal weights keep horse order
+        {S::RIndex, false, {1, 2, 3, 5, 4, 6, 7, 8}},
+        {S::RRank, true, {1, 2, 3, 5, 4, 6, 7, 8}},
+        {S::OIndex, false, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {S::ORank, false, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {S::QvIndex, false, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {S::Mark, false, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {S::Rating, false, {1, 2, 3, 5, 4, 6, 7, 8}},
+        {S::Odds, true, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {S::Odds, false, {8, 7, 6, 5, 4, 3, 2, 1}},
     };
     for (const Case& c : cases) {
         Prediction p = example();
-        applySort(p, 9, true); // start from another order
+        applySort(p, S::ORank, true); // start from another order
         applySort(p, c.code, c.ascending);
-        EXPECT_EQ(order(p), c.want) << c.code;
-        EXPECT_EQ(p.grid.sortStatusText, c.status) << c.code;
-        EXPECT_EQ(p.grid.sortAscending, c.ascending) << c.code;
+        EXPECT_EQ(order(p), c.want) << int(c.code);
+        EXPECT_EQ(p.sort.code, c.code);
+        EXPECT_EQ(p.sort.ascending, c.ascending) << int(c.code);
     }
 }
 
@@ -74,15 +71,15 @@ TEST(Sort, PreSortsBreakTies) {
     Prediction p = example();
     // Code 10: the rating pass comes first, the odds pass after it, so the
     // QV tie of horses 4 (odds 8.0) and 5 (odds 12.0, better rated) goes by odds.
-    applySort(p, 10, false);
+    applySort(p, S::QvIndex, false);
     EXPECT_EQ(order(p), (V{1, 2, 3, 4, 5, 6, 7, 8}));
     // Code 11: equal mark weights keep the order of the QV pre-sort, in the
     // direction of the click.
-    p.sortRows[3][1] = p.sortRows[4][1] = "0"; // horses 4 and 5 unmarked
-    p.sortRows[3][9] = "74";                   // horse 4 below horse 5 on QV
-    applySort(p, 11, false);
+    p.sortTable[3].markWeight = p.sortTable[4].markWeight = 0; // horses 4 and 5 unmarked
+    p.sortTable[3].qvIndex = 74;                               // horse 4 below horse 5 on QV
+    applySort(p, S::Mark, false);
     EXPECT_EQ(order(p), (V{1, 2, 3, 6, 5, 4, 7, 8}));
-    applySort(p, 11, true);
+    applySort(p, S::Mark, true);
     EXPECT_EQ(order(p), (V{8, 7, 4, 5, 6, 3, 2, 1}));
 }
 
@@ -100,69 +97,69 @@ TEST(Sort, EqualKeysKeepTheirOrderInAFullField) {
         r.runners[i].weight = weights[i % 3];
     auto p = predictRace(makeDay({r}), 0, PredictOptions{});
     ASSERT_TRUE(p.ok());
-    applySort(*p, 1, true);
-    applySort(*p, 2, false);
+    applySort(*p, S::Horse, true);
+    applySort(*p, S::Weight, false);
     EXPECT_EQ(order(*p), (V{1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18}));
     // From the reverse order, ties keep the reverse order.
-    applySort(*p, 9, false);
-    applySort(*p, 2, true);
+    applySort(*p, S::ORank, false);
+    applySort(*p, S::Weight, true);
     EXPECT_EQ(order(*p), (V{18, 15, 12, 9, 6, 3, 17, 14, 11, 8, 5, 2, 16, 13, 10, 7, 4, 1}));
 }
 
-TEST(Sort, AnUnknownCodeChangesNothing) {
-    Prediction p = example();
-    applySort(p, 9, false);
-    const Prediction before = p;
-    applySort(p, 5, true);
-    EXPECT_EQ(p, before);
+TEST(Sort, CodesOfNumbers) {
+    for (int32_t n : {0, 1, 2, 6, 7, 8, 9, 10, 11, 66, 88})
+        EXPECT_EQ(sortCodeOfNumber(n), static_cast<SortCode>(n)) << n;
+    for (int32_t n : {-1, 3, 5, 12, 67, 99})
+        EXPECT_EQ(sortCodeOfNumber(n), std::nullopt) << n;
 }
 
 TEST(Sort, HeaderClicks) {
     struct Case {
-        int column, current;
+        Column column;
+        SortCode current;
         bool rated;
         std::optional<HeaderClick> want;
     };
-    const HeaderClick byHorse{1, true, 1};
+    const HeaderClick byHorse{S::Horse, true, C::Horse};
     const Case cases[] = {
-        {0, 0, true, byHorse},
-        {0, 7, true, HeaderClick{0, true, 0}},
-        {1, 9, true, byHorse},
-        {2, 2, true, byHorse},
-        {2, 1, true, HeaderClick{2, false, 2}},
-        {6, 66, true, byHorse},
-        {6, 6, true, HeaderClick{66, false, 6}},
-        {6, 1, true, HeaderClick{6, false, 6}},
-        {7, 7, true, byHorse},
-        {7, 10, true, HeaderClick{7, true, 7}},
-        {8, 88, true, byHorse},
-        {8, 8, true, HeaderClick{88, true, 8}},
-        {8, 66, true, HeaderClick{8, false, 8}},
-        {9, 9, true, byHorse},
-        {9, 1, true, HeaderClick{9, true, 9}},
-        {10, 10, true, byHorse},
-        {10, 1, true, HeaderClick{10, false, 10}},
-        {11, 11, true, byHorse},
-        {11, 1, true, HeaderClick{11, false, 11}},
-        {11, 1, false, std::nullopt},
-        {3, 1, true, std::nullopt},
-        {4, 1, true, std::nullopt},
-        {5, 1, true, std::nullopt},
+        {C::Frame, S::Frame, true, byHorse},
+        {C::Frame, S::RRank, true, HeaderClick{S::Frame, true, C::Frame}},
+        {C::Horse, S::ORank, true, byHorse},
+        {C::Name, S::Weight, true, byHorse},
+        {C::Name, S::Horse, true, HeaderClick{S::Weight, false, C::Name}},
+        {C::RIndex, S::Rating, true, byHorse},
+        {C::RIndex, S::RIndex, true, HeaderClick{S::Rating, false, C::RIndex}},
+        {C::RIndex, S::Horse, true, HeaderClick{S::RIndex, false, C::RIndex}},
+        {C::RRank, S::RRank, true, byHorse},
+        {C::RRank, S::QvIndex, true, HeaderClick{S::RRank, true, C::RRank}},
+        {C::OIndex, S::Odds, true, byHorse},
+        {C::OIndex, S::OIndex, true, HeaderClick{S::Odds, true, C::OIndex}},
+        {C::OIndex, S::Rating, true, HeaderClick{S::OIndex, false, C::OIndex}},
+        {C::ORank, S::ORank, true, byHorse},
+        {C::ORank, S::Horse, true, HeaderClick{S::ORank, true, C::ORank}},
+        {C::QvIndex, S::QvIndex, true, byHorse},
+        {C::QvIndex, S::Horse, true, HeaderClick{S::QvIndex, false, C::QvIndex}},
+        {C::Mark, S::Mark, true, byHorse},
+        {C::Mark, S::Horse, true, HeaderClick{S::Mark, false, C::Mark}},
+        {C::Mark, S::Horse, false, std::nullopt},
+        {C::ThirdLastRace, S::Horse, true, std::nullopt},
+        {C::SecondLastRace, S::Horse, true, std::nullopt},
+        {C::LastRace, S::Horse, true, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(headerClick(c.column, c.current, c.rated), c.want)
-            << c.column << "/" << c.current;
+            << int(c.column) << "/" << int(c.current);
 }
 
 TEST(Sort, OColumnClickedThreeTimes) {
     Prediction p = example();
-    int code = 1;
+    SortCode code = S::Horse;
     const V expected[] = {
         {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, 8}};
-    const int codes[] = {8, 88, 1};
+    const SortCode codes[] = {S::OIndex, S::Odds, S::Horse};
     const bool directions[] = {false, true, true};
     for (int click = 0; click < 3; ++click) {
-        auto c = headerClick(8, code, p.favouritesRated);
+        auto c = headerClick(C::OIndex, code, p.favouritesRated);
         ASSERT_TRUE(c);
         EXPECT_EQ(c->code, codes[click]);
         EXPECT_EQ(c->ascending, directions[click]);
@@ -171,33 +168,23 @@ TEST(Sort, OColumnClickedThreeTimes) {
         EXPECT_EQ(order(p), expected[click]);
     }
     // The click as the grid applies it: 印 needs rated favourites.
-    int sortCode = 1;
-    ASSERT_TRUE(applyHeaderClick(p, 9, sortCode));
-    EXPECT_EQ(sortCode, 9);
-    EXPECT_EQ(p.grid.sortMarkerColumn, 9);
-    EXPECT_TRUE(p.grid.sortAscending);
-    EXPECT_EQ(p.grid.sortStatusText, "O順位でソート");
-    EXPECT_FALSE(applyHeaderClick(p, 4, sortCode));
-    EXPECT_EQ(sortCode, 9);
+    p.sort = SortState{};
+    ASSERT_TRUE(applyHeaderClick(p, C::ORank));
+    EXPECT_EQ(p.sort, (SortState{S::ORank, C::ORank, true}));
+    EXPECT_FALSE(applyHeaderClick(p, C::SecondLastRace));
+    EXPECT_EQ(p.sort.code, S::ORank);
     p.favouritesRated = false;
-    EXPECT_FALSE(applyHeaderClick(p, 11, sortCode));
-    ASSERT_TRUE(applyHeaderClick(p, 9, sortCode));
-    EXPECT_EQ(sortCode, 1);
-    EXPECT_EQ(p.grid.sortMarkerColumn, 1);
+    EXPECT_FALSE(applyHeaderClick(p, C::Mark));
+    ASSERT_TRUE(applyHeaderClick(p, C::ORank));
+    EXPECT_EQ(p.sort, (SortState{S::Horse, C::Horse, true}));
     // A scratched horse has O index 0 and odds key 99999: last both ways.
     RaceRow r = raceOf({"600", "590", "570"}, {"    /", "00040", "00030"});
     auto q = predictRace(makeDay({r}), 0, PredictOptions{});
     ASSERT_TRUE(q.ok());
-    applySort(*q, 8, false);
+    applySort(*q, S::OIndex, false);
     EXPECT_EQ(order(*q), (V{3, 2, 1}));
-    applySort(*q, 88, true);
+    applySort(*q, S::Odds, true);
     EXPECT_EQ(order(*q), (V{3, 2, 1}));
-    applySort(*q, 1, true);
+    applySort(*q, S::Horse, true);
     EXPECT_EQ(order(*q), (V{1, 2, 3}));
-}
-
-TEST(Sort, WindowSize) {
-    EXPECT_EQ(autoResizeWindow(9, false, true), (WindowSize{947, 9 * 41 + 150, 0}));
-    EXPECT_EQ(autoResizeWindow(19, true, true), (WindowSize{1175, 19 * 41 + 150, 228}));
-    EXPECT_EQ(autoResizeWindow(19, true, false), std::nullopt);
 }

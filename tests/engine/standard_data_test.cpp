@@ -47,13 +47,13 @@ TEST(StandardData, NibbleSwap) {
 TEST(StandardData, RowsComeFromLinesOneToFourOrFiveToEight) {
     TempDir home;
     writeScrambled(home.path() / "Data" / "05S1600.dat", eightLines());
-    for (auto [front, firstLine] : {std::pair{0, "1"}, {2, "1"}, {3, "5"}, {7, "5"}}) {
+    for (auto [front, firstLine] : {std::pair{0, 110}, {2, 110}, {3, 510}, {7, 510}}) {
         auto d = loadStandardData(home.path(), "中山", "芝", front, "内", "1600");
         ASSERT_TRUE(d.ok());
         EXPECT_TRUE(d->messages.empty());
         // Row 0 group 0: own count 30 > 29, so its own values.
-        EXPECT_EQ(d->values[0][0][0], firstLine + std::string("1.0")) << front;
-        EXPECT_EQ(d->values[1][0][0], "2.3") << front; // #0.0 of 2.25, half away from zero
+        EXPECT_EQ(d->values[0][0][0], firstLine) << front; // tenths of 11.0 / 51.0
+        EXPECT_EQ(d->values[1][0][0], 23) << front;        // tenths of 2.25, half away from zero
     }
 }
 
@@ -67,19 +67,19 @@ TEST(StandardData, FallbackRules) {
     ASSERT_TRUE(d.ok());
     const auto& first = d->values[0][0];
     const auto& second = d->values[1][0];
-    EXPECT_EQ(first[0], "1.0");
-    EXPECT_EQ(second[0], "2.0");
-    EXPECT_EQ(first[1], "9.0"); // own count 29: the fallback group (count 40)
-    EXPECT_EQ(second[1], "10.0");
-    EXPECT_EQ(first[2], "9.0");
-    EXPECT_EQ(first[3], "7.0");
+    EXPECT_EQ(first[0], 10);
+    EXPECT_EQ(second[0], 20);
+    EXPECT_EQ(first[1], 90); // own count 29: the fallback group (count 40)
+    EXPECT_EQ(second[1], 100);
+    EXPECT_EQ(first[2], 90);
+    EXPECT_EQ(first[3], 70);
     // Column 3 with a small own count and a small fallback: two thirds, floor 1.0.
     lines.assign(8, fields({"1", "2", "30", "3", "4", "29", "5", "6", "5", "7", "8", "3", "9", "10",
                             "40", "0.6", "2.9", "29"}));
     d = parseStandardData(lines, "05D1200.dat", 0);
     ASSERT_TRUE(d.ok());
-    EXPECT_EQ(d->values[0][0][3], "1.0"); // 0.4
-    EXPECT_EQ(d->values[1][0][3], "1.9"); // 1.933
+    EXPECT_EQ(d->values[0][0][3], 10); // 0.4
+    EXPECT_EQ(d->values[1][0][3], 19); // 1.933
 }
 
 TEST(StandardData, MalformedLineShowsTheMessageAndKeepsEarlierRows) {
@@ -88,17 +88,17 @@ TEST(StandardData, MalformedLineShowsTheMessageAndKeepsEarlierRows) {
     auto d = parseStandardData(lines, "05S1600.dat", 0);
     ASSERT_TRUE(d.ok());
     EXPECT_EQ(d->messages, (std::vector<std::string>{"05S1600.datが不正です。処理を中止します。"}));
-    EXPECT_EQ(d->values[0][0][0], "11.0");
-    EXPECT_EQ(d->values[0][1][0], "21.0");
-    EXPECT_EQ(d->values[0][2][0], "0.0");
-    EXPECT_EQ(d->values[0][3][3], "0.0");
+    EXPECT_EQ(d->values[0][0][0], 110);
+    EXPECT_EQ(d->values[0][1][0], 210);
+    EXPECT_EQ(d->values[0][2][0], 0);
+    EXPECT_EQ(d->values[0][3][3], 0);
     // Seven lines: nothing read, no message.
     lines = eightLines();
     lines.pop_back();
     d = parseStandardData(lines, "05S1600.dat", 0);
     ASSERT_TRUE(d.ok());
     EXPECT_TRUE(d->messages.empty());
-    EXPECT_EQ(d->values[0][0][0], "0.0");
+    EXPECT_EQ(d->values[0][0][0], 0);
 }
 
 TEST(StandardData, CountsAndScaledValuesMustBeNumbers) {
@@ -122,7 +122,7 @@ TEST(StandardData, CountsAndScaledValuesMustBeNumbers) {
                        "3", "11", "12", "35"});
     d = parseStandardData(lines, "05S1600.dat", 0);
     ASSERT_TRUE(d.ok());
-    EXPECT_EQ(d->values[0][0][0], "0.0");
+    EXPECT_EQ(d->values[0][0][0], 0);
 }
 
 TEST(StandardData, FileChoice) {
@@ -131,18 +131,18 @@ TEST(StandardData, FileChoice) {
     // Outer course without its own file: the inner file serves.
     auto d = loadStandardData(home.path(), "東京", "芝", 0, "外", "2000");
     ASSERT_TRUE(d.ok());
-    EXPECT_EQ(d->values[0][0][0], "11.0");
+    EXPECT_EQ(d->values[0][0][0], 110);
     std::vector<std::string> outer = eightLines();
     outer[0] = rowLine("9");
     writeScrambled(home.path() / "Data" / "04SO2000.dat", outer);
     d = loadStandardData(home.path(), "東京", "芝", 0, "外", "2000");
     ASSERT_TRUE(d.ok());
-    EXPECT_EQ(d->values[0][0][0], "91.0");
+    EXPECT_EQ(d->values[0][0][0], 910);
     // Dirt, steeplechase and a missing file read nothing.
     for (auto kind : {"ダ", "障", ""}) {
         d = loadStandardData(home.path(), "東京", kind, 0, "外", "2000");
         ASSERT_TRUE(d.ok());
-        EXPECT_EQ(d->values[0][0][0], "0.0") << kind;
+        EXPECT_EQ(d->values[0][0][0], 0) << kind;
         EXPECT_TRUE(d->messages.empty());
     }
     EXPECT_EQ(standardDataFileName("函館", "D", "1000"), "09D1000.dat");

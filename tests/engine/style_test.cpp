@@ -1,5 +1,5 @@
-// Running style, distance change, pattern and mark texts, full-width
-// conversion and the history line.
+// Running style, distance change, pattern names and mark weights, full-width
+// conversion and the history row of a past race.
 
 #include "engine/full_width.h"
 #include "engine/history_line.h"
@@ -47,7 +47,7 @@ TEST(RunningStyle, FromTwoPositions) {
                           {0, 0, ""},
                           {0, 3, ""}};
     for (const Case& c : cases)
-        EXPECT_EQ(styleFromPositions(c.a, c.b), c.style) << c.a << "," << c.b;
+        EXPECT_EQ(runningStyleName(styleFromPositions(c.a, c.b)), c.style) << c.a << "," << c.b;
 }
 
 TEST(RunningStyle, DistanceChange) {
@@ -60,42 +60,25 @@ TEST(RunningStyle, DistanceChange) {
                           {1600, 1400, "芝", "", ""},         {1600, 1400, "", "", "延長"},
                           {3000, 3000, "障", "芝", "別ﾄﾗｯｸ"}};
     for (const Case& c : cases)
-        EXPECT_EQ(distanceChangeText(c.today, c.past, c.todaySurface, c.pastSurface), c.want);
+        EXPECT_EQ(
+            distanceChangeName(distanceChangeOf(c.today, c.past, c.todaySurface, c.pastSurface)),
+            c.want);
 }
 
-TEST(RunningStyle, StyleColours) {
-    struct Case {
-        const char *style, *tag;
-    };
-    const Case cases[] = {{"逃げ", "<font color=\"#FF3333\">"},
-                          {"先行", "<font color=\"#0066FF\">"},
-                          {"差し", "<font color=\"#FF6600\">"},
-                          {"追込", "<font color=\"#339900\">"},
-                          {"", ""},
-                          {"速い", ""}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(styleColorTag(c.style), c.tag) << c.style;
-        const std::string styled =
-            *c.tag ? std::string(c.tag) + c.style + "</font>・同距離" : std::string("同距離");
-        EXPECT_EQ(styledText(c.style, "同距離"), styled) << c.style;
-    }
-}
-
-TEST(RunningStyle, StyledTextAndVocabulary) {
-    EXPECT_EQ(styledText("逃げ", "延長"), "<font color=\"#FF3333\">逃げ</font>・延長");
-    EXPECT_EQ(styledText("追込", "同距離"), "<font color=\"#339900\">追込</font>・同距離");
-    EXPECT_EQ(styledText("", "短縮"), "短縮");
-    EXPECT_EQ(styledText("先行", ""), "");
-    EXPECT_EQ(styledText("速い", "延長"), "延長");
-    EXPECT_EQ(patternText(0), "");
-    EXPECT_EQ(patternText(3), "波乱");
-    EXPECT_EQ(patternText(5), "");
+TEST(RunningStyle, PatternNamesAndMarkWeights) {
+    EXPECT_EQ(patternName(RacePattern::None), "");
+    EXPECT_EQ(patternName(RacePattern::Favourite), "本命");
+    EXPECT_EQ(patternName(RacePattern::Upset), "波乱");
+    EXPECT_EQ(patternName(RacePattern::Longshot), "大穴");
+    EXPECT_EQ(patternOfNumber(0), RacePattern::None);
+    EXPECT_EQ(patternOfNumber(2), RacePattern::FormHolds);
+    EXPECT_EQ(patternOfNumber(5), RacePattern::None);
     const std::array<int32_t, 6> marks{7, 3, 0, 12, 1, 9};
-    EXPECT_EQ(markWeight(marks, 7), "10");
-    EXPECT_EQ(markWeight(marks, 12), "7");
-    EXPECT_EQ(markWeight(marks, 9), "5");
-    EXPECT_EQ(markWeight(marks, 4), "0");
-    EXPECT_EQ(markWeight(marks, 0), "0");
+    EXPECT_EQ(markWeight(marks, 7), 10);
+    EXPECT_EQ(markWeight(marks, 12), 7);
+    EXPECT_EQ(markWeight(marks, 9), 5);
+    EXPECT_EQ(markWeight(marks, 4), 0);
+    EXPECT_EQ(markWeight(marks, 0), 0);
 }
 
 TEST(FullWidth, ConvertsAsCodePage932Does) {
@@ -119,23 +102,14 @@ TEST(FullWidth, ConvertsAsCodePage932Does) {
         EXPECT_EQ(toFullWidth(in), want) << in;
 }
 
-TEST(HistoryLine, FormsOfARow) {
+TEST(HistoryLine, FirstRowOfTheRaceDate) {
     const std::vector<HistoryRow> rows = {
         {1, 20061126, "3.5", 2, 553, 1},
-        {1, 20061126, "9.9", 9, 100, 9}, // a second row of the same date
-                                         // is never used
+        {1, 20061126, "9.9", 9, 100, 9}, // a second row of the same date is never used
         {1, 20061001, "/", 18, 540, 5},
-        {1, 20060901, "12.0", 7, 0, 1},
-        {1, 20060801, "45.5", 12, 512, 11},
     };
-    EXPECT_EQ(historyLine(rows, "20061126"),
-              "  (55.3) <FONT COLOR=\"#FF0000\"> 1位</FONT>    (3.5) "
-              "<FONT COLOR=\"#FF6600\"> 2位</FONT>");
-    EXPECT_EQ(historyLine(rows, "20061001"), "  (取消)  5位   (取消) 18位");
-    EXPECT_EQ(historyLine(rows, "20060901"), "     (-)  -位   (12.0)  7位");
-    EXPECT_EQ(historyLine(rows, "20060801"), "  (51.2) 11位   (45.5) 12位");
-    EXPECT_EQ(historyLine(rows, "20050101"), "");
-    EXPECT_EQ(historyLine(rows, "2006112 "), "");
-    EXPECT_EQ(historyRankText(3), "<FONT COLOR=\"#009900\"> 3位</FONT>");
-    EXPECT_EQ(historyRankText(4), "<FONT COLOR=\"#0033FF\"> 4位</FONT>");
+    EXPECT_EQ(historyRowOn(rows, "20061126"), rows[0]);
+    EXPECT_EQ(historyRowOn(rows, "20061001"), rows[2]);
+    EXPECT_EQ(historyRowOn(rows, "20050101"), std::nullopt);
+    EXPECT_EQ(historyRowOn(rows, "2006112 "), std::nullopt);
 }

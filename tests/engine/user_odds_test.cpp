@@ -4,6 +4,7 @@
 
 #include "data/sjis.h"
 #include "engine/user_odds.h"
+#include "present/race_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +28,6 @@ RaceRow race(const std::string& venue, const std::string& raceNo) {
 
 } // namespace
 
-TEST(UserOdds, CellsItemsAndRanks) {
-    EXPECT_EQ(userOddsItems(3), (std::vector<std::string>{"", "1位", "2位", "3位"}));
-    EXPECT_EQ(userOddsCell("12位"), "<BR><P Align=\"center\">12位</p>");
-    EXPECT_EQ(userOddsCell(""), "");
-    const std::pair<std::string, int32_t> cases[] = {
-        {userOddsCell("12位"), 12},
-        {userOddsCell("3位"), 3},
-        {"<BR><P ALIGN=\"center\">5位</P>", 5},
-        {"7位", 0},                             // no paragraph tag
-        {"<BR><P Align=\"center\">x位</p>", 0}, // not a number
-        {"<BR><P Align=\"center\">4</p>", 0},   // no 位
-        {"", 0},
-    };
-    for (const auto& [cell, rank] : cases)
-        EXPECT_EQ(userOddsRankOf(cell), rank) << cell;
-}
-
 TEST(UserOdds, IniSections) {
     using L = std::vector<std::string>;
     EXPECT_EQ(setIniValue({}, "中山11R", "OddsRank", "1,2"), (L{"[中山11R]", "OddsRank=1,2"}));
@@ -65,37 +49,43 @@ TEST(UserOdds, LastEntryStoresWritesAndRefreshesBets) {
     const auto marksBefore = p.markedHorses;
     const auto ods = home.path() / "UserOdds" / "20061224.ods";
 
-    // Ranks typed in display order; two runners may share a rank.
-    const char* typed[] = {"6位", "5位", "4位", "3位", "1位", "1位"};
-    for (size_t row = 0; row + 1 < p.grid.rows.size(); ++row) {
-        auto r = changeUserOdds(p, day, row, typed[row], home.path());
+    // Ranks entered horse by horse; two runners may share a rank.
+    const int32_t entered[] = {6, 5, 4, 3, 1, 1};
+    for (int32_t horse = 1; horse < 6; ++horse) {
+        auto r = changeUserOdds(p, day, horse, entered[horse - 1], home.path());
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(*r, UserOddsEntry::Waiting);
     }
     EXPECT_FALSE(std::filesystem::exists(ods));
     EXPECT_EQ(p.runners[0].oddsRank, 1);
-    auto r = changeUserOdds(p, day, 5, typed[5], home.path());
+    auto r = changeUserOdds(p, day, 6, entered[5], home.path());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, UserOddsEntry::Stored);
     EXPECT_EQ(p.runners[0].oddsRank, 6);
     EXPECT_EQ(p.runners[5].oddsRank, 1);
-    EXPECT_EQ(p.sortRows[0][7], "6");
-    EXPECT_EQ(p.sortRows[4][7], "1");
-    EXPECT_EQ(p.grid.rows[4].cells[6].text, "<BR><P Align=\"center\">1位</p>");
+    EXPECT_EQ(p.sortTable[0].oddsRank, 6);
+    EXPECT_EQ(p.sortTable[4].oddsRank, 1);
+    const present::GridRow row5 = present::gridRow(p, 5);
+    EXPECT_EQ(row5.cells[6].text, "<BR><P Align=\"center\">1位</p>");
+    // The O rank column keeps the rank the odds gave.
+    EXPECT_NE(p.rating.rows[4].oddsRank, 1);
+    EXPECT_NE(row5.cells[9].text.find(std::to_string(p.rating.rows[4].oddsRank) + "位"),
+              std::string::npos);
     // Indices and marks stay as predicted.
     EXPECT_EQ(p.markedHorses, marksBefore);
-    EXPECT_TRUE(p.betPanel.shown);
+    EXPECT_TRUE(p.betsShown);
     EXPECT_EQ(fileText(ods), "[中山11R]\r\nOddsRank=6,5,4,3,1,1\r\n");
 
     // Clearing one entry stores nothing; editing again overwrites the value,
     // and another race adds its own section.
-    ASSERT_TRUE(changeUserOdds(p, day, 0, "", home.path()).ok());
+    ASSERT_TRUE(changeUserOdds(p, day, 1, 0, home.path()).ok());
     EXPECT_EQ(p.runners[0].oddsRank, 6);
-    ASSERT_TRUE(changeUserOdds(p, day, 0, "2位", home.path()).ok());
+    EXPECT_EQ(present::gridRow(p, 1).cells[6].text, "");
+    ASSERT_TRUE(changeUserOdds(p, day, 1, 2, home.path()).ok());
     auto other = predictRace(day, 1, PredictOptions{});
     ASSERT_TRUE(other.ok());
-    for (size_t row = 0; row < other->grid.rows.size(); ++row)
-        ASSERT_TRUE(changeUserOdds(*other, day, row, "1位", home.path()).ok());
+    for (int32_t horse = 1; horse <= int32_t(other->runners.size()); ++horse)
+        ASSERT_TRUE(changeUserOdds(*other, day, horse, 1, home.path()).ok());
     EXPECT_EQ(fileText(ods),
               "[中山11R]\r\nOddsRank=2,5,4,3,1,1\r\n[函館03R]\r\nOddsRank=1,1,1,1,1,1\r\n");
 }
@@ -108,8 +98,8 @@ TEST(UserOdds, FailedWriteKeepsTheOldFileAndReportsIt) {
     // UserOdds is a file, so the folder cannot be made.
     velmar::testing::writeBytes(home.path() / "UserOdds", "x");
     Result<UserOddsEntry> r = UserOddsEntry::Waiting;
-    for (size_t row = 0; row < p->grid.rows.size(); ++row)
-        r = changeUserOdds(*p, day, row, "1位", home.path());
+    for (int32_t horse = 1; horse <= int32_t(p->runners.size()); ++horse)
+        r = changeUserOdds(*p, day, horse, 1, home.path());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, ErrorKind::Io);
     EXPECT_NE(r.error().message.find("UserOdds"), std::string::npos);

@@ -162,7 +162,7 @@ TEST_F(NewsletterPageTest, DesktopCommandWritesTheBytesOfTheCommandLine) {
     session::Session s(home_.path());
     (void)s.openHomeDay();
     s.predictRace(7);
-    s.headerClick(8); // O指数 order
+    s.headerClick(engine::Column::OIndex);
     const fs::path folder = home_.path() / "desktop";
     fs::create_directories(folder);
     const session::Feedback told = s.newsletterPass(folder, {});

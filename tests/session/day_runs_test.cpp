@@ -10,6 +10,7 @@
 #include "data/lines.h"
 #include "data/utf8_path.h"
 #include "history/history_store.h"
+#include "present/newsletter_grid.h"
 #include "session/newsletter.h"
 #include "support/background_process.h"
 
@@ -152,7 +153,6 @@ TEST_F(SessionTest, NewsletterPassWritesThePageAndPredictsTheRaceShownInHtmlMode
     observer.take();
     const auto workFile = data::homeFile(home(), "tk.tmp");
     writeBytes(workFile, "x");
-    EXPECT_TRUE(s.prediction()->html.rows.empty());
     const auto folder = home() / "メルマガ";
     std::filesystem::create_directory(folder);
     const auto page = folder / "20261213.html";
@@ -171,11 +171,8 @@ TEST_F(SessionTest, NewsletterPassWritesThePageAndPredictsTheRaceShownInHtmlMode
     }
     EXPECT_FALSE(std::filesystem::exists(workFile));
     EXPECT_EQ(observer.take(), Events{"raceShown 3"});
-    // The newsletter rows of the race shown; the mode ends with the pass.
-    EXPECT_EQ(s.prediction()->html.rows.size(), 10u);
-    EXPECT_FALSE(s.predictOptions().htmlMode);
-    s.predictRace(3);
-    EXPECT_TRUE(s.prediction()->html.rows.empty());
+    // The newsletter rows of the race shown.
+    EXPECT_EQ(present::newsletterGrid(*s.prediction()).rows.size(), 10u);
 }
 
 // A stopped pass and a failed write leave no page and an earlier one as it

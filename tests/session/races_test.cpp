@@ -45,13 +45,13 @@ TEST_F(SessionTest, WithoutADayEveryCommandDoesNothingButBeep) {
     EXPECT_EQ(s.selectRace(), Feedback::ofBeep());
     EXPECT_EQ(s.previousRace(), Feedback::ofBeep());
     EXPECT_EQ(s.nextRace(), Feedback::ofBeep());
-    s.headerClick(8);
+    s.headerClick(engine::Column::OIndex);
     s.toggleUserOddsMode();
     s.toggleUserOddsMode();
-    EXPECT_EQ(s.changeUserOdds(0, "1位"), Feedback{});
+    EXPECT_EQ(s.changeUserOdds(1, 1), Feedback{});
     EXPECT_EQ(s.currentRace(), -1);
     EXPECT_EQ(s.prediction(), nullptr);
-    EXPECT_EQ(s.sortCode(), 1);
+    EXPECT_EQ(s.sortCode(), engine::SortCode::Horse);
     EXPECT_FALSE(s.windowSize());
     EXPECT_EQ(observer.take(), Events{});
 }
@@ -102,15 +102,14 @@ TEST_F(SessionTest, PredictionsTakeTheSessionsOptions) {
     engine::PredictOptions o = s.predictOptions();
     EXPECT_EQ(o.now, fixedNow());
     EXPECT_EQ(o.home, home());
-    EXPECT_EQ(o.sortCode, 1);
-    EXPECT_FALSE(o.showThreeRaces || o.htmlMode || o.progressShown);
+    EXPECT_EQ(o.sortCode, engine::SortCode::Horse);
+    EXPECT_FALSE(o.skipHistory);
     EXPECT_FALSE(o.history); // not connected
-    s.headerClick(10);
-    s.setShowThreeRaces(true);
+    s.headerClick(engine::Column::QvIndex);
     s.setProgressShown(true);
     o = s.predictOptions();
-    EXPECT_EQ(o.sortCode, 10);
-    EXPECT_TRUE(o.showThreeRaces && o.progressShown);
+    EXPECT_EQ(o.sortCode, engine::SortCode::QvIndex);
+    EXPECT_TRUE(o.skipHistory);
 }
 
 TEST_F(SessionTest, WindowSizeFollowsTheSwitches) {
@@ -119,9 +118,9 @@ TEST_F(SessionTest, WindowSizeFollowsTheSwitches) {
     EXPECT_FALSE(s.windowSize()); // auto-resize off
     s.setAutoResize(true);
     // 12 rows and the header.
-    EXPECT_EQ(s.windowSize(), (engine::WindowSize{947, 13 * 41 + 150, 0}));
+    EXPECT_EQ(s.windowSize(), (present::WindowSize{947, 13 * 41 + 150, 0}));
     s.setShowThreeRaces(true);
-    EXPECT_EQ(s.windowSize(), (engine::WindowSize{1175, 13 * 41 + 150, 228}));
+    EXPECT_EQ(s.windowSize(), (present::WindowSize{1175, 13 * 41 + 150, 228}));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "session_fixture.h"
 
-#include "engine/main_grid.h"
+#include "present/race_grid.h"
 
 #include <functional>
 #include <numeric>
@@ -16,11 +16,14 @@ using Events = std::vector<std::string>;
 
 std::vector<int> rowHorses(const Session& s) {
     std::vector<int> horses;
-    for (const engine::GridRow& row : s.prediction()->grid.rows) {
+    for (const present::GridRow& row : present::mainGrid(*s.prediction()).rows) {
         horses.push_back(row.horse);
     }
     return horses;
 }
+
+using C = engine::Column;
+using S = engine::SortCode;
 
 // The runner of horse h.
 const engine::RunnerRecord& runner(const Session& s, int h) {
@@ -42,8 +45,8 @@ bool byQvDescending(const Session& s, int a, int b) {
 }
 
 struct Click {
-    int column;
-    int code;
+    C column;
+    S code;
     const char* status;
     int marker;
     bool ascending;
@@ -55,27 +58,28 @@ TEST_F(SessionTest, HeaderClicksWalkTheSortCodes) {
     writeDay(home(), "20261213", 2, 14);
     Session& s = start();
     ASSERT_TRUE(s.prediction()->hasRatings && s.prediction()->hasOdds);
-    const int n = int(s.prediction()->grid.rows.size());
+    const int n = int(s.prediction()->runners.size());
     std::vector<int> horseOrder(static_cast<size_t>(n));
     std::iota(horseOrder.begin(), horseOrder.end(), 1);
     ASSERT_EQ(rowHorses(s), horseOrder);
 
     const Click clicks[] = {
         // O: O index descending (ties in horse order), then odds ascending, then horse order.
-        {8, 8, "O指数でソート", 8, false, true, byOIndexDescending},
-        {8, 88, "オッズでソート", 8, true, true, nullptr},
-        {8, 1, "", 1, true, true, byHorse},
-        {10, 10, "QV指数でソート", 10, false, true, byQvDescending},
+        {C::OIndex, S::OIndex, "O指数でソート", 8, false, true, byOIndexDescending},
+        {C::OIndex, S::Odds, "オッズでソート", 8, true, true, nullptr},
+        {C::OIndex, S::Horse, "", 1, true, true, byHorse},
+        {C::QvIndex, S::QvIndex, "QV指数でソート", 10, false, true, byQvDescending},
         // Past-race columns do nothing.
-        {4, 10, "QV指数でソート", 10, false, false, byQvDescending},
-        {3, 10, "QV指数でソート", 10, false, false, byQvDescending},
+        {C::SecondLastRace, S::QvIndex, "QV指数でソート", 10, false, false, byQvDescending},
+        {C::ThirdLastRace, S::QvIndex, "QV指数でソート", 10, false, false, byQvDescending},
     };
     for (const Click& c : clicks) {
-        SCOPED_TRACE("column " + std::to_string(c.column) + " to code " + std::to_string(c.code));
+        SCOPED_TRACE("column " + std::to_string(int(c.column)) + " to code " +
+                     std::to_string(int(c.code)));
         s.headerClick(c.column);
         EXPECT_EQ(observer.take(), c.sorts ? Events{"rowsSorted"} : Events{});
         EXPECT_EQ(s.sortCode(), c.code);
-        const engine::MainGrid& g = s.prediction()->grid;
+        const present::MainGrid g = present::mainGrid(*s.prediction());
         EXPECT_EQ(g.sortStatusText, c.status);
         EXPECT_EQ(g.sortMarkerColumn, c.marker);
         EXPECT_EQ(g.sortAscending, c.ascending);
@@ -87,24 +91,25 @@ TEST_F(SessionTest, HeaderClicksWalkTheSortCodes) {
         }
         // Every row keeps its own cells and colours when it moves.
         for (size_t r = 0; r < rows.size(); ++r) {
-            const engine::GridRow& row = g.rows[r];
-            EXPECT_EQ(row.cells[1].text, engine::horseCell(row.horse));
-            EXPECT_EQ(s.prediction()->sortRows[r][0], std::to_string(row.horse));
+            const present::GridRow& row = g.rows[r];
+            EXPECT_EQ(row.cells[1].text, present::horseCell(row.horse));
+            EXPECT_EQ(row, present::gridRow(*s.prediction(), row.horse));
         }
     }
     // The horse order again, from the horse column.
-    s.headerClick(1);
+    s.headerClick(C::Horse);
     EXPECT_EQ(rowHorses(s), horseOrder);
-    EXPECT_EQ(s.sortCode(), 1);
-    s.headerClick(10);
+    EXPECT_EQ(s.sortCode(), S::Horse);
+    s.headerClick(C::QvIndex);
     observer.take();
 
     // The sort stays for the next race, shown descending.
     EXPECT_EQ(s.nextRace(), Feedback{});
-    EXPECT_EQ(s.sortCode(), 10);
-    EXPECT_EQ(s.prediction()->grid.sortMarkerColumn, 10);
-    EXPECT_FALSE(s.prediction()->grid.sortAscending);
-    EXPECT_EQ(s.prediction()->grid.sortStatusText, "QV指数でソート");
+    EXPECT_EQ(s.sortCode(), S::QvIndex);
+    const present::MainGrid g = present::mainGrid(*s.prediction());
+    EXPECT_EQ(g.sortMarkerColumn, 10);
+    EXPECT_FALSE(g.sortAscending);
+    EXPECT_EQ(g.sortStatusText, "QV指数でソート");
     const std::vector<int> next = rowHorses(s);
     for (size_t i = 1; i < next.size(); ++i) {
         EXPECT_TRUE(byQvDescending(s, next[i - 1], next[i]));
@@ -123,13 +128,13 @@ TEST_F(SessionTest, MarkColumnSortsOnlyWithRatedFavourites) {
     ASSERT_GE(rated, 0);
     ASSERT_GE(unrated, 0) << "the generated day has a race without rated favourites";
     s.predictRace(unrated);
-    s.headerClick(11);
-    EXPECT_EQ(s.sortCode(), 1);
+    s.headerClick(C::Mark);
+    EXPECT_EQ(s.sortCode(), S::Horse);
     EXPECT_EQ(observer.take(), Events{"raceShown " + std::to_string(unrated)});
     s.predictRace(rated);
-    s.headerClick(11);
-    EXPECT_EQ(s.sortCode(), 11);
-    EXPECT_EQ(s.prediction()->grid.sortStatusText, "印でソート");
+    s.headerClick(C::Mark);
+    EXPECT_EQ(s.sortCode(), S::Mark);
+    EXPECT_EQ(present::mainGrid(*s.prediction()).sortStatusText, "印でソート");
     EXPECT_EQ(observer.take(), (Events{"raceShown " + std::to_string(rated), "rowsSorted"}));
 }
 

@@ -461,7 +461,7 @@ TEST(GenDay, TheIndexEngineFindsGapHorsesAndRatinglessRaces) {
         unrated += !p.hasRatings;
         if (!p.gapHorses[0].empty()) {
             EXPECT_GE(race.runners.size(), 14u);
-            EXPECT_GE(p.racePattern, 1);
+            EXPECT_NE(p.racePattern, engine::RacePattern::None);
         }
     }
     EXPECT_GE(gapRaces, 3);
@@ -522,10 +522,10 @@ TEST(GenStandardData, FilesFollowTheLayoutAndTheLookupUsesThem) {
             // come from the fall-back group (1.2 and 0.9) times two thirds,
             // both below 1 and shown as 1.0.
             for (int g = 0; g < 3; ++g) {
-                EXPECT_EQ(sd->values[0][3][static_cast<size_t>(g)], "1.0") << name;
-                EXPECT_EQ(sd->values[1][3][static_cast<size_t>(g)], "1.0") << name;
+                EXPECT_EQ(sd->values[0][3][static_cast<size_t>(g)], 10) << name;
+                EXPECT_EQ(sd->values[1][3][static_cast<size_t>(g)], 10) << name;
             }
-            EXPECT_NE(sd->values[0][1][0], "0.0") << name; // count 30: its own value
+            EXPECT_NE(sd->values[0][1][0], 0) << name; // count 30: its own value
         }
     }
     EXPECT_TRUE(fellBackToS);

@@ -1,21 +1,23 @@
 // Main-grid cell texts, colours and borders.
 
-#include "engine_fixtures.h"
+#include "engine/engine_fixtures.h"
 
 #include "data/horse_line.h"
 #include "data/text.h"
-#include "engine/main_grid.h"
+#include "engine/past_races.h"
+#include "present/race_grid.h"
 
 #include <gtest/gtest.h>
 
 using namespace velmar;
 using namespace velmar::engine;
 using namespace velmar::enginetest;
+using namespace velmar::present;
 
 namespace {
 
 // The cell of past race k built from a horse line holding `race` as block k.
-std::string cellOf(const PastRaceRow& race, const std::string& history = "") {
+std::string cellOf(const PastRaceRow& race, std::optional<HistoryRow> history = std::nullopt) {
     RunnerRow s;
     s.past = {race};
     const std::string line = horseLine(s);
@@ -24,7 +26,10 @@ std::string cellOf(const PastRaceRow& race, const std::string& history = "") {
                         : race.surface == "1" ? 1
                         : race.surface == "0" ? 2
                                               : 0;
-    return pastRaceCell(block, surface, data::intOf(race.distance), history);
+    PastRaceRecord record = pastRaceRecord(block, surface, data::intOf(race.distance));
+    record.listed = true;
+    record.history = std::move(history);
+    return pastRaceCell(record);
 }
 
 } // namespace
@@ -32,14 +37,15 @@ std::string cellOf(const PastRaceRow& race, const std::string& history = "") {
 TEST(Cells, FrameHorseAndNameCells) {
     EXPECT_EQ(frameCell("3"), "<BR><P ALIGN=\"center\">3</P>");
     EXPECT_EQ(horseCell(12), "<BR><P ALIGN=\"center\">12</P>");
-    EXPECT_EQ(horseCell(12).size(), 28u);
-    EXPECT_EQ(horseCell(7).size(), 27u);
-    EXPECT_EQ(horseNumberOfCell(horseCell(12)), 12);
-    EXPECT_EQ(horseNumberOfCell(horseCell(7)), 7);
-    EXPECT_EQ(horseNumberOfCell("<BR><P ALIGN=\"center\">123</P>"), 0);
-    EXPECT_EQ(nameCell("1", 4, 5, "ディープ", "55.0", "武豊"),
+    RunnerRecord r;
+    r.sex = "牝";
+    r.age = 4;
+    r.cardName = "ディープ";
+    r.weight = 550;
+    r.jockeyName = "武豊";
+    EXPECT_EQ(nameCell(r, 5),
               "牝4歳<BR><font color=\"#0000FF\"><A HREF=\"5\">ディープ</A></font><BR>55.0 武豊");
-    EXPECT_EQ(nameCell("9", 0, 1, "", "0.0", ""),
+    EXPECT_EQ(nameCell(RunnerRecord{}, 1),
               "0歳<BR><font color=\"#0000FF\"><A HREF=\"1\"></A></font><BR>0.0 ");
 }
 
@@ -47,7 +53,7 @@ TEST(Cells, PastRaceCells) {
     struct Case {
         const char* what;
         PastRaceRow race;
-        std::string history;
+        std::optional<HistoryRow> history;
         std::string want;
     };
     PastRaceRow plain;
@@ -78,25 +84,28 @@ TEST(Cells, PastRaceCells) {
     nine.runners = "09";
     nine.finish = "07";
     const std::string gray = "<FONT COLOR=\"#999999\">";
+    const HistoryRow rated{1, 20261126, "3.5", 2, 553, 1};
     const std::vector<Case> cases = {
-        {"plain", plain, "",
+        {"plain", plain, std::nullopt,
          "5中山2  11.26  500万      <B> 3着</B>/16頭<BR>"
          "芝1600m 1.34.5 武豊    57.0 ③③②②<BR>      "},
-        {"no result", unfinished, "",
+        {"no result", unfinished, std::nullopt,
          "5中山2  11.26  新馬       --着/--頭<BR>"
          "芝1600m -.--.- 武豊   H55.0              <BR>      "},
-        {"race name at a central venue", graded, "(x)",
+        {"race name at a central venue", graded, rated,
          "5中山2  11.26  有馬記G1   34着/16頭<BR>"
          "ダ2000m 1.34.5 ルメー  57.0 " +
-             gray + "③</FONT>" + gray + "④</FONT>②落<BR>      (x)"},
-        {"race name elsewhere", local, "",
+             gray + "③</FONT>" + gray +
+             "④</FONT>②落<BR>        (55.3) <FONT COLOR=\"#FF0000\"> 1位</FONT>    (3.5) "
+             "<FONT COLOR=\"#FF6600\"> 2位</FONT>"},
+        {"race name elsewhere", local, std::nullopt,
          "5大井2  11.26  有馬記     34着/16頭<BR>"
          "ダ2000m 1.34.5 ルメー  57.0 " +
              gray + "③</FONT>" + gray + "④</FONT>②落<BR>      "},
-        {"one-digit field size", nine, "",
+        {"one-digit field size", nine, std::nullopt,
          "5中山2  11.26  500万       7着/ 9頭<BR>"
          "芝1600m 1.34.5 武豊    57.0 ③③②②<BR>      "},
-        {"small class number", small, "",
+        {"small class number", small, std::nullopt,
          "5中山2  11.26             12着/16頭<BR>"
          "芝1600m 1.34.5 武豊    57.0 　      <BR>      "},
     };
@@ -113,7 +122,7 @@ TEST(Cells, IndexCells) {
     fav.oIndex = 35;
     fav.oddsText = "12.0";
     fav.qvIndex = 90;
-    EXPECT_EQ(indexCells(fav),
+    EXPECT_EQ(indexCells(fav, fav.oddsRank),
               (std::array<std::string, 5>{
                   "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>55</B></FONT><BR>(55.3)</P>",
                   "<BR><P ALIGN=\"center\"><B>1位</B></P>",
@@ -125,14 +134,14 @@ TEST(Cells, IndexCells) {
     scratched.rIndex = 32;
     scratched.oddsRank = 8;
     scratched.oddsText = "/";
-    const auto s = indexCells(scratched);
+    const auto s = indexCells(scratched, scratched.oddsRank);
     EXPECT_EQ(s[0], "<BR><P ALIGN=\"center\">32</FONT><BR>(取消)</P>");
     EXPECT_EQ(s[2], "<BR><P ALIGN=\"center\">0<BR>(取消)</P>");
     RunnerRecord unrated;
     unrated.ratingRank = 2;
     unrated.oddsRank = 3;
     unrated.oddsText = "3.0";
-    const auto u = indexCells(unrated);
+    const auto u = indexCells(unrated, unrated.oddsRank);
     EXPECT_EQ(u[0], "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>0</B></FONT><BR>(-)</P>");
     EXPECT_EQ(u[2], "<BR><P ALIGN=\"center\"><FONT COLOR=\"#FF0000\"><B>0</B></FONT><BR>(3.0)</P>");
 }
@@ -148,17 +157,21 @@ TEST(Cells, BracketAndPastRaceColours) {
         EXPECT_EQ(c.font, want.font) << digit;
     }
     RunnerRecord r;
-    r.pastSurfaces = {1, 2, 0};
-    r.pastRan = {true, true, true};
-    r.pastFinishes = {1, 34, 2};
+    auto set = [&r](std::array<int32_t, 3> surfaces, std::array<bool, 3> ran,
+                    std::array<int32_t, 3> finishes) {
+        for (size_t i = 0; i < 3; ++i) {
+            r.pastRaces[i].surface = surfaces[i];
+            r.pastRaces[i].ran = ran[i];
+            r.pastRaces[i].finish = finishes[i];
+        }
+    };
+    set({1, 2, 0}, {true, true, true}, {1, 34, 2});
     EXPECT_EQ(pastRaceBackground(r, 0), "#FFD6D6");
     EXPECT_EQ(pastRaceBackground(r, 1), "#FFFFFF");
     EXPECT_EQ(pastRaceBackground(r, 2), "#DDDDDD"); // no surface: no race
-    r.pastFinishes = {2, 3, 3};
-    r.pastRan = {true, false, true};
+    set({1, 2, 3}, {true, false, true}, {2, 3, 3});
     EXPECT_EQ(pastRaceBackground(r, 0), "#FFE3C5");
     EXPECT_EQ(pastRaceBackground(r, 1), "#DDDDDD");
-    r.pastSurfaces[2] = 3;
     EXPECT_EQ(pastRaceBackground(r, 2), "#D5E9F4");
 }
 
@@ -180,4 +193,14 @@ TEST(Cells, BreakOfMoreThanThreeCalendarMonths) {
         EXPECT_EQ(longBreak(c.d, c.next), c.border)
             << c.d.year << "-" << c.d.month << "-" << c.d.day;
     EXPECT_EQ(addMonths({2007, 11, 30}, 3), (DateTime{2008, 2, 29}));
+}
+
+TEST(Cells, UserOddsItemsAndCells) {
+    EXPECT_EQ(userOddsItems(3), (std::vector<std::string>{"", "1位", "2位", "3位"}));
+    const std::pair<std::string, int32_t> items[] = {
+        {"12位", 12}, {"3位", 3}, {"", 0}, {"x位", 0}, {"4", 0}};
+    for (const auto& [item, rank] : items)
+        EXPECT_EQ(userOddsRankOfItem(item), rank) << item;
+    EXPECT_EQ(userOddsCell(12), "<BR><P Align=\"center\">12位</p>");
+    EXPECT_EQ(userOddsCell(0), "");
 }
