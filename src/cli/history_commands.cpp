@@ -31,6 +31,7 @@ struct HistoryArgs {
     std::string out;
     int horse = 0;
     bool force = false;
+    bool dedupe = false;
 };
 
 // The history while a day is taken in: its results are recorded and its gap
@@ -44,8 +45,10 @@ class GapDataHistory final {
         if (opened_)
             return &store_;
         opened_ = true;
-        if (Status s = store_.connectHistory(location_); !s)
+        if (Status s = store_.connectHistory(location_); !s) {
             std::cerr << s.error().message << std::endl;
+            connectFailed_ = true;
+        }
         return &store_;
     }
     // Opens the history and records the results the day's horse lines carry.
@@ -58,12 +61,14 @@ class GapDataHistory final {
         if (store_.connected())
             if (Status s = store_.disconnectHistory(); !s)
                 std::cerr << s.error().message << std::endl;
+        reportHistoryNotStored(store_, connectFailed_);
     }
 
   private:
     history::HistoryLocation location_;
     history::HistoryStore store_;
     bool opened_ = false;
+    bool connectFailed_ = false;
 };
 
 void printCreated(const fs::path& gapFile, const bets::GapDataResult& r) {
@@ -165,6 +170,14 @@ void runHistory(const HistoryArgs& args) {
     const fs::path home = data::resolveHome(args.home);
     history::HistoryStore store;
     const auto location = historyLocation(home, args.db);
+    if (args.dedupe) {
+        runHistoryDedupe(location);
+        return;
+    }
+    if (args.horse == 0) {
+        fail("--horse で馬コードを指定してください");
+        return;
+    }
     // Looking at the history never creates it.
     if (auto missing = missingHistoryMessage(location)) {
         fail(*missing);
@@ -189,6 +202,12 @@ void runHistory(const HistoryArgs& args) {
         fail(s.error().message);
 }
 
+// The one --db-user of the command line (one command runs per process).
+std::string& dbUserOption() {
+    static std::string user;
+    return user;
+}
+
 } // namespace
 
 history::HistoryLocation historyLocation(const fs::path& home, const std::string& dbOption) {
@@ -200,6 +219,12 @@ history::HistoryLocation historyLocation(const fs::path& home, const std::string
             l.server = env;
     if (const char* pw = std::getenv("VELMAR_HISTORY_PASSWORD"); pw && *pw)
         l.password = pw;
+    l.user = dbUserOption();
+    if (l.user.empty())
+        if (const char* user = std::getenv("VELMAR_HISTORY_USER"); user && *user)
+            l.user = user;
+    if (const char* wait = std::getenv("VELMAR_HISTORY_RETRY_SECONDS"); wait && *wait)
+        l.retryLimit = std::chrono::seconds(std::atoi(wait));
     return l;
 }
 
@@ -216,6 +241,9 @@ void addHistoryDbOption(CLI::App* cmd, std::string& db) {
     cmd->add_option("--db", db,
                     "履歴データベースのサーバー上の場所（例 server:/srv/velmar/QV.FDB）。"
                     "省略時は VELMAR_HISTORY_DB、それもなければホームの Data/QV.FDB");
+    cmd->add_option("--db-user", dbUserOption(),
+                    "サーバーのユーザー（省略時は VELMAR_HISTORY_USER）。"
+                    "パスワードは VELMAR_HISTORY_PASSWORD");
 }
 
 Status afterImport(const fs::path& home, const data::RaceDay& day) {
@@ -247,7 +275,9 @@ void registerHistoryCommands(CLI::App& app) {
         CLI::App* cmd =
             app.add_subcommand("history", "1頭の履歴（予想時のオッズと評価）を表示する");
         cmd->add_option("--home", args->home, "Velmarのホームフォルダ");
-        cmd->add_option("--horse", args->horse, "馬コード")->required();
+        cmd->add_option("--horse", args->horse, "馬コード");
+        cmd->add_flag("--dedupe", args->dedupe,
+                      "同じ馬と日付の重複した行を除き、重複を防ぐキーを加える");
         addHistoryDbOption(cmd, args->db);
         cmd->callback([args] { runHistory(*args); });
     }
