@@ -318,7 +318,7 @@ TEST(SharedHistoryUnreachable, AClosedPortIsToldAndTheFilesAreMadeWithTheirOwnSt
     const Day day = makeDay(home.path(), 0);
     ProgramRun r = testing::runCli({"gapdata", "--home", argOf(home.path()), "--db",
                                     "127.0.0.1/1:/srv/velmar/QV.FDB"});
-    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(r.exitCode, 3) << r.err << r.out;
     EXPECT_EQ(r.err.rfind(serverUnreachableMessage("127.0.0.1") + "\n", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("履歴は保存していません"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::exists(*data::gapFile(home.path(), testing::loadDay(home.path()))));
