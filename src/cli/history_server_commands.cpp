@@ -87,8 +87,8 @@ void reportHistoryNotStored(const history::HistoryStore& store, const bool conne
         std::cerr << "履歴データベースに接続できなかったため、履歴は保存していません。" << rerun
                   << std::endl;
     } else if (store.racesNotStored() > 0) {
-        std::cerr << "履歴に保存できなかったものがあります（" << store.racesNotStored()
-                  << " 件）。" << store.notStoredReason() << "\n"
+        std::cerr << "履歴に保存できなかったものがあります（" << store.racesNotStored() << " 件）。"
+                  << store.notStoredReason() << "\n"
                   << rerun << std::endl;
     } else {
         return;
@@ -118,8 +118,8 @@ void runHistoryDedupe(const history::HistoryLocation& location) {
 }
 
 void registerHistoryServerCommands(CLI::App& app) {
-    CLI::App* group =
-        app.add_subcommand("history-server", "複数のPCで共有する履歴データベース（Firebirdサーバー）");
+    CLI::App* group = app.add_subcommand("history-server",
+                                         "複数のPCで共有する履歴データベース（Firebirdサーバー）");
     group->require_subcommand(1);
     auto args = std::make_shared<InitArgs>();
     CLI::App* cmd = group->add_subcommand(

@@ -253,8 +253,9 @@ Result<std::unique_ptr<Connection>> Connection::open(const ConnectParams& params
         const auto size = static_cast<unsigned>(dpb.size());
         const auto* block = reinterpret_cast<const unsigned char*>(dpb.data());
         c->impl_->att =
-            creating ? api().provider->createDatabase(st.get(), params.location.c_str(), size, block)
-                     : api().provider->attachDatabase(st.get(), params.location.c_str(), size, block);
+            creating
+                ? api().provider->createDatabase(st.get(), params.location.c_str(), size, block)
+                : api().provider->attachDatabase(st.get(), params.location.c_str(), size, block);
         // The client has put its own signal handlers in place by now.
         data::platform::reclaimStopSignals();
         return c;

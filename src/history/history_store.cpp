@@ -204,9 +204,9 @@ struct HistoryStore::Impl {
             return Error{ErrorKind::Network,
                          serverUnreachableMessage(fb::serverHost(params.location))};
         if (why.kind == ErrorKind::Busy)
-            return Error{ErrorKind::Busy, std::string(kConnectFailedMessage) + "\n" +
-                                              (server() ? kServerBusyMessage
-                                                        : kDatabaseBusyMessage)};
+            return Error{ErrorKind::Busy,
+                         std::string(kConnectFailedMessage) + "\n" +
+                             (server() ? kServerBusyMessage : kDatabaseBusyMessage)};
         return Error{ErrorKind::Database, kConnectFailedMessage};
     }
 
@@ -643,9 +643,8 @@ Result<int64_t> HistoryStore::removeDuplicates() {
     auto before = countOf(*impl_->connection, kCountRows);
     if (!before)
         return before.error();
-    if (Status s = impl_->write([&](fb::Transaction& t) {
-            return impl_->connection->execute(t, kRemoveDuplicates);
-        });
+    if (Status s = impl_->write(
+            [&](fb::Transaction& t) { return impl_->connection->execute(t, kRemoveDuplicates); });
         !s)
         return s.error();
     fb::Connection& c = *impl_->connection;

@@ -13,10 +13,10 @@ namespace velmar::history {
 inline constexpr const char* kSharedHistoryUser = "VELMAR";
 
 struct SharedHistorySetup {
-    std::string server;         // "host:path" of the database
-    std::string adminPassword;  // SYSDBA's
+    std::string server;        // "host:path" of the database
+    std::string adminPassword; // SYSDBA's
     std::string user = kSharedHistoryUser;
-    std::string password;       // the user's; empty: a new random one
+    std::string password; // the user's; empty: a new random one
 };
 
 // A user name the server takes without quotes: a letter, then letters,

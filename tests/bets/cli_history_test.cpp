@@ -297,10 +297,9 @@ TEST_F(CliHistory, ADatabaseHeldByTheDesktopProgramIsNamedAndTheGapFileStillMade
     EXPECT_EQ(r.exitCode, 3) << r.err;
     const std::string busy =
         std::string(history::kConnectFailedMessage) + "\n" + history::kDatabaseBusyMessage + "\n";
-    EXPECT_EQ(r.err, busy +
-                         "履歴データベースに接続できなかったため、履歴は保存していません。"
-                         "ファイルは作成しました。履歴データベースが使えるようになってから "
-                         "velmar-cli gapdata --force で保存し直してください。\n");
+    EXPECT_EQ(r.err, busy + "履歴データベースに接続できなかったため、履歴は保存していません。"
+                            "ファイルは作成しました。履歴データベースが使えるようになってから "
+                            "velmar-cli gapdata --force で保存し直してください。\n");
     EXPECT_TRUE(fs::exists(gapFile()));
     EXPECT_EQ(r.out, argOf(gapFile()) + "\nGAP馬 6 頭、履歴 0 行を保存しました\n");
 

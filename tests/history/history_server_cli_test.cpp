@@ -39,8 +39,8 @@ Day makeDay(const fs::path& home, int index, int races = 3) {
     // 40 distinct dates in two months.
     const int month = 1 + index / 20;
     const int dayOfMonth = 1 + index % 20;
-    o.date = "20260" + std::to_string(month) + (dayOfMonth < 10 ? "0" : "") +
-             std::to_string(dayOfMonth);
+    o.date =
+        "20260" + std::to_string(month) + (dayOfMonth < 10 ? "0" : "") + std::to_string(dayOfMonth);
     o.races = races;
     o.runners = 8;
     o.seed = 100 + static_cast<std::uint64_t>(index);
@@ -186,7 +186,8 @@ TEST_F(SharedHistory, TwoClientsOfTheSameDayStoreOneRowPerHorseAndDate) {
     for (const auto& key : once.keys)
         EXPECT_EQ(once.keys.count(key), 1u) << std::get<0>(key) << " " << std::get<1>(key);
 
-    ProgramRun again = testing::runCli({"gapdata", "--force", "--home", argOf(first.home)}, env(db));
+    ProgramRun again =
+        testing::runCli({"gapdata", "--force", "--home", argOf(first.home)}, env(db));
     EXPECT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("履歴 0 行を保存しました"), std::string::npos) << again.out;
     EXPECT_EQ(readStored(server(db), {first}).keys, once.keys);
@@ -206,8 +207,8 @@ TEST_F(SharedHistory, AServerKilledAmidTheWritesLeavesNoHalfRaceAndARerunComplet
     options.set("VELMAR_HISTORY_RETRY_SECONDS", "2");
     std::vector<std::vector<ProgramRun>> runs;
     std::thread clients([&] {
-        runs = runClients({{days[0].home}, {days[1].home}, {days[2].home}, {days[3].home}},
-                          options);
+        runs =
+            runClients({{days[0].home}, {days[1].home}, {days[2].home}, {days[3].home}}, options);
     });
     // Killed once the first race is committed.
     const int32_t watched = days[0].model.races[0].runners[0].horse.horseCode;
@@ -245,7 +246,8 @@ TEST_F(SharedHistory, AServerKilledAmidTheWritesLeavesNoHalfRaceAndARerunComplet
             size_t stored = 0;
             for (const auto& r : race.runners)
                 stored += killed.keys.count({r.horse.horseCode, std::stoi(d.model.date)});
-            EXPECT_TRUE(stored == 0 || stored == race.runners.size()) << d.model.date << " " << stored;
+            EXPECT_TRUE(stored == 0 || stored == race.runners.size())
+                << d.model.date << " " << stored;
         }
 
     for (const auto& client :
@@ -264,8 +266,7 @@ TEST_F(SharedHistory, TheUserOfInitWritesTheHistoryButCannotChangeTablesOrReadOt
     EXPECT_NE(init.out.find("ユーザー: VELMAR\n"), std::string::npos) << init.out;
     const auto at = init.out.find("パスワード: ");
     ASSERT_NE(at, std::string::npos);
-    const std::string velmarPassword =
-        init.out.substr(at + std::string("パスワード: ").size(), 16);
+    const std::string velmarPassword = init.out.substr(at + std::string("パスワード: ").size(), 16);
     EXPECT_EQ(init.out.find(password), std::string::npos) << "the SYSDBA password is shown";
 
     // Another database on the server, with a table of its own.
@@ -295,9 +296,9 @@ TEST_F(SharedHistory, TheUserOfInitWritesTheHistoryButCannotChangeTablesOrReadOt
     user.password = velmarPassword;
     auto c = fb::Connection::attach(user);
     ASSERT_TRUE(c.ok()) << c.error().message;
-    for (const char* change : {"DROP TABLE QV_DB", "ALTER TABLE QV_DB ADD X INTEGER",
-                               "DROP TABLE QV_RESULT", "DROP INDEX QV_DB_KEY",
-                               "CREATE TABLE QV_MINE (X INTEGER)"})
+    for (const char* change :
+         {"DROP TABLE QV_DB", "ALTER TABLE QV_DB ADD X INTEGER", "DROP TABLE QV_RESULT",
+          "DROP INDEX QV_DB_KEY", "CREATE TABLE QV_MINE (X INTEGER)"})
         EXPECT_FALSE((*c)->executeImmediate(change).ok()) << change;
     fb::ConnectParams elsewhere = user;
     elsewhere.location = location("OTHER.FDB");
@@ -316,8 +317,8 @@ TEST_F(SharedHistory, TheUserOfInitWritesTheHistoryButCannotChangeTablesOrReadOt
 TEST(SharedHistoryUnreachable, AClosedPortIsToldAndTheFilesAreMadeWithTheirOwnStatus) {
     testing::TempDir home("velmar-unreachable");
     const Day day = makeDay(home.path(), 0);
-    ProgramRun r = testing::runCli({"gapdata", "--home", argOf(home.path()), "--db",
-                                    "127.0.0.1/1:/srv/velmar/QV.FDB"});
+    ProgramRun r = testing::runCli(
+        {"gapdata", "--home", argOf(home.path()), "--db", "127.0.0.1/1:/srv/velmar/QV.FDB"});
     EXPECT_EQ(r.exitCode, 3) << r.err << r.out;
     EXPECT_EQ(r.err.rfind(serverUnreachableMessage("127.0.0.1") + "\n", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("履歴は保存していません"), std::string::npos) << r.err;

@@ -83,7 +83,9 @@ TEST(HistoryServerUnreachable, AClosedPortIsToldByHostAndNotAsAFileInUse) {
         EXPECT_EQ(s.error().message, serverUnreachableMessage(c.host));
         EXPECT_FALSE(store.connected());
         // Nothing is written, and nothing is waited for.
-        EXPECT_FALSE(store.storeRaceHistory(std::vector<engine::HistoryRow>{{1, 20240616, "3.5", 1, 553, 2}}).committed);
+        EXPECT_FALSE(
+            store.storeRaceHistory(std::vector<engine::HistoryRow>{{1, 20240616, "3.5", 1, 553, 2}})
+                .committed);
     }
 }
 

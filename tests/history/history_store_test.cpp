@@ -519,8 +519,10 @@ TEST_F(HistoryStoreTest, FirebirdFailuresAreKnownByTheirCodes) {
     ASSERT_TRUE(t->commit().ok());
 
     // A second row of a horse and date is refused by the key.
-    ASSERT_TRUE(other->executeImmediate("INSERT INTO QV_DB VALUES (5, 20240101, '1.0', 1, 1, 1)").ok());
-    Status twice = other->executeImmediate("INSERT INTO QV_DB VALUES (5, 20240101, '2.0', 2, 2, 2)");
+    ASSERT_TRUE(
+        other->executeImmediate("INSERT INTO QV_DB VALUES (5, 20240101, '1.0', 1, 1, 1)").ok());
+    Status twice =
+        other->executeImmediate("INSERT INTO QV_DB VALUES (5, 20240101, '2.0', 2, 2, 2)");
     ASSERT_FALSE(twice.ok());
     EXPECT_EQ(twice.error().kind, ErrorKind::Duplicate) << twice.error().message;
 
