@@ -120,8 +120,8 @@ MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWi
         const widgets::Settings settings;
         // A stored password that cannot be read back is no password.
         const std::string stored = utf8(settings.historyPassword());
-        const auto password = stored.empty() ? Result<std::string>(std::string())
-                                             : online::decryptPassword(stored);
+        const auto password =
+            stored.empty() ? Result<std::string>(std::string()) : online::decryptPassword(stored);
         if (const Status connected =
                 session_.connectHistory(utf8(settings.historyServer()),
                                         utf8(settings.historyUser()), password ? *password : "");

@@ -2,6 +2,7 @@
 
 #include "history/history_store.h"
 #include "online/ca_file.h"
+#include "online/password_cipher.h"
 #include "views/dialog_buttons.h"
 #include "views/online_session.h"
 #include "widgets/qt_text.h"
@@ -90,6 +91,19 @@ void OptionsDialog::buildStoredSettings() {
     historyServerEdit_->setPlaceholderText(
         QStringLiteral("サーバー名:パス（空欄: このPCのQV.FDB）"));
     form->addRow(QStringLiteral("履歴データベースのサーバー："), historyServerEdit_);
+    // The server's user and password (history-server init prints them); the
+    // password is kept enciphered.
+    historyUserEdit_ = new QLineEdit(settings.historyUser(), group);
+    historyUserEdit_->setObjectName(QStringLiteral("historyUserEdit"));
+    historyUserEdit_->setPlaceholderText(QStringLiteral("空欄: SYSDBA"));
+    form->addRow(QStringLiteral("サーバーのユーザー："), historyUserEdit_);
+    const std::string stored = utf8(settings.historyPassword());
+    const auto password =
+        stored.empty() ? Result<std::string>(std::string()) : online::decryptPassword(stored);
+    historyPasswordEdit_ = new QLineEdit(password ? qs(*password) : QString(), group);
+    historyPasswordEdit_->setObjectName(QStringLiteral("historyPasswordEdit"));
+    historyPasswordEdit_->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("サーバーのパスワード："), historyPasswordEdit_);
     auto* caRow = new QHBoxLayout;
     caFileEdit_ = new QLineEdit(settings.caFile(), group);
     caFileEdit_->setObjectName(QStringLiteral("caFileEdit"));
@@ -121,10 +135,21 @@ bool OptionsDialog::storeSettings() {
         prompts_->message(this, qs(ca.error().message));
         return false;
     }
+    const QString user = historyUserEdit_->text().trimmed();
+    const std::string password = utf8(historyPasswordEdit_->text());
+    auto enciphered = online::encryptPassword(password);
+    if (!enciphered) {
+        prompts_->message(this, qs(enciphered.error().message));
+        return false;
+    }
     if (!server.isEmpty()) {
         history::HistoryStore store;
-        const Status connected = store.connectHistory(
-            history::HistoryLocation{home_, utf8(server), history::kHistoryPassword});
+        history::HistoryLocation location{home_, utf8(server), history::kHistoryPassword};
+        location.user = utf8(user);
+        if (!password.empty()) {
+            location.password = password;
+        }
+        const Status connected = store.connectHistory(location);
         if (!connected) {
             prompts_->message(this, QStringLiteral("履歴データベースのサーバーに接続できません: ") +
                                         server + QStringLiteral("\r\n") +
@@ -135,6 +160,8 @@ bool OptionsDialog::storeSettings() {
     }
     widgets::Settings settings;
     settings.setHistoryServer(server);
+    settings.setHistoryUser(user);
+    settings.setHistoryPassword(qs(*enciphered));
     settings.setCaFile(caFile);
     settings.sync();
     return true;
