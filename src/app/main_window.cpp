@@ -8,6 +8,7 @@
 #include "app/window_geometry.h"
 #include "bets/bet_text.h"
 #include "engine/user_odds.h"
+#include "online/password_cipher.h"
 #include "present/bet_panel.h"
 #include "present/race_grid.h"
 #include "session/archive_files.h"
@@ -116,8 +117,14 @@ MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWi
 
     // Without its history the program still works; the store says why.
     if (options_.connectHistory) {
+        const widgets::Settings settings;
+        // A stored password that cannot be read back is no password.
+        const std::string stored = utf8(settings.historyPassword());
+        const auto password =
+            stored.empty() ? Result<std::string>(std::string()) : online::decryptPassword(stored);
         if (const Status connected =
-                session_.connectHistory(utf8(widgets::Settings().historyServer()));
+                session_.connectHistory(utf8(settings.historyServer()),
+                                        utf8(settings.historyUser()), password ? *password : "");
             !connected) {
             prompts_.message(this, qs(connected.error().message));
         }

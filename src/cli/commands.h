@@ -55,16 +55,32 @@ class GapDataHistory final {
     history::HistoryLocation location_;
     history::HistoryStore store_;
     bool opened_ = false;
+    bool connectFailed_ = false;
 };
 
 // "<gap file>" and "GAP馬 n 頭、履歴 n 行を保存しました" on stdout.
 void printCreatedGapData(const std::filesystem::path& gapFile, const bets::GapDataResult& r);
 
+// history-server init: a history shared on a Firebird server, with its own user.
+void registerHistoryServerCommands(CLI::App& app);
+
+// A command that writes history (gapdata, import) and made its files but
+// could not store all of its history ends with this status.
+inline constexpr int kHistoryNotStoredExitCode = 3;
+// After such a command: when something was not stored (or the history could
+// not be opened at all), says what on stderr and sets that status.
+void reportHistoryNotStored(const history::HistoryStore& store, bool connectFailed);
+// history --dedupe: the extra copies of a horse and date go, the key comes.
+void runHistoryDedupe(const history::HistoryLocation& location);
+
 // The history of a command: the server location of --db, else
-// VELMAR_HISTORY_DB, else Data/QV.FDB of the home; the password of
-// VELMAR_HISTORY_PASSWORD when set.
+// VELMAR_HISTORY_DB, else Data/QV.FDB of the home; on a server the user of
+// --db-user, else VELMAR_HISTORY_USER; the password of
+// VELMAR_HISTORY_PASSWORD when set; the retry window of
+// VELMAR_HISTORY_RETRY_SECONDS when set.
 history::HistoryLocation historyLocation(const std::filesystem::path& home,
                                          const std::string& dbOption);
+// --db and --db-user (the user is kept until historyLocation reads it).
 void addHistoryDbOption(CLI::App* cmd, std::string& db);
 // For commands that only look at the history (and so never create it): the
 // message when the home's database file is not there.

@@ -31,6 +31,7 @@ struct HistoryArgs {
     std::string out;
     int horse = 0;
     bool force = false;
+    bool dedupe = false;
 };
 
 void runGapData(const HistoryArgs& args) {
@@ -124,6 +125,14 @@ void runHistory(const HistoryArgs& args) {
     const fs::path home = data::resolveHome(args.home);
     history::HistoryStore store;
     const auto location = historyLocation(home, args.db);
+    if (args.dedupe) {
+        runHistoryDedupe(location);
+        return;
+    }
+    if (args.horse == 0) {
+        fail("--horse で馬コードを指定してください");
+        return;
+    }
     // Looking at the history never creates it.
     if (auto missing = missingHistoryMessage(location)) {
         fail(*missing);
@@ -149,6 +158,12 @@ void runHistory(const HistoryArgs& args) {
         fail(s.error().message);
 }
 
+// The one --db-user of the command line (one command runs per process).
+std::string& dbUserOption() {
+    static std::string user;
+    return user;
+}
+
 } // namespace
 
 history::HistoryLocation historyLocation(const fs::path& home, const std::string& dbOption) {
@@ -160,6 +175,12 @@ history::HistoryLocation historyLocation(const fs::path& home, const std::string
             l.server = env;
     if (const char* pw = std::getenv("VELMAR_HISTORY_PASSWORD"); pw && *pw)
         l.password = pw;
+    l.user = dbUserOption();
+    if (l.user.empty())
+        if (const char* user = std::getenv("VELMAR_HISTORY_USER"); user && *user)
+            l.user = user;
+    if (const char* wait = std::getenv("VELMAR_HISTORY_RETRY_SECONDS"); wait && *wait)
+        l.retryLimit = std::chrono::seconds(std::atoi(wait));
     return l;
 }
 
@@ -176,6 +197,9 @@ void addHistoryDbOption(CLI::App* cmd, std::string& db) {
     cmd->add_option("--db", db,
                     "履歴データベースのサーバー上の場所（例 server:/srv/velmar/QV.FDB）。"
                     "省略時は VELMAR_HISTORY_DB、それもなければホームの Data/QV.FDB");
+    cmd->add_option("--db-user", dbUserOption(),
+                    "サーバーのユーザー（省略時は VELMAR_HISTORY_USER）。"
+                    "パスワードは VELMAR_HISTORY_PASSWORD");
 }
 
 GapDataHistory::GapDataHistory(history::HistoryLocation location)
@@ -185,8 +209,10 @@ history::HistoryStore* GapDataHistory::open() {
     if (opened_)
         return &store_;
     opened_ = true;
-    if (Status s = store_.connectHistory(location_); !s)
+    if (Status s = store_.connectHistory(location_); !s) {
         std::cerr << s.error().message << std::endl;
+        connectFailed_ = true;
+    }
     return &store_;
 }
 
@@ -201,6 +227,7 @@ void GapDataHistory::close() {
     if (store_.connected())
         if (Status s = store_.disconnectHistory(); !s)
             std::cerr << s.error().message << std::endl;
+    reportHistoryNotStored(store_, connectFailed_);
 }
 
 Result<session::DayImport> importIntoHome(const fs::path& home, const fs::path& archive) {
@@ -240,7 +267,9 @@ void registerHistoryCommands(CLI::App& app) {
         CLI::App* cmd =
             app.add_subcommand("history", "1頭の履歴（予想時のオッズと評価）を表示する");
         cmd->add_option("--home", args->home, "Velmarのホームフォルダ");
-        cmd->add_option("--horse", args->horse, "馬コード")->required();
+        cmd->add_option("--horse", args->horse, "馬コード");
+        cmd->add_flag("--dedupe", args->dedupe,
+                      "同じ馬と日付の重複した行を除き、重複を防ぐキーを加える");
         addHistoryDbOption(cmd, args->db);
         cmd->callback([args] { runHistory(*args); });
     }

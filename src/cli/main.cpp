@@ -22,12 +22,16 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("velmar-cli ") + velmar::kVersion,
                          "バージョンを表示して終了します");
+    app.footer("終了ステータス: 0 成功、1 エラー、"
+               "3 ファイルは作成したが履歴データベースに保存できなかった"
+               "（履歴を書くコマンド: gapdata、import）、130 中断");
     velmar::cli::registerDataCommands(app);
     velmar::cli::registerEngineCommands(app);
     velmar::cli::registerExportCommands(app);
     velmar::cli::registerImportCommands(app);
     velmar::cli::registerHistoryCommands(app);
     velmar::cli::registerReviewCommands(app);
+    velmar::cli::registerHistoryServerCommands(app);
     velmar::cli::registerDownloadCommands(app);
     // Arguments are UTF-8 (on Windows they come from the UTF-16 command line).
     std::vector<std::string> args = velmar::data::platform::commandLineArguments(argc, argv);

@@ -22,6 +22,7 @@ enum class ErrorKind {
     Library,        // a library or converter loaded on first use is missing
     Database,       // the history database refused a connection or a statement
     Busy,           // another program holds the history database
+    Duplicate,      // a row the history database already holds under its key
     Network,        // no answer, a broken transfer, or a server that refused the request
     Certificate,    // the server's certificate or the configured CA file could not be used
     Authentication, // the provider did not accept the sign-in

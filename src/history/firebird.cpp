@@ -87,6 +87,9 @@ ErrorKind errorKind(const intptr_t* status) {
         case isc_update_conflict:
         case isc_obj_in_use:
             return ErrorKind::Busy;
+        case isc_unique_key_violation:
+        case isc_no_dup:
+            return ErrorKind::Duplicate;
         // The file is not a database (or one of another on-disk version).
         case isc_bad_db_format:
         case isc_wrong_ods:
@@ -104,6 +107,8 @@ ErrorKind errorKind(const intptr_t* status) {
         case isc_net_write_err:
         case isc_conn_lost:
         case isc_lost_db_connection:
+        case isc_att_shutdown:
+        case isc_shutdown:
             kind = ErrorKind::Network;
             break;
         case isc_io_error:
@@ -146,6 +151,8 @@ std::string parameterBlock(const ConnectParams& params, bool creating) {
     // provider), and a server location never to the embedded engine.
     b->insertString(st.get(), isc_dpb_config,
                     isServerLocation(params.location) ? "Providers=Remote" : "Providers=Engine12");
+    if (isServerLocation(params.location) && params.connectTimeoutSeconds > 0)
+        b->insertInt(st.get(), isc_dpb_connect_timeout, params.connectTimeoutSeconds);
     if (creating) {
         b->insertInt(st.get(), isc_dpb_sql_dialect, params.dialect);
         b->insertString(st.get(), isc_dpb_set_db_charset, params.charset.c_str());
@@ -175,6 +182,13 @@ bool isServerLocation(std::string_view location) {
     return slash > 0 && !port.empty() && port.find('/') == std::string_view::npos;
 }
 
+std::string serverHost(std::string_view location) {
+    if (!isServerLocation(location))
+        return {};
+    std::string_view head = location.substr(0, location.find(':'));
+    return std::string(head.substr(0, head.find('/')));
+}
+
 // ---------------------------------------------------------------- Transaction
 
 Transaction::Transaction() : impl_(std::make_unique<Impl>()) {}
@@ -188,7 +202,7 @@ bool Transaction::active() const {
 
 Status Transaction::commit() {
     if (!active())
-        return Error{ErrorKind::Database, "transaction is not active"};
+        return Error{ErrorKind::Database, kNoTransactionMessage};
     try {
         StatusScope st;
         impl_->tra->commit(st.get()); // releases the handle on success
@@ -220,35 +234,28 @@ Connection::Connection(Key) : impl_(std::make_unique<Impl>()) {}
 Connection::~Connection() = default;
 
 Result<std::unique_ptr<Connection>> Connection::attach(const ConnectParams& params) {
-    if (!api().master)
-        return Error{ErrorKind::Library, api().error};
-    try {
-        std::string dpb = parameterBlock(params, false);
-        StatusScope st;
-        auto c = std::make_unique<Connection>(Key{});
-        c->impl_->dialect = params.dialect;
-        c->impl_->att = api().provider->attachDatabase(
-            st.get(), params.location.c_str(), static_cast<unsigned>(dpb.size()),
-            reinterpret_cast<const unsigned char*>(dpb.data()));
-        // The client has put its own signal handlers in place by now.
-        data::platform::reclaimStopSignals();
-        return c;
-    } catch (const FbException& e) {
-        return fbError(e);
-    }
+    return open(params, false);
 }
 
 Result<std::unique_ptr<Connection>> Connection::create(const ConnectParams& params) {
+    return open(params, true);
+}
+
+Result<std::unique_ptr<Connection>> Connection::open(const ConnectParams& params,
+                                                     const bool creating) {
     if (!api().master)
         return Error{ErrorKind::Library, api().error};
     try {
-        std::string dpb = parameterBlock(params, true);
+        std::string dpb = parameterBlock(params, creating);
         StatusScope st;
         auto c = std::make_unique<Connection>(Key{});
         c->impl_->dialect = params.dialect;
-        c->impl_->att = api().provider->createDatabase(
-            st.get(), params.location.c_str(), static_cast<unsigned>(dpb.size()),
-            reinterpret_cast<const unsigned char*>(dpb.data()));
+        const auto size = static_cast<unsigned>(dpb.size());
+        const auto* block = reinterpret_cast<const unsigned char*>(dpb.data());
+        c->impl_->att =
+            creating
+                ? api().provider->createDatabase(st.get(), params.location.c_str(), size, block)
+                : api().provider->attachDatabase(st.get(), params.location.c_str(), size, block);
         // The client has put its own signal handlers in place by now.
         data::platform::reclaimStopSignals();
         return c;
@@ -282,7 +289,7 @@ int Connection::dialect() const {
 
 Result<Transaction> Connection::begin(bool readOnly) {
     if (!impl_->att)
-        return Error{ErrorKind::Database, "not attached"};
+        return Error{ErrorKind::Database, kNotAttachedMessage};
     // Readers see committed rows without waiting for writers.
     static const unsigned char readTpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                             isc_tpb_rec_version};
@@ -311,7 +318,7 @@ Status Connection::executeImmediate(std::string_view sql) {
 
 Status Connection::execute(Transaction& transaction, std::string_view sql) {
     if (!impl_->att || !transaction.active())
-        return Error{ErrorKind::Database, "no connection or transaction"};
+        return Error{ErrorKind::Database, kNoTransactionMessage};
     try {
         StatusScope st;
         impl_->att->execute(st.get(), transaction.impl_->tra, static_cast<unsigned>(sql.size()),

@@ -8,9 +8,10 @@
 // Errors carry Firebird's own text and a kind read from Firebird's status
 // codes: Busy (the file is held by another program, a lock conflict or
 // deadlock, an object in use), InvalidData (a file that is not a database),
-// NotFound (a missing database file, table or column), Authentication,
-// Network, Io (other I/O errors), else Database. The caller decides what the
-// user sees.
+// NotFound (a missing database file, table or column), Duplicate (a row
+// refused by a unique key), Authentication, Network (no server, or a lost
+// connection), Io (other I/O errors), else Database. The caller decides what
+// the user sees.
 
 #include "data/result.h"
 
@@ -31,10 +32,15 @@ struct ConnectParams {
     std::string password;
     std::string charset = "SJIS_0208";
     int dialect = 3;
+    // A server that does not answer is given up after this many seconds.
+    int connectTimeoutSeconds = 10;
 };
 
 // True when the location names a server ("host:path"), false for a local path.
 bool isServerLocation(std::string_view location);
+// The host of a server location ("host" of "host/port:path"); empty for a
+// local path.
+std::string serverHost(std::string_view location);
 
 class Connection;
 
@@ -97,6 +103,7 @@ class Connection final {
 
   private:
     friend class Statement;
+    static Result<std::unique_ptr<Connection>> open(const ConnectParams& params, bool creating);
     std::unique_ptr<Impl> impl_;
 };
 

@@ -24,6 +24,12 @@ using Firebird::ITransaction;
 using Firebird::IXpbBuilder;
 using Firebird::ThrowStatusWrapper;
 
+// What the layer itself says when a call comes at the wrong moment.
+inline constexpr const char* kNotAttachedMessage = "データベースに接続していません";
+inline constexpr const char* kNoTransactionMessage = "トランザクションが開始されていません";
+inline constexpr const char* kNotPreparedMessage =
+    "SQL文が準備されていないか、トランザクションが開始されていません";
+
 struct Api {
     Firebird::IMaster* master = nullptr; // nullptr: the client library is missing
     Firebird::IUtil* util = nullptr;

@@ -103,7 +103,7 @@ Statement& Statement::operator=(Statement&&) noexcept = default;
 Result<Statement> Statement::prepare(Connection& connection, Transaction& transaction,
                                      std::string_view sql) {
     if (!connection.impl_->att || !transaction.active())
-        return Error{ErrorKind::Database, "no connection or transaction"};
+        return Error{ErrorKind::Database, kNoTransactionMessage};
     try {
         StatusScope st;
         Statement s;
@@ -190,7 +190,7 @@ void Statement::clearBindings() {
 
 Status Statement::execute(Transaction& transaction) {
     if (!impl_->stmt || !transaction.active())
-        return Error{ErrorKind::Database, "statement not prepared or no transaction"};
+        return Error{ErrorKind::Database, kNotPreparedMessage};
     try {
         StatusScope st;
         if (impl_->params.empty()) {
@@ -210,7 +210,7 @@ Status Statement::execute(Transaction& transaction) {
 
 Status Statement::open(Transaction& transaction) {
     if (!impl_->stmt || !transaction.active())
-        return Error{ErrorKind::Database, "statement not prepared or no transaction"};
+        return Error{ErrorKind::Database, kNotPreparedMessage};
     impl_->closeCursor();
     try {
         StatusScope st;

@@ -34,6 +34,21 @@ inline constexpr const char* kDatabaseBusyMessage =
     "データベースは他のプログラム（起動中のVelmar）が使用しています。"
     "Velmarを終了してから、もう一度実行してください。";
 
+// A shared history on a server: the server cannot be reached (the host is
+// put between the two parts), or it keeps the database busy.
+inline constexpr const char* kServerUnreachablePrefix = "履歴データベースのサーバー ";
+inline constexpr const char* kServerUnreachableSuffix =
+    " に接続できません。サーバーが動いているか、サーバー名とネットワークを確かめてください。";
+inline constexpr const char* kServerBusyMessage =
+    "履歴データベースはサーバー上で使用中のまま空きませんでした。"
+    "しばらくしてから、もう一度実行してください。";
+// A race's rows that could not be committed after waiting for locks.
+inline constexpr const char* kLockTimeoutMessage =
+    "履歴データベースのロックが解けないまま待ち時間を過ぎました。";
+
+// "履歴データベースのサーバー host に接続できません。…"
+std::string serverUnreachableMessage(std::string_view host);
+
 inline constexpr const char* kHistoryUser = "SYSDBA";
 inline constexpr const char* kHistoryPassword = "plumtrees";
 inline constexpr const char* kHistoryCharset = "SJIS_0208";
@@ -44,11 +59,18 @@ struct HistoryLocation {
     std::filesystem::path home;
     std::string server; // empty: embedded
     std::string password = kHistoryPassword;
+    // The user on a server (empty: kHistoryUser); the embedded file always
+    // uses kHistoryUser.
+    std::string user = {};
+    // How long a lock conflict or a lost connection is retried before the
+    // race (or the first connection) is given up.
+    std::chrono::milliseconds retryLimit = std::chrono::seconds(30);
 };
 
 struct StoreReport {
     int stored = 0;         // rows written and committed
-    int failed = 0;         // rows refused (a duplicate key, a text too long ...), skipped silently
+    int failed = 0;         // rows refused (a text too long ...), skipped silently
+    int duplicates = 0;     // rows of that horse and date the history already held
     bool committed = false; // the race's transaction was committed
 };
 
@@ -63,6 +85,7 @@ struct StoreTimings {
     std::chrono::nanoseconds commits{0};
     int64_t rows = 0;
     int64_t commitCount = 0; // transactions committed (one per race)
+    int64_t retries = 0;     // attempts repeated after a lock conflict or a lost connection
 };
 
 // The writes of one race: one transaction, committed once when the race is
@@ -104,13 +127,17 @@ class HistoryStore final {
     HistoryStore& operator=(const HistoryStore&) = delete;
 
     // Opens the history. An embedded file that does not exist yet is created
-    // with its table; a database without the review's tables gains them
+    // with its table; so is a server's, by exactly one of the clients that
+    // reach it at once (the others wait for it and attach). A database that
+    // allows it gains the key of one row per horse and date; one without the
+    // review's tables gains them
     // (without them the history still works, the review has nothing). Any
     // failure, a file that is not a database, or a
     // database without the history table gives kConnectFailedMessage
     // (ErrorKind::Database), or kConnectFailedMessage and kDatabaseBusyMessage
-    // (ErrorKind::Busy) when another program holds the file; the store stays
-    // disconnected.
+    // (ErrorKind::Busy) when another program holds the file, or
+    // serverUnreachableMessage (ErrorKind::Network) when a server does not
+    // answer within its connect timeout; the store stays disconnected.
     Status connectHistory(const HistoryLocation& location);
     // Closes the history; a failure gives kDisconnectFailedMessage. Does
     // nothing when not connected.
@@ -124,9 +151,12 @@ class HistoryStore final {
     // The rows of one race, in the given (horse-number) order, then `more`,
     // all in one transaction committed once. Each row is a step of its own
     // (see RaceTransaction): a refused row is skipped silently and never stops
-    // the others. When the transaction cannot be started or committed, no
-    // row of the race is stored. Nothing happens when not connected, or when
-    // there is neither a row nor further work.
+    // the others, and a row of a horse and date already there is refused
+    // silently. A lock conflict or a lost connection repeats the whole race
+    // (with back-off, up to the location's retryLimit); when it still cannot
+    // be committed no row of the race is stored, and the race counts in
+    // racesNotStored(). Nothing happens when not connected, or when there is
+    // neither a row nor further work.
     StoreReport storeRaceHistory(std::span<const engine::HistoryRow> rows,
                                  const RaceWork& more = {});
 
@@ -145,6 +175,15 @@ class HistoryStore final {
     // A supplier for the prediction: empty when not connected. It refers to
     // this store and is valid while the store lives and stays connected.
     engine::HistorySupplier supplier();
+
+    // Races and result sets that could not be stored since the connection,
+    // and what the user is told about it.
+    int racesNotStored() const;
+    const std::string& notStoredReason() const;
+
+    // Removes the extra copies of a horse and date (the copy the history shows
+    // stays), then adds the key that keeps them out. Returns the rows removed.
+    Result<int64_t> removeDuplicates();
 
     const StoreTimings& timings() const;
     void resetTimings();

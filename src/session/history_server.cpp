@@ -4,13 +4,18 @@
 
 namespace velmar::session {
 
-Status tryHistoryServer(const std::filesystem::path& home, const std::string& server) {
+Status tryHistoryServer(const std::filesystem::path& home, const std::string& server,
+                        const std::string& user, const std::string& password) {
     if (server.empty()) {
         return okStatus();
     }
     history::HistoryStore store;
-    const Status connected =
-        store.connectHistory(history::HistoryLocation{home, server, history::kHistoryPassword});
+    history::HistoryLocation location{home, server, history::kHistoryPassword};
+    location.user = user;
+    if (!password.empty()) {
+        location.password = password;
+    }
+    const Status connected = store.connectHistory(location);
     if (!connected) {
         return Error{connected.error().kind, "履歴データベースのサーバーに接続できません: " +
                                                  server + "\r\n" + connected.error().message};

@@ -34,11 +34,14 @@ void Session::notify(const std::function<void(SessionObserver&)>& call) {
 
 // ---------------------------------------------------------------- history
 
-Status Session::connectHistory(const std::string& server) {
+Status Session::connectHistory(const std::string& server, const std::string& user,
+                               const std::string& password) {
     if (!history_) {
         history_ = std::make_unique<history::HistoryStore>();
     }
     server_ = server;
+    serverUser_ = user;
+    serverPassword_ = password;
     const Status connected = history_->connectHistory(historyLocation());
     // Without its history the program still works; the store says why.
     supplier_ = connected ? history_->supplier() : engine::HistorySupplier{};
@@ -75,7 +78,9 @@ bool Session::historyConnected() const {
 }
 
 history::HistoryLocation Session::historyLocation() const {
-    return {home_, server_, history::kHistoryPassword};
+    return {home_, server_,
+            serverPassword_.empty() ? std::string(history::kHistoryPassword) : serverPassword_,
+            serverUser_};
 }
 
 history::HistoryStore* Session::connectedStore() const {

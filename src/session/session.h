@@ -71,7 +71,9 @@ class Session final {
     // --- the history (Data/QV.FDB of the home)
     // Connects at start; the predictions then look the runners up in it.
     // `server`: "host:path" of a shared history; empty: the home's file.
-    Status connectHistory(const std::string& server = {});
+    // `user` and `password` log in to the server (empty: the built-in ones).
+    Status connectHistory(const std::string& server = {}, const std::string& user = {},
+                          const std::string& password = {});
     // Disconnects at close; nothing happens when not connected.
     Status disconnectHistory();
     bool historyConnected() const;
@@ -192,6 +194,8 @@ class Session final {
     bool htmlMode_ = false;
     bool progressShown_ = false;
     std::string server_; // the history's server, empty for the home's file
+    std::string serverUser_;
+    std::string serverPassword_;
     std::unique_ptr<history::HistoryStore> history_;
     engine::HistorySupplier supplier_;
     std::vector<SessionObserver*> observers_;

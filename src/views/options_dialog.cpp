@@ -2,6 +2,7 @@
 
 #include "online/ca_file.h"
 #include "session/history_server.h"
+#include "online/password_cipher.h"
 #include "views/dialog_buttons.h"
 #include "views/online_session.h"
 #include "widgets/qt_text.h"
@@ -90,6 +91,19 @@ void OptionsDialog::buildStoredSettings() {
     historyServerEdit_->setPlaceholderText(
         QStringLiteral("サーバー名:パス（空欄: このPCのQV.FDB）"));
     form->addRow(QStringLiteral("履歴データベースのサーバー："), historyServerEdit_);
+    // The server's user and password (history-server init prints them); the
+    // password is kept enciphered.
+    historyUserEdit_ = new QLineEdit(settings.historyUser(), group);
+    historyUserEdit_->setObjectName(QStringLiteral("historyUserEdit"));
+    historyUserEdit_->setPlaceholderText(QStringLiteral("空欄: SYSDBA"));
+    form->addRow(QStringLiteral("サーバーのユーザー："), historyUserEdit_);
+    const std::string stored = utf8(settings.historyPassword());
+    const auto password =
+        stored.empty() ? Result<std::string>(std::string()) : online::decryptPassword(stored);
+    historyPasswordEdit_ = new QLineEdit(password ? qs(*password) : QString(), group);
+    historyPasswordEdit_->setObjectName(QStringLiteral("historyPasswordEdit"));
+    historyPasswordEdit_->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("サーバーのパスワード："), historyPasswordEdit_);
     auto* caRow = new QHBoxLayout;
     caFileEdit_ = new QLineEdit(settings.caFile(), group);
     caFileEdit_->setObjectName(QStringLiteral("caFileEdit"));
@@ -120,11 +134,20 @@ Status OptionsDialog::storeSettings() {
     if (Status ca = online::checkCaFile(widgets::pathOf(caFile)); !ca) {
         return ca;
     }
-    if (Status tried = session::tryHistoryServer(home_, utf8(server)); !tried) {
+    const QString user = historyUserEdit_->text().trimmed();
+    const std::string password = utf8(historyPasswordEdit_->text());
+    auto enciphered = online::encryptPassword(password);
+    if (!enciphered) {
+        return enciphered.error();
+    }
+    if (Status tried = session::tryHistoryServer(home_, utf8(server), utf8(user), password);
+        !tried) {
         return tried;
     }
     widgets::Settings settings;
     settings.setHistoryServer(server);
+    settings.setHistoryUser(user);
+    settings.setHistoryPassword(qs(*enciphered));
     settings.setCaFile(caFile);
     settings.sync();
     return okStatus();

@@ -30,6 +30,8 @@ class OptionsDialog : public QDialog {
                   widgets::Prompts& prompts, QWidget* parent = nullptr);
 
     QLineEdit* historyServerEdit() const { return historyServerEdit_; }
+    QLineEdit* historyUserEdit() const { return historyUserEdit_; }
+    QLineEdit* historyPasswordEdit() const { return historyPasswordEdit_; }
     QLineEdit* caFileEdit() const { return caFileEdit_; }
 
     QLineEdit* addressEdit() const { return addressEdit_; }
@@ -56,6 +58,8 @@ class OptionsDialog : public QDialog {
     std::filesystem::path home_;
     widgets::Prompts* prompts_ = nullptr;
     QLineEdit* historyServerEdit_ = nullptr;
+    QLineEdit* historyUserEdit_ = nullptr;
+    QLineEdit* historyPasswordEdit_ = nullptr;
     QLineEdit* caFileEdit_ = nullptr;
 };
 

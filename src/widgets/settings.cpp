@@ -133,6 +133,22 @@ void Settings::setHistoryServer(const QString& location) {
     settings_.setValue(kData + QStringLiteral("HistoryServer"), location);
 }
 
+QString Settings::historyUser() const {
+    return settings_.value(kData + QStringLiteral("HistoryUser")).toString();
+}
+
+void Settings::setHistoryUser(const QString& user) {
+    settings_.setValue(kData + QStringLiteral("HistoryUser"), user);
+}
+
+QString Settings::historyPassword() const {
+    return settings_.value(kData + QStringLiteral("HistoryPassword")).toString();
+}
+
+void Settings::setHistoryPassword(const QString& enciphered) {
+    settings_.setValue(kData + QStringLiteral("HistoryPassword"), enciphered);
+}
+
 StoredSignIn Settings::signIn() const {
     return {intValue(settings_, kData + QStringLiteral("Provider")).value_or(-1),
             settings_.value(kData + QStringLiteral("UserID")).toString(),

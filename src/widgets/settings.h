@@ -75,6 +75,12 @@ class Settings final {
     // file of this PC's Velmar home).
     QString historyServer() const;
     void setHistoryServer(const QString& location);
+    // Its user (empty: the built-in one) and the user's password as the
+    // password cipher stores it (never in plain text).
+    QString historyUser() const;
+    void setHistoryUser(const QString& user);
+    QString historyPassword() const;
+    void setHistoryPassword(const QString& enciphered);
 
     StoredSignIn signIn() const;
     void setSignIn(const StoredSignIn& signIn);

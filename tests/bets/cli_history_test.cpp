@@ -295,10 +295,13 @@ TEST_F(CliHistory, ADatabaseHeldByTheDesktopProgramIsNamedAndTheGapFileStillMade
     l.home = home.path();
     ASSERT_TRUE(desktop.connectHistory(l).ok());
     ProgramRun r = cli({"gapdata"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The files are made, the history is not: said, and a status of its own.
+    EXPECT_EQ(r.exitCode, 3) << r.err;
     const std::string busy =
         std::string(history::kConnectFailedMessage) + "\n" + history::kDatabaseBusyMessage + "\n";
-    EXPECT_EQ(r.err, busy);
+    EXPECT_EQ(r.err, busy + "履歴データベースに接続できなかったため、履歴は保存していません。"
+                            "ファイルは作成しました。履歴データベースが使えるようになってから "
+                            "velmar-cli gapdata --force で保存し直してください。\n");
     EXPECT_TRUE(fs::exists(gapFile()));
     EXPECT_EQ(r.out, argOf(gapFile()) + "\nGAP馬 6 頭、履歴 0 行を保存しました\n");
 

@@ -115,15 +115,68 @@ TEST_F(HistoryStoreTest, StoresARaceAndReadsItBackAfterReopening) {
     EXPECT_TRUE(none->empty());
 }
 
-TEST_F(HistoryStoreTest, SameHorseAndDateTwiceKeepsBothAndTheFirstComesFirst) {
+TEST_F(HistoryStoreTest, SameHorseAndDateTwiceIsRefusedSilentlyAndTheFirstStays) {
     ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok());
     const HistoryRow first{777, 20240101, "4.2", 2, 530, 1};
     const HistoryRow second{777, 20240101, "8.8", 5, 480, 3};
+    const HistoryRow nextDay{777, 20240102, "8.8", 5, 480, 3};
     EXPECT_EQ(store.storeRaceHistory(std::vector{first}).stored, 1);
-    EXPECT_EQ(store.storeRaceHistory(std::vector{second}).stored, 1);
+    const StoreReport again = store.storeRaceHistory(std::vector{second, nextDay});
+    EXPECT_TRUE(again.committed);
+    EXPECT_EQ(again.stored, 1);
+    EXPECT_EQ(again.duplicates, 1);
+    EXPECT_EQ(again.failed, 0);
+    EXPECT_EQ(store.racesNotStored(), 0);
     auto rows = store.fetchHorseHistory(777);
     ASSERT_TRUE(rows.ok());
-    EXPECT_EQ(*rows, (std::vector<HistoryRow>{first, second}));
+    EXPECT_EQ(*rows, (std::vector<HistoryRow>{first, nextDay}));
+}
+
+TEST_F(HistoryStoreTest, AnOldDatabaseWithDuplicatesWorksUntilTheyAreRemovedAndTheKeyAdded) {
+    const auto file = data::historyDatabasePath(home.path());
+    std::filesystem::create_directories(file.parent_path());
+    const HistoryRow first{777, 20240101, "4.2", 2, 530, 1};
+    const HistoryRow second{777, 20240101, "8.8", 5, 480, 3};
+    const HistoryRow other{778, 20240101, "2.0", 1, 600, 1};
+    {
+        // As databases were made before the key: the table and a plain index.
+        fb::ConnectParams p;
+        p.location = file.string();
+        auto c = fb::Connection::create(p);
+        ASSERT_TRUE(c.ok()) << c.error().message;
+        for (const char* sql :
+             {"CREATE TABLE QV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(10), "
+              "O_RANK INTEGER, RATING INTEGER, R_RANK INTEGER)",
+              "CREATE INDEX QV_DB_UMACODE ON QV_DB (UMACODE)",
+              "INSERT INTO QV_DB VALUES (777, 20240101, '4.2', 2, 530, 1)",
+              "INSERT INTO QV_DB VALUES (777, 20240101, '8.8', 5, 480, 3)",
+              "INSERT INTO QV_DB VALUES (777, 20240101, '8.8', 5, 480, 3)",
+              "INSERT INTO QV_DB VALUES (778, 20240101, '2.0', 1, 600, 1)"})
+            ASSERT_TRUE((*c)->executeImmediate(sql).ok()) << sql;
+    }
+    ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok()) << store.lastDatabaseError();
+    auto rows = store.fetchHorseHistory(777);
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(*rows, (std::vector<HistoryRow>{first, second, second}));
+    // Without the key a day written again is stored again, as before.
+    EXPECT_EQ(store.storeRaceHistory(std::vector{other}).stored, 1);
+
+    auto rowsOf = [&](int32_t horse) {
+        auto r = store.fetchHorseHistory(horse);
+        return r.ok() ? *r : std::vector<HistoryRow>{};
+    };
+    auto removed = store.removeDuplicates();
+    ASSERT_TRUE(removed.ok()) << removed.error().message;
+    EXPECT_EQ(*removed, 3);
+    EXPECT_EQ(rowsOf(777), std::vector<HistoryRow>{first});
+    EXPECT_EQ(rowsOf(778), std::vector<HistoryRow>{other});
+    const StoreReport again = store.storeRaceHistory(std::vector{second, other});
+    EXPECT_EQ(again.duplicates, 2);
+    EXPECT_EQ(rowsOf(777).size(), 1u);
+    // Nothing left to remove.
+    auto none = store.removeDuplicates();
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(*none, 0);
 }
 
 TEST_F(HistoryStoreTest, ARefusedRowDoesNotStopTheOthers) {
@@ -465,6 +518,14 @@ TEST_F(HistoryStoreTest, FirebirdFailuresAreKnownByTheirCodes) {
 
     ASSERT_TRUE(t->commit().ok());
 
+    // A second row of a horse and date is refused by the key.
+    ASSERT_TRUE(
+        other->executeImmediate("INSERT INTO QV_DB VALUES (5, 20240101, '1.0', 1, 1, 1)").ok());
+    Status twice =
+        other->executeImmediate("INSERT INTO QV_DB VALUES (5, 20240101, '2.0', 2, 2, 2)");
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.error().kind, ErrorKind::Duplicate) << twice.error().message;
+
     // Two writers of one row: the one whose snapshot is older than the
     // other's committed change is refused as a lock conflict.
     ASSERT_TRUE(other->executeImmediate("CREATE TABLE ONE_ROW (A INTEGER)").ok());
@@ -493,6 +554,9 @@ TEST(FirebirdLocation, ServerLocationsAreTellApartFromPaths) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(fb::isServerLocation(c.location), c.server) << c.location;
+    EXPECT_EQ(fb::serverHost("server/3051:/srv/velmar/QV.FDB"), "server");
+    EXPECT_EQ(fb::serverHost("pc01:C:\\Velmar\\DATA\\QV.FDB"), "pc01");
+    EXPECT_EQ(fb::serverHost("/home/user/velmar/Data/QV.FDB"), "");
 }
 
 } // namespace

@@ -136,8 +136,8 @@ TEST_F(ReviewStore, RecordingARaceAgainKeepsOnlyTheLatestCopy) {
     auto records = store.loadReviewRecords();
     ASSERT_TRUE(records.ok()) << store.lastDatabaseError();
     EXPECT_EQ(records->races, (std::vector<RecordedRace>{otherVenue, again, laterDay}));
-    // The history rows of both recordings stay: QV_DB only ever grows.
-    EXPECT_EQ(store.fetchHorseHistory(2510001)->size(), 2u);
+    // The history row of the first recording stays: one per horse and date.
+    EXPECT_EQ(store.fetchHorseHistory(2510001)->size(), 1u);
 }
 
 TEST_F(ReviewStore, ARecordingTheDatabaseRefusesIsUndoneAloneAndTheRowsStay) {

@@ -167,6 +167,32 @@ TEST_F(OnlineDialogs, ProxyDialogCopiesOnOkOnly) {
 // The options of the main window: a CA file must exist and hold a PEM
 // certificate, a history server must answer; otherwise the user is told,
 // nothing is stored and the dialog stays open. Esc stores nothing either.
+TEST_F(OnlineDialogs, TheHistoryServersPasswordIsKeptEncipheredAndShownAgain) {
+    const QString plain = QStringLiteral("s3cret-パス");
+    {
+        auto s = rawSettings();
+        s->clear();
+        s->sync();
+    }
+    {
+        OptionsDialog dialog(session.proxy, home.path(), prompts);
+        dialog.historyUserEdit()->setText(QStringLiteral("VELMAR"));
+        dialog.historyPasswordEdit()->setText(plain);
+        EXPECT_EQ(dialog.historyPasswordEdit()->echoMode(), QLineEdit::Password);
+        dialog.okButton()->click();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << prompts.messages.join('|').toStdString();
+    }
+    EXPECT_EQ(stored("HistoryUser").toString(), QStringLiteral("VELMAR"));
+    const QString kept = stored("HistoryPassword").toString();
+    EXPECT_FALSE(kept.contains(QStringLiteral("s3cret")));
+    auto back = online::decryptPassword(widgets::utf8(kept));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(*back, widgets::utf8(plain));
+    OptionsDialog again(session.proxy, home.path(), prompts);
+    EXPECT_EQ(again.historyUserEdit()->text(), QStringLiteral("VELMAR"));
+    EXPECT_EQ(again.historyPasswordEdit()->text(), plain);
+}
+
 TEST_F(OnlineDialogs, StoredOptionsAreTriedBeforeTheyAreKept) {
     const fs::path notThere = home.path() / "missing.pem";
     const fs::path notPem = home.path() / "notes.pem";
@@ -234,6 +260,7 @@ TEST_F(OnlineDialogs, StoredOptionsAreTriedBeforeTheyAreKept) {
     }
     // From the sign-in dialog only the proxy is offered.
     OptionsDialog proxyOnly(session.proxy);
+    EXPECT_EQ(proxyOnly.historyUserEdit(), nullptr);
     EXPECT_EQ(proxyOnly.historyServerEdit(), nullptr);
     EXPECT_EQ(proxyOnly.caFileEdit(), nullptr);
 }
