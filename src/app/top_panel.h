@@ -41,6 +41,7 @@ class TopPanel final : public QWidget {
     QLabel* title2_ = nullptr;
     std::array<QLabel*, 4> patternLights_{};
     std::array<QLabel*, 19> betLabels_{};
+    std::array<QString, 19> betTexts_{}; // as given; the labels show them laid out
     std::array<QFrame*, 4> betFrames_{};
 };
 

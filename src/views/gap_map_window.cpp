@@ -3,6 +3,7 @@
 #include "bets/day_export.h"
 #include "widgets/qt_text.h"
 #include "widgets/settings.h"
+#include "widgets/window_keys.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ GapMapWindow::GapMapWindow(widgets::Prompts& prompts, widgets::ExportFileChooser
     setObjectName(QStringLiteral("gapMapWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(bets::kGapMapDefaultCaption));
+    widgets::closeOnEscape(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QWidget(this);
