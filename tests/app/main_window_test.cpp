@@ -77,6 +77,12 @@ QPoint anchorPoint(app::MainWindow& w, int row) {
     return {};
 }
 
+// Activation comes later than the call on some platforms: waits for it.
+void activate(QWidget* window) {
+    window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+}
+
 void sendDrop(QWidget* target, const QList<QUrl>& urls) {
     QMimeData mime;
     mime.setUrls(urls);
@@ -1053,8 +1059,7 @@ void MainWindowTest::gridAndWindowsByKeyboard() {
     auto w = makeWindow(home_, prompts_);
     w->show();
     QTRY_COMPARE(w->session().currentRace(), 0);
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    activate(w.get());
     widgets::MarkupGrid* grid = w->grid();
     auto focused = [] { return QApplication::focusWidget(); };
 
@@ -1115,12 +1120,10 @@ void MainWindowTest::gridAndWindowsByKeyboard() {
         QTest::keyClick(grid, key);
         QTRY_VERIFY(d->isVisible());
         QCOMPARE(d->runnerList()->currentIndex(), horse - 1);
-        d->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(d));
-        QTest::keyClick(d, Qt::Key_Escape);
+        activate(d);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!d->isVisible());
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        activate(w.get());
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Down);
     }
@@ -1146,17 +1149,14 @@ void MainWindowTest::gridAndWindowsByKeyboard() {
     QTRY_VERIFY(!grid->activeEditor());
 
     // Esc closes the bet details and the help as it closes the detail window.
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    activate(w.get());
     QTest::keySequence(w.get(), QKeySequence(QStringLiteral("Ctrl+W")));
     views::BetDetailWindow* bets = betDetailWindow(*w);
     QTRY_VERIFY(bets->isVisible());
-    bets->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(bets));
-    QTest::keyClick(bets, Qt::Key_Escape);
+    activate(bets);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!bets->isVisible());
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    activate(w.get());
     QTest::keyClick(w.get(), Qt::Key_F1);
     QTextBrowser* help = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -1166,9 +1166,8 @@ void MainWindowTest::gridAndWindowsByKeyboard() {
     }
     QVERIFY(help);
     QTRY_VERIFY(help->isVisible());
-    help->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(help));
-    QTest::keyClick(help, Qt::Key_Escape);
+    activate(help);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!help->isVisible());
 }
 
