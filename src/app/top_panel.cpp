@@ -51,6 +51,11 @@ constexpr int kMaxRows = 2;
 // The frame's border and the room between it and the text.
 constexpr int kFrameInset = 3;
 constexpr int kTitle2PixelSize = 12;
+// The width the boxes need beside the titles, and the band they take under
+// the titles in a narrower window.
+constexpr int kBesideWidth = kGroupX[2] + kFrameWidth;
+constexpr int kBandX = 6;
+constexpr int kBandY = 96;
 
 bool groupShown(const engine::BetPanel& panel, int g) {
     const engine::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
@@ -185,10 +190,15 @@ void TopPanel::layOutBetPanel(const engine::BetPanel& panel) {
         frameLeft[g] = std::min({lineX[g][0], lineX[g][1], lineX[g][2]}) - kFrameInset;
     }
     frameLeft[3] = frameLeft[2] + kFrameWidth;
+    // A window too narrow for the boxes beside the titles (a small screen,
+    // or a large scale factor) gets them in a band under the titles.
+    below_ = width() < kBesideWidth;
+    const int dx = below_ ? kBandX - frameLeft[0] : 0;
+    const int top = below_ ? kBandY : 42;
     int bottom = 0;
     for (int g = 0; g < 3; ++g) {
         const int frameRight = frameLeft[g + 1]; // the next frame's first column
-        int y = 44;
+        int y = top + 2;
         for (int line = 0; line < 3; ++line) {
             QLabel* label = betLabels_[size_t(g * 5 + line)];
             const QString& text = betTexts_[size_t(g * 5 + line)];
@@ -204,16 +214,24 @@ void TopPanel::layOutBetPanel(const engine::BetPanel& panel) {
             const QFontMetrics metrics(fitted.font, label);
             const int height =
                 std::max(kBetLineHeight, int(fitted.rows.size()) * metrics.lineSpacing());
-            label->setGeometry(lineX[g][line], y, width, height);
+            label->setGeometry(lineX[g][line] + dx, y, width, height);
             y += height + 1;
         }
-        betFrames_[size_t(g)]->setGeometry(frameLeft[g], 42, frameRight - frameLeft[g],
-                                           y - 42 + kFrameInset - 1);
+        betFrames_[size_t(g)]->setGeometry(frameLeft[g] + dx, top, frameRight - frameLeft[g],
+                                           y - top + kFrameInset - 1);
         if (groupShown(panel, g)) {
             bottom = std::max(bottom, y + kFrameInset - 1);
         }
     }
     setFixedHeight(std::max(kHeight, bottom + 3));
+}
+
+void TopPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool below = width() < kBesideWidth;
+    if (below != below_) {
+        layOutBetPanel(panel_);
+    }
 }
 
 void TopPanel::showTitles(const std::string& title1, const std::string& title2) {
@@ -255,6 +273,7 @@ void TopPanel::showBetPanel(const engine::BetPanel& panel) {
         betTexts_[size_t(g * 5 + 1)] = widgets::qs(groups[g]->line1);
         betTexts_[size_t(g * 5 + 2)] = widgets::qs(groups[g]->line2);
     }
+    panel_ = panel;
     layOutBetPanel(panel);
     for (QLabel* l : betLabels_) {
         l->hide();

@@ -30,6 +30,9 @@ class TopPanel final : public QWidget {
     // Texts are set even for hidden groups: the printed sheet reads them.
     void showBetPanel(const engine::BetPanel& panel);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void buildButtons(const CommandSet& commands);
     void buildTitles();
@@ -42,6 +45,8 @@ class TopPanel final : public QWidget {
     std::array<QLabel*, 4> patternLights_{};
     std::array<QLabel*, 19> betLabels_{};
     std::array<QString, 19> betTexts_{}; // as given; the labels show them laid out
+    engine::BetPanel panel_;             // the one shown
+    bool below_ = false;                 // the boxes under the titles (narrow window)
     std::array<QFrame*, 4> betFrames_{};
 };
 

@@ -186,6 +186,8 @@ void PanelFitTest::betPanelAndTitlesInsideTheirBoxes() {
             }
             ++shownPanels;
             frames << frame->geometry();
+            // In the window, however narrow the screen makes it.
+            QVERIFY2(panel->rect().contains(frame->geometry()), qPrintable(race));
             // Inside the border, never on it.
             const QRect inside = frame->geometry().adjusted(1, 1, -1, -1);
             const std::string* given[3] = {&groups[g]->title, &groups[g]->line1, &groups[g]->line2};
