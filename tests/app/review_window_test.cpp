@@ -212,7 +212,8 @@ void ReviewWindowTest::showsTheRecordedSeason() {
     // The open ends' calendars start at the recorded period.
     for (QDateEdit* edit : {review->fromEdit(), review->toEdit()}) {
         const int32_t recorded = edit == review->fromEdit() ? all.from : all.to;
-        QTest::keyClick(edit, Qt::Key_F4);
+        // Its drop-down arrow, at the right end.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 6, edit->height() / 2));
         QTRY_VERIFY(edit->calendarWidget()->isVisible());
         QCOMPARE(edit->calendarWidget()->yearShown(), recorded / 10000);
         QCOMPARE(edit->calendarWidget()->monthShown(), recorded / 100 % 100);
