@@ -191,9 +191,9 @@ int main(int argc, char* argv[]) {
     }
     const QString reviewShot = parser.value(reviewShotOption);
     if (!reviewShot.isEmpty()) {
-        // Opens the review once the start-up is done, saves it when its
+        // Opens the review once the history is attached, saves it when its
         // figures are shown, then ends.
-        QObject::connect(&window, &velmar::app::MainWindow::startupFinished, &window, [&] {
+        QObject::connect(&window, &velmar::app::MainWindow::historyAttached, &window, [&] {
             window.action(velmar::app::Command::Review)->trigger();
             auto* review = window.findChild<velmar::views::ReviewWindow*>();
             QObject::connect(review, &velmar::views::ReviewWindow::figuresShown, review,

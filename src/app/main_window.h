@@ -68,6 +68,9 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     void showBetDetails();
     // Tells the user what a session command returned.
     void tell(const session::Feedback& feedback);
+    // Connects the history unless done already (the start does it once the
+    // first race is shown; an import or the review needs it sooner).
+    void attachHistory();
     // What a command did, in the status bar until the next one.
     void showStatus(const QString& text);
 
@@ -107,7 +110,6 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     void refreshBetText();
     void autoResizeWindow();
     void applyUserOddsMode();
-    void attachHistory();
     void fitWindowOnScreen();
     void openRowDetail(int row);
     void editRowRank(int row, const QString& typed);

@@ -237,6 +237,8 @@ void OutputCommands::aboutCommand() {
 // ---------------------------------------------------------------- review
 
 void OutputCommands::reviewCommand() {
+    // The review reads the history: attached now if the start has not yet.
+    window_.attachHistory();
     if (!review_) {
         review_ = new views::ReviewWindow(session_.reviewReader(), window_.prompts(),
                                           pathText(session_.home()), &window_);
