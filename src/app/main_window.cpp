@@ -195,6 +195,12 @@ void MainWindow::connectCommands() {
             });
     connect(grid_, &widgets::MarkupGrid::contextMenuRequestedAt, this,
             [this](const QPoint& at) { menu(Menu::Grid)->popup(at); });
+    // The window's automatic height counts the panel's.
+    connect(topPanel_, &TopPanel::heightChanged, this, [this] {
+        if (session_.prediction()) {
+            autoResizeWindow();
+        }
+    });
     connect(grid_, &widgets::MarkupGrid::rowActivated, this,
             [this](int row) { openRowDetail(row); });
     connect(grid_, &widgets::MarkupGrid::rowEditRequested, this,

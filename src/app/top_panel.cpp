@@ -230,7 +230,11 @@ void TopPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool below = width() < kBesideWidth;
     if (below != below_) {
+        const int before = height();
         layOutBetPanel(panel_);
+        if (height() != before) {
+            emit heightChanged();
+        }
     }
 }
 

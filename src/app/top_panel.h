@@ -30,6 +30,11 @@ class TopPanel final : public QWidget {
     // Texts are set even for hidden groups: the printed sheet reads them.
     void showBetPanel(const engine::BetPanel& panel);
 
+  signals:
+    // The boxes moved beside or under the titles with the window's width,
+    // and the panel's height changed with them.
+    void heightChanged();
+
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
