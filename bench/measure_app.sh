@@ -29,11 +29,28 @@ unset VELMAR_HOME
 
 q() { printf '%q ' "$@"; }
 hyperfine --warmup 2 --runs "${RUNS:-15}" --export-markdown "$work/startup.md" \
+  --export-json "$work/startup.json" \
   -n "no day, no history (baseline)" "$(q "$velmar" --home "$work/empty" --no-history --exit-after-first-race) 2>/dev/null" \
   -n "sample day, no history" "$(q "$velmar" --home "$work/day" --no-history --exit-after-first-race) 2>/dev/null" \
   -n "no day, history (baseline)" "$(q "$velmar" --home "$work/empty" --exit-after-first-race) 2>/dev/null" \
-  -n "sample day, history" "$(q "$velmar" --home "$work/day" --exit-after-first-race) 2>/dev/null"
+  -n "sample day, history" "$(q "$velmar" --home "$work/day" --exit-after-first-race) 2>/dev/null" \
+  -n "sample day, history attached" "$(q "$velmar" --home "$work/day" --exit-after-history) 2>/dev/null"
 cat "$work/startup.md"
+
+# The figure that counts: the start with the day and the history against the
+# start with neither (goal: 1.4x at most). The history attaches once the first
+# race is on screen; "history attached" runs on until then.
+python3 - "$work/startup.json" <<'PY'
+import json, sys
+runs = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+base = runs["no day, no history (baseline)"]
+for name in ("sample day, no history", "no day, history (baseline)", "sample day, history",
+             "sample day, history attached"):
+    print(f"{name}: {runs[name] / base:.2f}x the start without day and history")
+ratio = runs["sample day, history"] / base
+print(f"start to first race with the history: {ratio:.2f}x (goal <= 1.40x): "
+      + ("met" if ratio <= 1.4 else "NOT met"))
+PY
 
 if [ -x "$build/bin/bench_app" ]; then
   "$build/bin/bench_app" --benchmark_min_time=0.5 2>/dev/null

@@ -90,9 +90,16 @@ int main(int argc, char* argv[]) {
         QStringLiteral("screenshots"),
         QStringLiteral("save the pictures of the documentation into DIR"), QStringLiteral("DIR"));
     screenshotsOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption raceShotsOption(QStringLiteral("race-screenshots"),
+                                       QStringLiteral("save the window on every race into DIR"),
+                                       QStringLiteral("DIR"));
+    raceShotsOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption exitOption(QStringLiteral("exit-after-first-race"),
                                   QStringLiteral("end once the first race is shown"));
     exitOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption exitHistoryOption(QStringLiteral("exit-after-history"),
+                                         QStringLiteral("end once the history is attached"));
+    exitHistoryOption.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption noHistoryOption(QStringLiteral("no-history"),
                                        QStringLiteral("start without the history database"));
     noHistoryOption.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -103,7 +110,9 @@ int main(int argc, char* argv[]) {
     parser.addOption(screenshotOption);
     parser.addOption(reviewShotOption);
     parser.addOption(screenshotsOption);
+    parser.addOption(raceShotsOption);
     parser.addOption(exitOption);
+    parser.addOption(exitHistoryOption);
     parser.addPositionalArgument(QStringLiteral("archive"), QStringLiteral("CNX archive (.lzh)"));
     parser.process(app);
 
@@ -176,9 +185,10 @@ int main(int argc, char* argv[]) {
 
     const QString screenshot = parser.value(screenshotOption);
     const QString screenshots = parser.value(screenshotsOption);
+    const QString raceShots = parser.value(raceShotsOption);
     int status = 0;
-    const bool exitAfterFirst =
-        parser.isSet(exitOption) || !screenshot.isEmpty() || !screenshots.isEmpty();
+    const bool exitAfterFirst = parser.isSet(exitOption) || !screenshot.isEmpty() ||
+                                !screenshots.isEmpty() || !raceShots.isEmpty();
     if (exitAfterFirst) {
         // Ends once the start-up is done: the first race on screen, or the
         // empty window when there is no day.
@@ -190,15 +200,23 @@ int main(int argc, char* argv[]) {
                 if (!screenshots.isEmpty() && !velmar::app::saveScreenshots(window, screenshots)) {
                     status = 1;
                 }
+                if (!raceShots.isEmpty() && !velmar::app::saveRaceScreenshots(window, raceShots)) {
+                    status = 1;
+                }
                 window.close();
             });
         });
     }
+    if (parser.isSet(exitHistoryOption)) {
+        // Ends once the history attached after the first race.
+        QObject::connect(&window, &velmar::app::MainWindow::historyAttached, &window,
+                         [&] { QTimer::singleShot(0, &window, [&] { window.close(); }); });
+    }
     const QString reviewShot = parser.value(reviewShotOption);
     if (!reviewShot.isEmpty()) {
-        // Opens the review once the start-up is done, saves it when its
+        // Opens the review once the history is attached, saves it when its
         // figures are shown, then ends.
-        QObject::connect(&window, &velmar::app::MainWindow::startupFinished, &window, [&] {
+        QObject::connect(&window, &velmar::app::MainWindow::historyAttached, &window, [&] {
             window.action(velmar::app::Command::Review)->trigger();
             auto* review = window.findChild<velmar::views::ReviewWindow*>();
             QObject::connect(review, &velmar::views::ReviewWindow::figuresShown, review,

@@ -17,10 +17,12 @@
 #include "widgets/qt_text.h"
 #include "widgets/screen.h"
 #include "widgets/settings.h"
+#include "widgets/window_keys.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -53,6 +55,25 @@ constexpr int kMarkColumn = int(engine::Column::Mark);
 
 QSize screenSize() {
     return widgets::primaryScreenGeometry().size();
+}
+
+// The available area of the screen `frame` belongs to (the nearest one when
+// it lies outside every screen).
+QRect availableAreaFor(const QRect& frame) {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas << screen->availableGeometry();
+    }
+    if (areas.isEmpty()) {
+        return QRect(QPoint(0, 0), screenSize());
+    }
+    return screenAreaFor(frame, areas);
+}
+
+// A secondary window's stored place, brought back onto a screen.
+QPoint placeOnScreen(const widgets::StoredPlace& stored, const QSize& size) {
+    const QRect frame(placeOrCentred(stored, size, screenSize()), size);
+    return fitOnScreen(frame, availableAreaFor(frame)).topLeft();
 }
 
 } // namespace
@@ -99,11 +120,10 @@ MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWi
     betDetailWindow_ = new views::BetDetailWindow(prompts_, this);
     {
         const widgets::Settings settings;
-        detailWindow_->move(placeOrCentred(settings.place(widgets::PlacedWindow::Detail),
-                                           detailWindow_->frameGeometry().size(), screenSize()));
-        betDetailWindow_->move(placeOrCentred(settings.place(widgets::PlacedWindow::BetDetail),
-                                              betDetailWindow_->frameGeometry().size(),
-                                              screenSize()));
+        detailWindow_->move(placeOnScreen(settings.place(widgets::PlacedWindow::Detail),
+                                          detailWindow_->frameGeometry().size()));
+        betDetailWindow_->move(placeOnScreen(settings.place(widgets::PlacedWindow::BetDetail),
+                                             betDetailWindow_->frameGeometry().size()));
     }
     connect(detailWindow_, &views::DetailWindow::shownChanged, this,
             [this](bool shown) { detailWindowShown_ = shown; });
@@ -115,20 +135,7 @@ MainWindow::MainWindow(MainWindowOptions options, widgets::Prompts& prompts, QWi
     new OnlineCommands(*this);
     session_.addObserver(this);
 
-    // Without its history the program still works; the store says why.
-    if (options_.connectHistory) {
-        const widgets::Settings settings;
-        // A stored password that cannot be read back is no password.
-        const std::string stored = utf8(settings.historyPassword());
-        const auto password =
-            stored.empty() ? Result<std::string>(std::string()) : online::decryptPassword(stored);
-        if (const Status connected =
-                session_.connectHistory(utf8(settings.historyServer()),
-                                        utf8(settings.historyUser()), password ? *password : "");
-            !connected) {
-            prompts_.message(this, qs(connected.error().message));
-        }
-    }
+    // The history attaches once the first race is on screen (see showEvent).
 }
 
 MainWindow::~MainWindow() {
@@ -185,6 +192,7 @@ void MainWindow::connectCommands() {
                 if (col != int(engine::Column::RIndex)) {
                     return;
                 }
+                const widgets::CommandTitle title(this, QStringLiteral("人気手入力"));
                 const session::Feedback feedback = session_.changeUserOdds(
                     grid_->horseAt(row), present::userOddsRankOfItem(utf8(text)));
                 grid_->showCell(row, col);
@@ -192,6 +200,16 @@ void MainWindow::connectCommands() {
             });
     connect(grid_, &widgets::MarkupGrid::contextMenuRequestedAt, this,
             [this](const QPoint& at) { menu(Menu::Grid)->popup(at); });
+    // The window's automatic height counts the panel's.
+    connect(topPanel_, &TopPanel::heightChanged, this, [this] {
+        if (session_.prediction()) {
+            autoResizeWindow();
+        }
+    });
+    connect(grid_, &widgets::MarkupGrid::rowActivated, this,
+            [this](int row) { openRowDetail(row); });
+    connect(grid_, &widgets::MarkupGrid::rowEditRequested, this,
+            [this](int row, const QString& typed) { editRowRank(row, typed); });
 }
 
 // ---------------------------------------------------------------- settings
@@ -199,8 +217,13 @@ void MainWindow::connectCommands() {
 void MainWindow::readSettings() {
     const widgets::MainWindowState start =
         mainWindowStart(widgets::Settings().mainWindow(), screenSize());
-    frame_->resize(start.geometry.size());
-    move(start.geometry.topLeft());
+    // A place stored on a screen that is gone comes back onto the nearest one.
+    QRect placed = start.geometry;
+    if (const QRect area = availableAreaFor(placed); !area.intersects(placed)) {
+        placed = fitOnScreen(placed, area);
+    }
+    frame_->resize(placed.size());
+    move(placed.topLeft());
     height2_ = start.height2;
     session_.setShowThreeRaces(start.showThreeRaces);
     session_.setAutoResize(start.autoResize);
@@ -225,14 +248,47 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
     firstShowDone_ = true;
     applyUserOddsMode();
-    // The rest runs once the window is on screen.
+    // The rest runs once the window is on screen. The history (a database
+    // attach) waits until the first race is shown, unless an import at start
+    // needs it; the race shown is predicted again with it.
     QTimer::singleShot(0, this, [this] {
         if (!options_.archive.isEmpty()) {
             importArchive(options_.archive);
         }
         tell(session_.openHomeDay());
         emit startupFinished();
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) {
+                return; // closed already
+            }
+            const bool before = session_.historyConnected();
+            attachHistory();
+            if (!before && session_.historyConnected() && session_.currentRace() >= 0 &&
+                session_.prediction()) {
+                predictRace(session_.currentRace());
+            }
+            emit historyAttached();
+        });
     });
+}
+
+void MainWindow::attachHistory() {
+    if (historyAttachDone_ || !options_.connectHistory) {
+        return;
+    }
+    historyAttachDone_ = true;
+    // Without its history the program still works; the store says why.
+    const widgets::Settings settings;
+    // A stored password that cannot be read back is no password.
+    const std::string stored = utf8(settings.historyPassword());
+    const auto password =
+        stored.empty() ? Result<std::string>(std::string()) : online::decryptPassword(stored);
+    if (const Status connected = session_.connectHistory(
+            utf8(settings.historyServer()), utf8(settings.historyUser()), password ? *password : "");
+        !connected) {
+        const widgets::CommandTitle title(this, QStringLiteral("成績データベース"));
+        prompts_.message(this, qs(connected.error().message));
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -282,6 +338,10 @@ void MainWindow::bringToFront() {
     raise();
     activateWindow();
     emit activatedBySecondStart();
+}
+
+void MainWindow::showStatus(const QString& text) {
+    statusBar_->setEventText(text);
 }
 
 void MainWindow::tell(const session::Feedback& feedback) {
@@ -365,7 +425,28 @@ void MainWindow::autoResizeWindow() {
         return;
     }
     grid_->setColumnWidth(3, size->column3Width);
-    frame_->resize(QSize(size->width, size->height));
+    // The rule counts on a top panel of 100 pixels; one that grew for its
+    // bet lines adds its growth.
+    frame_->resize(QSize(size->width, size->height + std::max(0, topPanel_->height() - 100)));
+    fitWindowOnScreen();
+}
+
+void MainWindow::fitWindowOnScreen() {
+    // Never taller or wider than the screen's free area, and moved up or left
+    // rather than over its edge; the grid scrolls the rows that do not fit.
+    const QRect frame(pos(), frame_->frame());
+    const QRect area = availableAreaFor(frame);
+    // A screen narrower than the window's least width wins over that width.
+    frame_->setWidthLimits(
+        std::min(kMinWindowWidth, area.width()),
+        std::max(std::min(kMinWindowWidth, area.width()), std::min(kMaxWindowWidth, area.width())));
+    const QRect fitted = fitOnScreen(frame, area);
+    if (fitted.size() != frame.size()) {
+        frame_->resize(fitted.size());
+    }
+    if (fitted.topLeft() != frame.topLeft()) {
+        move(fitted.topLeft());
+    }
 }
 
 // ---------------------------------------------------------------- commands
@@ -397,6 +478,26 @@ void MainWindow::showDetail(int horse, bool bringForward) {
     detailWindow_->showDetail(horse, bringForward);
 }
 
+void MainWindow::openRowDetail(int row) {
+    const int horse = engine::horseNumberOfCell(utf8(grid_->cell(row, 1)));
+    if (horse > 0) {
+        showDetail(horse, true);
+    }
+}
+
+void MainWindow::editRowRank(int row, const QString& typed) {
+    if (!session_.userOddsMode() || !grid_->openEditor(row, engine::kUserOddsColumn)) {
+        return;
+    }
+    // A digit typed on the row picks the first rank it begins.
+    if (QComboBox* list = grid_->activeEditor(); list && !typed.isEmpty()) {
+        const int found = list->findText(typed, Qt::MatchStartsWith);
+        if (found >= 0) {
+            list->setCurrentIndex(found);
+        }
+    }
+}
+
 void MainWindow::toggleUserOddsMode() {
     session_.toggleUserOddsMode();
     applyUserOddsMode();
@@ -405,6 +506,7 @@ void MainWindow::toggleUserOddsMode() {
 void MainWindow::applyUserOddsMode() {
     grid_->setEditingEnabled(session_.userOddsMode());
     action(Command::UserOddsMode)->setChecked(session_.userOddsMode());
+    statusBar_->setUserOddsMode(session_.userOddsMode());
 }
 
 void MainWindow::refreshBetText() {
@@ -441,8 +543,16 @@ void MainWindow::openArchiveCommand() {
 }
 
 void MainWindow::importArchive(const QString& path) {
+    // An import writes history rows: the history attaches first.
+    attachHistory();
     importing_ = true;
-    const auto done = qScopeGuard([this] { importing_ = false; });
+    const widgets::CommandTitle title(this, QStringLiteral("CNXデータの読み込み"));
+    const QString name = QFileInfo(path).fileName();
+    statusBar_->beginProgress(QStringLiteral("%1を読み込んでいます…").arg(name));
+    const auto done = qScopeGuard([this] {
+        importing_ = false;
+        statusBar_->endProgress();
+    });
     session::ImportHost host;
     host.progress = [this](int percent) {
         callOnThreadOf(statusBar_, [this, percent] { statusBar_->setProgress(percent); });
@@ -454,12 +564,17 @@ void MainWindow::importArchive(const QString& path) {
     };
     host.gapData = dayRuns_->host();
     const Result<session::Feedback> imported = session_.importArchive(widgets::pathOf(path), host);
-    statusBar_->setProgress(0);
     if (!imported) {
         // The day shown stays as it was.
+        statusBar_->setEventText(QStringLiteral("%1を読み込めませんでした").arg(name));
         prompts_.message(this, qs(imported.error().message));
         return;
     }
+    const data::RaceDay& day = session_.day();
+    statusBar_->setEventText(day.raceCount > 0 ? QStringLiteral("%1 %2レースを読み込みました")
+                                                     .arg(qs(day.texts(0).raceDateText))
+                                                     .arg(day.raceCount)
+                                               : QStringLiteral("%1を読み込みました").arg(name));
     tell(*imported);
     emit dayImported();
 }
@@ -471,6 +586,7 @@ void MainWindow::showHelp() {
         help_->setWindowTitle(QStringLiteral("Velmar ヘルプ"));
         help_->setOpenExternalLinks(false);
         help_->resize(640, 560);
+        widgets::closeOnEscape(help_.get());
     }
     help_->setSource(QUrl(QStringLiteral("qrc:/help/index.html")));
     help_->show();

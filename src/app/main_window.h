@@ -34,7 +34,7 @@ struct MainWindowOptions {
     std::filesystem::path home; // the Velmar home (race-day files, Gap/, UserOdds/, Data/)
     QString archive;            // imported when the window is first shown
     QString developerIni;       // the developer switch file
-    bool connectHistory = true; // open Data/QV.FDB at creation
+    bool connectHistory = true; // open Data/QV.FDB once the first race is on screen
     session::Clock clock = session::localNow;
 };
 
@@ -68,6 +68,11 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     void showBetDetails();
     // Tells the user what a session command returned.
     void tell(const session::Feedback& feedback);
+    // Connects the history unless done already (the start does it once the
+    // first race is shown; an import or the review needs it sooner).
+    void attachHistory();
+    // What a command did, in the status bar until the next one.
+    void showStatus(const QString& text);
 
   signals:
     void racePredicted(int k);     // after every prediction (pace map, gap map)
@@ -76,6 +81,7 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     void activatedBySecondStart(); // a second start asked this one forward
     void aboutToClose();           // settings written; secondary windows may save theirs
     void startupFinished();        // the first show's import, load and first race are done
+    void historyAttached();        // after the start, the history connected (or failed to, or none)
 
   public slots:
     void bringToFront();
@@ -104,6 +110,9 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     void refreshBetText();
     void autoResizeWindow();
     void applyUserOddsMode();
+    void fitWindowOnScreen();
+    void openRowDetail(int row);
+    void editRowRank(int row, const QString& typed);
 
     void openArchiveCommand();
     void selectRaceCommand();
@@ -128,6 +137,7 @@ class MainWindow : public QMainWindow, private session::SessionObserver {
     int height2_ = 700;
     bool firstShowDone_ = false;
     bool importing_ = false;
+    bool historyAttachDone_ = false;
 };
 
 } // namespace velmar::app

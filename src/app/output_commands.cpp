@@ -6,6 +6,10 @@
 #include "views/about_box.h"
 #include "widgets/qt_text.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
 #include <filesystem>
 
 namespace velmar::app {
@@ -64,6 +68,14 @@ OutputCommands::OutputCommands(MainWindow& window)
 
 // ---------------------------------------------------------------- exports
 
+namespace {
+
+QString writtenText(const QString& path) {
+    return QStringLiteral("%1を書き出しました").arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
 void OutputCommands::betFileCommand() {
     if (!session_.prediction() || session_.currentRace() < 0) {
         return;
@@ -76,7 +88,9 @@ void OutputCommands::betFileCommand() {
     }
     if (const Status written = session_.writeBetFile(pathOf(path)); !written) {
         window_.prompts().message(&window_, qs(written.error().message));
+        return;
     }
+    window_.showStatus(writtenText(path));
 }
 
 void OutputCommands::dayExport(bets::DayExportKind kind, const QString& filter,
@@ -85,7 +99,15 @@ void OutputCommands::dayExport(bets::DayExportKind kind, const QString& filter,
     if (path.isEmpty()) {
         return;
     }
-    window_.tell(session_.exportDay(kind, pathOf(path), window_.dayRuns().host()));
+    const QDateTime before = QFileInfo(path).lastModified();
+    const session::Feedback feedback =
+        session_.exportDay(kind, pathOf(path), window_.dayRuns().host());
+    // A run stopped or failed leaves the file as it was.
+    const QFileInfo after(path);
+    if (feedback.messages.empty() && after.exists() && after.lastModified() != before) {
+        window_.showStatus(writtenText(path));
+    }
+    window_.tell(feedback);
 }
 
 void OutputCommands::indexFileCommand() {
@@ -212,6 +234,8 @@ void OutputCommands::aboutCommand() {
 // ---------------------------------------------------------------- review
 
 void OutputCommands::reviewCommand() {
+    // The review reads the history: attached now if the start has not yet.
+    window_.attachHistory();
     if (!review_) {
         review_ = new views::ReviewWindow(session_.reviewReader(), window_.prompts(),
                                           pathText(session_.home()), &window_);

@@ -84,4 +84,20 @@ bool saveScreenshots(MainWindow& window, const QString& folder) {
     return ok;
 }
 
+bool saveRaceScreenshots(MainWindow& window, const QString& folder) {
+    const QDir dir(folder);
+    if (!window.session().hasRaces() || !QDir().mkpath(folder)) {
+        return false;
+    }
+    bool ok = true;
+    for (int k = 0; k < window.session().day().raceCount; ++k) {
+        window.predictRace(k);
+        ok =
+            save(&window,
+                 dir.filePath(QStringLiteral("race-%1.png").arg(k + 1, 2, 10, QLatin1Char('0')))) &&
+            ok;
+    }
+    return ok;
+}
+
 } // namespace velmar::app

@@ -13,4 +13,9 @@ class MainWindow;
 // gap-map.png and sheet.pdf into `folder`; false when one could not be made.
 bool saveScreenshots(MainWindow& window, const QString& folder);
 
+// Saves the main window on every race of the day as race-01.png ... into
+// `folder` (for looking over the layout race by race); false when one could
+// not be made.
+bool saveRaceScreenshots(MainWindow& window, const QString& folder);
+
 } // namespace velmar::app

@@ -3,6 +3,7 @@
 #include "app/toolbar_images.h"
 #include "widgets/markup_grid.h"
 #include "widgets/qt_text.h"
+#include "widgets/ticket_lines.h"
 
 #include <QCursor>
 
@@ -37,11 +38,24 @@ const ToolButton kToolButtons[] = {
     {"成績検証 (Ctrl+E)", Command::Review, Menu::None, true},
 };
 
-// The bet panel's groups: quinella, trio, trifecta; a line's width and
-// the height of one of its text lines.
+// The bet panel's groups: quinella, trio, trifecta; the width of a group's
+// frame, the height of one of its text lines, and the sizes its text may
+// shrink to before it is cut.
 constexpr int kGroupX[3] = {497, present::kTrioLineX, 765};
-constexpr int kBetLineWidth = 133;
+constexpr int kFrameWidth = 134;
 constexpr int kBetLineHeight = 16;
+constexpr int kBetPixelSize = 11;
+constexpr int kMinPixelSize = 9;
+// A line may take two rows before its text gets smaller.
+constexpr int kMaxRows = 2;
+// The frame's border and the room between it and the text.
+constexpr int kFrameInset = 3;
+constexpr int kTitle2PixelSize = 12;
+// The width the boxes need beside the titles, and the band they take under
+// the titles in a narrower window.
+constexpr int kBesideWidth = kGroupX[2] + kFrameWidth;
+constexpr int kBandX = 6;
+constexpr int kBandY = 96;
 
 bool groupShown(const present::BetPanel& panel, int g) {
     const present::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
@@ -122,7 +136,7 @@ void TopPanel::buildTitles() {
     title2_ = new QLabel(this);
     title2_->setObjectName(QStringLiteral("title2Label"));
     title2_->setGeometry(8, 72, 484, 20);
-    title2_->setFont(widgets::gridFont(12));
+    title2_->setFont(widgets::gridFont(kTitle2PixelSize));
     for (QLabel* l : {title1_, title2_}) {
         l->setTextFormat(Qt::PlainText);
     }
@@ -163,33 +177,65 @@ void TopPanel::buildBetPanel() {
 }
 
 void TopPanel::layOutBetPanel(const present::BetPanel& panel) {
-    // Each line keeps its place and width and wraps when its numbers do not
-    // fit; its group's frame and the panel grow to hold every line whole.
-    // The trio lines move a few pixels left in pattern 大穴, so the quinella
-    // lines end before them.
+    // Each group's frame holds its lines whole: a line breaks between ticket
+    // numbers and the frame grows down; where a piece cannot get a row of
+    // its own width its text gets smaller. The trio lines move a few pixels
+    // left in pattern 大穴, and its frame with them, so the quinella frame
+    // ends before it.
     const int lineX[3][3] = {{kGroupX[0], kGroupX[0], kGroupX[0]},
                              {kGroupX[1], panel.trioLine1X, panel.trioLine2X},
                              {kGroupX[2], kGroupX[2], kGroupX[2]}};
+    int frameLeft[4];
+    for (int g = 0; g < 3; ++g) {
+        frameLeft[g] = std::min({lineX[g][0], lineX[g][1], lineX[g][2]}) - kFrameInset;
+    }
+    frameLeft[3] = frameLeft[2] + kFrameWidth;
+    // A window too narrow for the boxes beside the titles (a small screen,
+    // or a large scale factor) gets them in a band under the titles.
+    below_ = width() < kBesideWidth;
+    const int dx = below_ ? kBandX - frameLeft[0] : 0;
+    const int top = below_ ? kBandY : 42;
     int bottom = 0;
     for (int g = 0; g < 3; ++g) {
-        int y = 44;
+        const int frameRight = frameLeft[g + 1]; // the next frame's first column
+        int y = top + 2;
         for (int line = 0; line < 3; ++line) {
             QLabel* label = betLabels_[size_t(g * 5 + line)];
-            int width = kBetLineWidth;
-            if (g == 0) {
-                width = std::min(width, lineX[1][line] - lineX[0][line] - 1);
-            }
-            label->setWordWrap(true);
-            const int height = std::max(kBetLineHeight, label->heightForWidth(width));
-            label->setGeometry(lineX[g][line], y, width, height);
+            const QString& text = betTexts_[size_t(g * 5 + line)];
+            const int width = frameRight - (kFrameInset - 1) - lineX[g][line];
+            QFont font = widgets::gridFont(kBetPixelSize);
+            font.setBold(line == 0);
+            const widgets::TicketLayout fitted =
+                line == 0
+                    ? widgets::fitOneLine(text, font, width, kMinPixelSize, label)
+                    : widgets::layOutTickets(text, font, width, kMaxRows, kMinPixelSize, label);
+            label->setFont(fitted.font);
+            label->setText(fitted.rows.join(QLatin1Char('\n')));
+            const QFontMetrics metrics(fitted.font, label);
+            const int height =
+                std::max(kBetLineHeight, int(fitted.rows.size()) * metrics.lineSpacing());
+            label->setGeometry(lineX[g][line] + dx, y, width, height);
             y += height + 1;
         }
-        betFrames_[size_t(g)]->setGeometry(kGroupX[g] - 3, 42, kBetLineWidth + 1, y - 42 + 1);
+        betFrames_[size_t(g)]->setGeometry(frameLeft[g] + dx, top, frameRight - frameLeft[g],
+                                           y - top + kFrameInset - 1);
         if (groupShown(panel, g)) {
-            bottom = std::max(bottom, y);
+            bottom = std::max(bottom, y + kFrameInset - 1);
         }
     }
     setFixedHeight(std::max(kHeight, bottom + 3));
+}
+
+void TopPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool below = width() < kBesideWidth;
+    if (below != below_) {
+        const int before = height();
+        layOutBetPanel(panel_);
+        if (height() != before) {
+            emit heightChanged();
+        }
+    }
 }
 
 void TopPanel::showTitles(const std::string& title1, const std::string& title2) {
@@ -208,7 +254,13 @@ void TopPanel::showTitles(const std::string& title1, const std::string& title2) 
     }
     title1_->setText(shown);
     title1_->setToolTip(shown == full ? QString() : full);
-    title2_->setText(widgets::qs(title2));
+    // The condition line gets smaller rather than run under the bet panel.
+    const widgets::TicketLayout condition =
+        widgets::fitOneLine(widgets::qs(title2), widgets::gridFont(kTitle2PixelSize),
+                            title2_->contentsRect().width(), kMinPixelSize, title2_);
+    title2_->setFont(condition.font);
+    title2_->setText(condition.rows.value(0));
+    title2_->setToolTip(condition.cut ? widgets::qs(title2) : QString());
 }
 
 void TopPanel::showPattern(engine::RacePattern shown) {
@@ -222,10 +274,11 @@ void TopPanel::showPattern(engine::RacePattern shown) {
 void TopPanel::showBetPanel(const present::BetPanel& panel) {
     const present::BetPanelGroup* groups[3] = {&panel.quinella, &panel.trio, &panel.trifecta};
     for (int g = 0; g < 3; ++g) {
-        betLabels_[size_t(g * 5)]->setText(widgets::qs(groups[g]->title));
-        betLabels_[size_t(g * 5 + 1)]->setText(widgets::qs(groups[g]->line1));
-        betLabels_[size_t(g * 5 + 2)]->setText(widgets::qs(groups[g]->line2));
+        betTexts_[size_t(g * 5)] = widgets::qs(groups[g]->title);
+        betTexts_[size_t(g * 5 + 1)] = widgets::qs(groups[g]->line1);
+        betTexts_[size_t(g * 5 + 2)] = widgets::qs(groups[g]->line2);
     }
+    panel_ = panel;
     layOutBetPanel(panel);
     for (QLabel* l : betLabels_) {
         l->hide();

@@ -31,6 +31,14 @@ class TopPanel final : public QWidget {
     // Texts are set even for hidden groups: the printed sheet reads them.
     void showBetPanel(const present::BetPanel& panel);
 
+  signals:
+    // The boxes moved beside or under the titles with the window's width,
+    // and the panel's height changed with them.
+    void heightChanged();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void buildButtons(const CommandSet& commands);
     void buildTitles();
@@ -42,6 +50,9 @@ class TopPanel final : public QWidget {
     QLabel* title2_ = nullptr;
     std::array<QLabel*, 4> patternLights_{};
     std::array<QLabel*, 19> betLabels_{};
+    std::array<QString, 19> betTexts_{}; // as given; the labels show them laid out
+    present::BetPanel panel_;            // the one shown
+    bool below_ = false;                 // the boxes under the titles (narrow window)
     std::array<QFrame*, 4> betFrames_{};
 };
 

@@ -1,5 +1,8 @@
 #include "app/window_geometry.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace velmar::app {
 
 widgets::MainWindowState mainWindowStart(const widgets::StoredMainWindow& stored,
@@ -25,6 +28,43 @@ QPoint placeOrCentred(const widgets::StoredPlace& stored, const QSize& windowSiz
                       const QSize& screen) {
     return QPoint(stored.left.value_or(screen.width() / 2 - windowSize.width() / 2),
                   stored.top.value_or(screen.height() / 2 - windowSize.height() / 2));
+}
+
+QRect fitOnScreen(const QRect& frame, const QRect& available) {
+    const QSize size(std::min(frame.width(), available.width()),
+                     std::min(frame.height(), available.height()));
+    const int left = std::clamp(frame.left(), available.left(),
+                                available.left() + available.width() - size.width());
+    const int top = std::clamp(frame.top(), available.top(),
+                               available.top() + available.height() - size.height());
+    return QRect(QPoint(left, top), size);
+}
+
+QRect screenAreaFor(const QRect& frame, const QList<QRect>& areas) {
+    QRect best = areas.value(0);
+    long long bestShared = 0;
+    for (const QRect& area : areas) {
+        const QRect shared = area.intersected(frame);
+        const long long size = shared.isEmpty() ? 0 : 1LL * shared.width() * shared.height();
+        if (size > bestShared) {
+            best = area;
+            bestShared = size;
+        }
+    }
+    if (bestShared > 0) {
+        return best;
+    }
+    // Outside every screen: the one whose centre is nearest the frame's.
+    long long nearest = std::numeric_limits<long long>::max();
+    for (const QRect& area : areas) {
+        const QPoint d = area.center() - frame.center();
+        const long long distance = 1LL * d.x() * d.x() + 1LL * d.y() * d.y();
+        if (distance < nearest) {
+            best = area;
+            nearest = distance;
+        }
+    }
+    return best;
 }
 
 } // namespace velmar::app

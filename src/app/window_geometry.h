@@ -4,7 +4,9 @@
 
 #include "widgets/settings.h"
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace velmar::app {
@@ -23,5 +25,15 @@ widgets::MainWindowState mainWindowStart(const widgets::StoredMainWindow& stored
 // centred on the screen.
 QPoint placeOrCentred(const widgets::StoredPlace& stored, const QSize& windowSize,
                       const QSize& screen);
+
+// A window's frame on the screen whose available area (the screen less its
+// panels) is `available`: no larger than that area, and moved up and left as
+// far as it takes for its bottom and right edges to stay on it (its top-left
+// corner first).
+QRect fitOnScreen(const QRect& frame, const QRect& available);
+
+// The available area a frame belongs to: the one holding most of it, else
+// (the frame lies outside every screen) the nearest. `areas` is not empty.
+QRect screenAreaFor(const QRect& frame, const QList<QRect>& areas);
 
 } // namespace velmar::app

@@ -79,7 +79,7 @@ std::vector<ReviewTable> reviewTables(const ReviewFigures& f) {
     tables.push_back(rankTable("R順位別", f.ratingRank));
     tables.push_back(rankTable("O順位別", f.oddsRank));
     tables.push_back(rankTable("QV順位別", f.qvRank));
-    tables.push_back({"単勝GAPホース", kLineHeaders, {lineRow("GAP馬", f.gapHorses)}});
+    tables.push_back({"単勝GAP馬", kLineHeaders, {lineRow("GAP馬", f.gapHorses)}});
 
     ReviewTable patterns{"パターン別（◎）", kLineHeaders, {}};
     for (size_t i = 0; i < f.patterns.size(); ++i) {

@@ -41,7 +41,8 @@ BetDetailWindow::BetDetailWindow(widgets::Prompts& prompts, QWidget* parent)
     fileMenu->addSeparator();
     auto* close = fileMenu->addAction(QStringLiteral("買い目の詳細を閉じる(&X)"));
     close->setObjectName(QStringLiteral("closeAction"));
-    close->setShortcut(QKeySequence(QStringLiteral("Ctrl+F4")));
+    // Esc closes it too, as it does every secondary window.
+    close->setShortcuts({QKeySequence(QStringLiteral("Ctrl+F4")), QKeySequence(Qt::Key_Escape)});
     auto* editMenu = menuBar()->addMenu(QStringLiteral("編集(&E)"));
     auto* copy = editMenu->addAction(QStringLiteral("選択範囲をコピー(&C)"));
     copy->setObjectName(QStringLiteral("copyAction"));

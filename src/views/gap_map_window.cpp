@@ -4,6 +4,7 @@
 #include "widgets/qt_text.h"
 #include "widgets/screen.h"
 #include "widgets/settings.h"
+#include "widgets/window_keys.h"
 
 #include <QCloseEvent>
 #include <QStyle>
@@ -28,6 +29,7 @@ GapMapWindow::GapMapWindow(widgets::Prompts& prompts, widgets::ExportFileChooser
     setObjectName(QStringLiteral("gapMapWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(bets::kGapMapDefaultCaption));
+    widgets::closeOnEscape(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QWidget(this);

@@ -4,6 +4,8 @@
 #include "widgets/markup_grid.h"
 #include "widgets/qt_text.h"
 
+#include <QCalendarWidget>
+#include <QEvent>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -123,31 +125,41 @@ void ReviewChart::paintEvent(QPaintEvent*) {
 
     const double group = plot.width() / double(bars_.size());
     const double barWidth = group * 0.32;
-    // Bars first, then the values over them, so no bar hides a neighbour's value.
-    for (const bool values : {false, true}) {
-        for (size_t i = 0; i < bars_.size(); ++i) {
-            const ReviewBar& b = bars_[i];
-            const double left = plot.left() + group * double(i) + group * 0.18;
-            int k = 0;
-            for (const auto& [value, color] :
-                 {std::pair{b.winRate, kWinColor}, std::pair{b.top3Rate, kTop3Color}}) {
-                const double x = left + k++ * barWidth;
-                const double h = value ? plot.height() * std::clamp(*value, 0.0, 100.0) / 100 : 0.0;
-                if (!values) {
-                    p.fillRect(QRectF(x, plot.bottom() - h, barWidth, h), color);
-                    continue;
-                }
-                p.setPen(value ? Qt::black : Qt::gray);
-                p.drawText(QRectF(x - 10, plot.bottom() - h - line, barWidth + 20, line),
-                           Qt::AlignHCenter | Qt::AlignBottom,
-                           value ? QString::number(*value, 'f', 1) : QStringLiteral("-"));
-            }
-            if (values) {
-                p.setPen(Qt::black);
-                p.drawText(QRectF(plot.left() + group * double(i), plot.bottom() + 4, group, line),
-                           Qt::AlignCenter, b.label);
-            }
+    for (size_t i = 0; i < bars_.size(); ++i) {
+        const ReviewBar& b = bars_[i];
+        const double left = plot.left() + group * double(i) + group * 0.18;
+        const std::pair<std::optional<double>, QColor> pair[2] = {{b.winRate, kWinColor},
+                                                                  {b.top3Rate, kTop3Color}};
+        double tallest = 0;
+        QString texts[2];
+        for (int k = 0; k < 2; ++k) {
+            const auto& [value, color] = pair[k];
+            const double h = value ? plot.height() * std::clamp(*value, 0.0, 100.0) / 100 : 0.0;
+            p.fillRect(QRectF(left + k * barWidth, plot.bottom() - h, barWidth, h), color);
+            tallest = std::max(tallest, h);
+            texts[k] = value ? QString::number(*value, 'f', 1) : QStringLiteral("-");
         }
+        // The values stand over both bars, side by side when the group has
+        // the room, else one over the other, so no bar covers a digit.
+        const double top = plot.bottom() - tallest;
+        const double centre = left + barWidth;
+        const double widths[2] = {double(fm.horizontalAdvance(texts[0])),
+                                  double(fm.horizontalAdvance(texts[1]))};
+        const bool sideBySide = widths[0] + widths[1] + 6 <= group;
+        for (int k = 0; k < 2; ++k) {
+            QRectF box;
+            if (sideBySide) {
+                box = k == 0 ? QRectF(centre - 3 - widths[0], top - line, widths[0], line)
+                             : QRectF(centre + 3, top - line, widths[1], line);
+            } else {
+                box = QRectF(centre - widths[k] / 2, top - line * (2 - k), widths[k], line);
+            }
+            p.setPen(pair[k].first ? pair[k].second.darker(130) : Qt::gray);
+            p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, texts[k]);
+        }
+        p.setPen(Qt::black);
+        p.drawText(QRectF(plot.left() + group * double(i), plot.bottom() + 4, group, line),
+                   Qt::AlignCenter, b.label);
     }
     p.drawText(QRectF(plot.left(), plot.bottom() + line + 6, plot.width(), line), Qt::AlignCenter,
                QStringLiteral("印別・R順位別（判明した馬に対する割合）"));
@@ -169,6 +181,10 @@ ReviewWindow::ReviewWindow(ReviewReader reader, widgets::Prompts& prompts,
     bar->addWidget(new QLabel(QStringLiteral("期間"), this));
     from_ = dateEdit(QStringLiteral("fromDate"), this);
     to_ = dateEdit(QStringLiteral("toDate"), this);
+    // A calendar of an open end opens at the recorded period, not at the
+    // edit's lowest date.
+    from_->calendarWidget()->installEventFilter(this);
+    to_->calendarWidget()->installEventFilter(this);
     bar->addWidget(from_);
     bar->addWidget(new QLabel(QStringLiteral("〜"), this));
     bar->addWidget(to_);
@@ -216,6 +232,18 @@ ReviewWindow::~ReviewWindow() {
     // refresh then.
     from_->disconnect(this);
     to_->disconnect(this);
+}
+
+bool ReviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && figures_ && figures_->from != 0) {
+        for (QDateEdit* edit : {from_, to_}) {
+            if (watched == edit->calendarWidget() && edit->date() == kOpenEnd) {
+                const QDate recorded = dateOf(edit == from_ ? figures_->from : figures_->to);
+                edit->calendarWidget()->setCurrentPage(recorded.year(), recorded.month());
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bets::ReviewRange ReviewWindow::range() const {
@@ -321,9 +349,13 @@ void ReviewWindow::exportCsv() {
     if (!figures_) {
         return;
     }
+    // Named after the period its figures cover.
+    const QString name = QStringLiteral("成績検証_%1-%2.csv")
+                             .arg(figures_->from, 8, 10, QLatin1Char('0'))
+                             .arg(figures_->to, 8, 10, QLatin1Char('0'));
     const QString path =
         files_.ask(this, QStringLiteral("名前を付けて保存"), QStringLiteral("CSVファイル(*.csv)"),
-                   QStringLiteral("review.csv"), QStringLiteral(".csv"));
+                   name, QStringLiteral(".csv"));
     if (path.isEmpty()) {
         return;
     }

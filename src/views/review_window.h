@@ -87,6 +87,9 @@ class ReviewWindow : public QDialog {
     // The figures of the last refresh are shown (or the message why not).
     void figuresShown();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void showFigures(const Result<bets::ReviewFigures>& figures);
     void exportCsv();

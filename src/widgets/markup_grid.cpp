@@ -6,6 +6,8 @@
 #include "widgets/sort_key.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -62,6 +64,8 @@ MarkupGrid::MarkupGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
+    // Tab leaves the grid for the next control; the arrows walk the rows.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setMouseTracking(true);
     setShowGrid(true);
@@ -369,6 +373,106 @@ void MarkupGrid::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     openEditor(index.row(), index.column());
+}
+
+int MarkupGrid::currentRow() const {
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void MarkupGrid::setCurrentRow(int row) {
+    if (row < 0 || row >= rowCount()) {
+        setCurrentIndex(QModelIndex());
+        viewport()->update();
+        return;
+    }
+    const int col = std::max(0, currentIndex().column());
+    setCurrentIndex(model_->index(row, col));
+    scrollTo(model_->index(row, col));
+    viewport()->update();
+}
+
+void MarkupGrid::keyPressEvent(QKeyEvent* event) {
+    const int rows = rowCount();
+    const int row = currentRow();
+    if (rows == 0 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    // Rows a page holds: the viewport over the height of the current one.
+    const int step = std::max(1, rowHeight(std::max(row, 0)));
+    const int page = std::max(1, viewport()->height() / step - 1);
+    switch (event->key()) {
+    case Qt::Key_Down:
+        setCurrentRow(row < 0 ? 0 : std::min(row + 1, rows - 1));
+        return;
+    case Qt::Key_Up:
+        setCurrentRow(row < 0 ? 0 : std::max(row - 1, 0));
+        return;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        return;
+    case Qt::Key_End:
+        setCurrentRow(rows - 1);
+        return;
+    case Qt::Key_PageDown:
+        setCurrentRow(std::min(std::max(row, 0) + page, rows - 1));
+        return;
+    case Qt::Key_PageUp:
+        setCurrentRow(std::max(row - page, 0));
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (row >= 0) {
+            emit rowActivated(row);
+        }
+        return;
+    case Qt::Key_F2:
+        if (row >= 0) {
+            emit rowEditRequested(row, QString());
+        }
+        return;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (row >= 0 && typed.size() == 1 && typed[0].isDigit()) {
+        emit rowEditRequested(row, typed);
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void MarkupGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    const int row = currentRow();
+    if (row < 0 || !hasFocus()) {
+        return;
+    }
+    // The current row framed across the columns shown.
+    const int top = rowViewportPosition(row);
+    const QRect frame(0, top, viewport()->width(), rowHeight(row));
+    QPainter painter(viewport());
+    QPen pen(QColor(0x00, 0x50, 0xC8));
+    pen.setWidth(2);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(frame.adjusted(1, 1, -1, -1));
+}
+
+void MarkupGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    // Coming in by the keyboard puts it on a row at once.
+    if (currentRow() < 0 && rowCount() > 0 && event->reason() != Qt::MouseFocusReason) {
+        setCurrentRow(rowAt(0) >= 0 ? rowAt(0) : 0);
+    }
+    viewport()->update();
+}
+
+void MarkupGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void MarkupGrid::mouseMoveEvent(QMouseEvent* event) {

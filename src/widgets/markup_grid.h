@@ -99,6 +99,10 @@ class MarkupGrid : public QTableView {
     QString anchorAt(int row, int col, const QRect& rect, const QPoint& pos) const;
     QRect cellRect(int row, int col) const; // viewport coordinates
 
+    // The row the keyboard is on (framed while the grid has the focus); -1: none.
+    int currentRow() const;
+    void setCurrentRow(int row);
+
     Qt::Alignment cellAlignment(int row, int col) const;
     CellStyle cellStyle(int row, int col) const;
     CellBorder cellBorder(int row, int col) const;
@@ -117,11 +121,19 @@ class MarkupGrid : public QTableView {
     void comboChanged(int row, int col, int index, const QString& text);
     void comboClosedUp(int row, int col);
     void contextMenuRequestedAt(const QPoint& globalPos);
+    // Enter or Space on the current row.
+    void rowActivated(int row);
+    // F2 or a digit on the current row; `typed` is the digit (empty for F2).
+    void rowEditRequested(int row, const QString& typed);
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     void onHeaderClicked(int section);

@@ -15,6 +15,7 @@ namespace velmar::widgets {
 namespace {
 
 const QString kTitle = QStringLiteral("Velmar");
+const char* const kCommandTitle = "velmarCommandTitle";
 
 // The texts of the core break lines with CR LF; a message box wants LF.
 QString shown(const QString& text) {
@@ -24,6 +25,27 @@ QString shown(const QString& text) {
 }
 
 } // namespace
+
+QString messageTitle(const QWidget* parent) {
+    if (!parent) {
+        return kTitle;
+    }
+    const QWidget* window = parent->window();
+    const QString command = window->property(kCommandTitle).toString();
+    if (!command.isEmpty()) {
+        return command;
+    }
+    return window->windowTitle().isEmpty() ? kTitle : window->windowTitle();
+}
+
+CommandTitle::CommandTitle(QWidget* window, const QString& title)
+    : window_(window->window()), before_(window_->property(kCommandTitle)) {
+    window_->setProperty(kCommandTitle, title);
+}
+
+CommandTitle::~CommandTitle() {
+    window_->setProperty(kCommandTitle, before_);
+}
 
 void tell(Prompts& prompts, QWidget* parent, const session::Feedback& feedback) {
     if (feedback.beep) {
@@ -40,16 +62,17 @@ void DialogPrompts::beep() {
 
 void DialogPrompts::message(QWidget* parent, const QString& text, MessageIcon icon) {
     if (icon == MessageIcon::Warning) {
-        QMessageBox::warning(parent, kTitle, shown(text));
+        QMessageBox::warning(parent, messageTitle(parent), shown(text));
     } else {
-        QMessageBox::information(parent, kTitle, shown(text));
+        QMessageBox::information(parent, messageTitle(parent), shown(text));
     }
 }
 
 bool DialogPrompts::question(QWidget* parent, const QString& text,
                              QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes,
                              QMessageBox::StandardButton defaultButton) {
-    return QMessageBox::question(parent, kTitle, shown(text), buttons, defaultButton) == yes;
+    return QMessageBox::question(parent, messageTitle(parent), shown(text), buttons,
+                                 defaultButton) == yes;
 }
 
 void DialogPrompts::openUrl(const QString& url) {

@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -39,10 +40,10 @@ class Prompts {
     virtual ~Prompts() = default;
 
     virtual void beep() = 0;
-    // A message box titled "Velmar"; "\r\n" breaks lines.
+    // A message box titled by messageTitle(parent); "\r\n" breaks lines.
     virtual void message(QWidget* parent, const QString& text,
                          MessageIcon icon = MessageIcon::Information) = 0;
-    // A question titled "Velmar" with `buttons`; true when the user answers `yes`.
+    // A question titled by messageTitle(parent) with `buttons`; true when the user answers `yes`.
     virtual bool question(QWidget* parent, const QString& text,
                           QMessageBox::StandardButtons buttons, QMessageBox::StandardButton yes,
                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) = 0;
@@ -63,6 +64,24 @@ class Prompts {
     Prompts() = default;
     Prompts(const Prompts&) = default;
     Prompts& operator=(const Prompts&) = default;
+};
+
+// The title of the boxes a window opens: the command under way in it (see
+// CommandTitle), else the window's own title, else "Velmar".
+QString messageTitle(const QWidget* parent);
+
+// For as long as it lives, the boxes `window` opens are titled `title` (the
+// command that opens them).
+class CommandTitle {
+  public:
+    CommandTitle(QWidget* window, const QString& title);
+    ~CommandTitle();
+    CommandTitle(const CommandTitle&) = delete;
+    CommandTitle& operator=(const CommandTitle&) = delete;
+
+  private:
+    QWidget* window_;
+    QVariant before_;
 };
 
 // Tells the user what a command of the session asks for: the beep, then

@@ -18,14 +18,20 @@
 #include "views/bet_detail_window.h"
 #include "views/detail_window.h"
 
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 
 #include <fstream>
@@ -72,6 +78,12 @@ QPoint anchorPoint(app::MainWindow& w, int row) {
     return {};
 }
 
+// Activation comes later than the call on some platforms: waits for it.
+void activate(QWidget* window) {
+    window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window);
+}
+
 void sendDrop(QWidget* target, const QList<QUrl>& urls) {
     QMimeData mime;
     mime.setUrls(urls);
@@ -113,6 +125,13 @@ class MainWindowTest : public QObject, private WindowFixture {
     void betDetailWindowShowsAndSaves();
     void importRoads();
     void downloadNotice();
+    void fitOnScreen_data();
+    void fitOnScreen();
+    void windowStaysOnTheScreen();
+    void gridAndWindowsByKeyboard();
+    void statusBarTellsWhatHappened();
+    void messageBoxesNamedAfterTheirCommand();
+
 };
 
 void MainWindowTest::startRules_data() {
@@ -939,6 +958,267 @@ void MainWindowTest::downloadNotice() {
     prompts_.answers << true;
     w->action(app::Command::Download)->trigger();
     QCOMPARE(shown, QStringList{QStringLiteral("velmar::views::SignInDialog")});
+}
+
+// A frame on a screen's free area: kept when it lies inside (edges
+// included), moved up or left by what crosses the edge, shrunk to the area
+// when larger.
+void MainWindowTest::fitOnScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("fitted");
+    const QRect area(0, 0, 1600, 960); // a 1000-px screen less a 40-px panel
+    QTest::newRow("inside") << QRect(100, 100, 690, 700) << QRect(100, 100, 690, 700);
+    QTest::newRow("bottom on the edge") << QRect(0, 260, 690, 700) << QRect(0, 260, 690, 700);
+    QTest::newRow("one pixel below") << QRect(0, 261, 690, 700) << QRect(0, 260, 690, 700);
+    QTest::newRow("18 runners at y 150") << QRect(455, 150, 947, 929) << QRect(455, 31, 947, 929);
+    QTest::newRow("as high as the area") << QRect(10, 500, 690, 960) << QRect(10, 0, 690, 960);
+    QTest::newRow("higher than the area") << QRect(10, 150, 690, 1832) << QRect(10, 0, 690, 960);
+    QTest::newRow("right edge crossed") << QRect(1200, 0, 690, 700) << QRect(910, 0, 690, 700);
+    QTest::newRow("above and left of it") << QRect(-50, -20, 690, 700) << QRect(0, 0, 690, 700);
+}
+
+void MainWindowTest::fitOnScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, fitted);
+    QCOMPARE(app::fitOnScreen(frame, QRect(0, 0, 1600, 960)), fitted);
+    // A place off every screen belongs to the nearest.
+    const QList<QRect> screens{QRect(0, 0, 1600, 960), QRect(1600, 0, 1280, 984)};
+    QCOMPARE(app::screenAreaFor(QRect(-3000, 5000, 690, 700), screens), screens[0]);
+    QCOMPARE(app::screenAreaFor(QRect(5000, -200, 690, 700), screens), screens[1]);
+    QCOMPARE(app::screenAreaFor(QRect(1500, 10, 690, 700), screens), screens[1]);
+}
+
+// The window on the 1000-px screen of the tests: an 18-runner race (and its
+// auto-size) stays on it, moving up rather than over the bottom, and the
+// grid scrolls to its last row; a place stored off every screen comes back.
+void MainWindowTest::windowStaysOnTheScreen() {
+    writeDay(home_, "20261213", 2, 18, 11);
+    auto w = makeWindow(home_, prompts_);
+    w->show();
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QRect area = w->screen()->availableGeometry();
+    QTRY_VERIFY(w->frameSize().height() > 900);
+    QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                               .arg(w->frameGeometry().x())
+                                                               .arg(w->frameGeometry().y())
+                                                               .arg(w->frameGeometry().width())
+                                                               .arg(w->frameGeometry().height())));
+    // The three past races make it wider; shrunk windows scroll.
+    w->action(app::Command::ThreePastRaces)->trigger();
+    QVERIFY(area.contains(w->frameGeometry()));
+    w->resize(w->width(), 400);
+    QTRY_VERIFY(w->grid()->verticalScrollBar()->maximum() > 0);
+    w->grid()->scrollToBottom();
+    const int last = w->grid()->rowCount() - 1;
+    QVERIFY(w->grid()->cellRect(last, 1).bottom() <= w->grid()->viewport()->height());
+    w->close();
+
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "qv");
+        settings.setValue("frmMain/Top", 4000);
+        settings.setValue("frmMain/Left", -5000);
+        settings.setValue("frmMain/Height", 700);
+    }
+    auto back = makeWindow(home_, prompts_);
+    back->show();
+    QVERIFY(QTest::qWaitForWindowExposed(back.get()));
+    QVERIFY(area.intersects(back->frameGeometry()));
+    QCOMPARE(back->frameGeometry().bottom(), area.bottom());
+    QCOMPARE(back->frameGeometry().left(), area.left());
+    QVERIFY(prompts_.messages.isEmpty());
+}
+
+// With the keyboard only: Tab from the tool buttons into the grid and back,
+// a current row walked with the arrows, Home/End and the page keys, Enter or
+// Space for the row's horse, F2 or a digit for its rank list in user odds
+// mode, and Esc closing each secondary window.
+void MainWindowTest::gridAndWindowsByKeyboard() {
+    writeDay(home_, "20261213", 2, 14);
+    auto w = makeWindow(home_, prompts_);
+    w->show();
+    QTRY_COMPARE(w->session().currentRace(), 0);
+    activate(w.get());
+    widgets::MarkupGrid* grid = w->grid();
+    auto focused = [] { return QApplication::focusWidget(); };
+
+    // Tab walks shown controls only, reaches the grid, and leaves it again.
+    int tabs = 0;
+    while (focused() != grid && tabs < 20) {
+        QTest::keyClick(focused() ? focused() : w.get(), Qt::Key_Tab);
+        ++tabs;
+        QVERIFY(focused() && focused()->isVisible());
+    }
+    QCOMPARE(focused(), grid);
+    QCOMPARE(grid->currentRow(), 0);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(focused() != grid && focused()->isVisible());
+    QVERIFY(qobject_cast<QToolButton*>(focused()));
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    QCOMPARE(focused(), grid);
+
+    // The current row, as the keys move it, and its frame as drawn.
+    const int n = grid->rowCount();
+    QCOMPARE(n, 14);
+    const struct {
+        Qt::Key key;
+        int row;
+    } walk[] = {{Qt::Key_Down, 1},     {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, n - 1},
+                {Qt::Key_Down, n - 1}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_PageUp, 0}};
+    for (const auto& step : walk) {
+        QTest::keyClick(grid, step.key);
+        QCOMPARE(grid->currentRow(), step.row);
+    }
+    // A page is what the grid shows: a smaller window pages by fewer rows.
+    w->resize(w->width(), 450);
+    QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 0);
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    const int paged = grid->currentRow();
+    QVERIFY(paged > 1 && paged < n - 1);
+    QVERIFY(grid->viewport()->rect().contains(grid->cellRect(paged, 1).center()));
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    QVERIFY(grid->currentRow() > paged);
+    QTest::keyClick(grid, Qt::Key_PageUp);
+    QCOMPARE(grid->currentRow(), paged);
+    QTest::keyClick(grid, Qt::Key_Home);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QRect rowRect = grid->cellRect(2, 1);
+    const qreal ratio = shot.devicePixelRatio();
+    QCOMPARE(shot.pixelColor(int(4 * ratio), int((rowRect.top() + 1) * ratio)),
+             QColor(0x00, 0x50, 0xC8));
+    QVERIFY(shot.pixelColor(int(4 * ratio), int((grid->cellRect(1, 1).center().y()) * ratio)) !=
+            QColor(0x00, 0x50, 0xC8));
+
+    // Enter and Space open the detail of the row's horse; Esc closes it.
+    views::DetailWindow* d = detailWindow(*w);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        const int row = grid->currentRow();
+        const int horse = w->session().prediction()->grid.rows[size_t(row)].horse;
+        QTest::keyClick(grid, key);
+        QTRY_VERIFY(d->isVisible());
+        QCOMPARE(d->runnerList()->currentIndex(), horse - 1);
+        activate(d);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!d->isVisible());
+        activate(w.get());
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+    }
+
+    // User odds mode: F2 or a digit opens the current row's rank list.
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(!grid->activeEditor()); // not in the mode
+    QTest::keySequence(w.get(), QKeySequence(QStringLiteral("Ctrl+R")));
+    QVERIFY(w->session().userOddsMode());
+    grid->setFocus();
+    const int row = grid->currentRow();
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTRY_VERIFY(grid->activeEditor());
+    QCOMPARE(grid->currentIndex().row(), row);
+    QCOMPARE(grid->currentIndex().column(), engine::kUserOddsColumn);
+    QTest::keyClick(grid->activeEditor(), Qt::Key_Escape);
+    QTRY_VERIFY(!grid->activeEditor());
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_3);
+    QTRY_VERIFY(grid->activeEditor());
+    QCOMPARE(grid->activeEditor()->currentText(), QStringLiteral("3位"));
+    QTest::keyClick(grid->activeEditor(), Qt::Key_Escape);
+    QTRY_VERIFY(!grid->activeEditor());
+
+    // Esc closes the bet details and the help as it closes the detail window.
+    activate(w.get());
+    QTest::keySequence(w.get(), QKeySequence(QStringLiteral("Ctrl+W")));
+    views::BetDetailWindow* bets = betDetailWindow(*w);
+    QTRY_VERIFY(bets->isVisible());
+    activate(bets);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!bets->isVisible());
+    activate(w.get());
+    QTest::keyClick(w.get(), Qt::Key_F1);
+    QTextBrowser* help = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("helpWindow")) {
+            help = qobject_cast<QTextBrowser*>(top);
+        }
+    }
+    QVERIFY(help);
+    QTRY_VERIFY(help->isVisible());
+    activate(help);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!help->isVisible());
+}
+
+// The status bar: the day read (and a failed read), the mode of typed
+// ranks while it is on, and the gauge only while an import runs.
+void MainWindowTest::statusBarTellsWhatHappened() {
+    QTemporaryDir archives;
+    const auto day = writeArchives(pathOf(archives.path()), "20261213", 3);
+    auto w = makeWindow(home_, prompts_);
+    w->show();
+    auto* gauge = w->findChild<QProgressBar*>(QStringLiteral("progressGauge"));
+    QVERIFY(gauge);
+    QVERIFY(!gauge->isVisible());
+    QCOMPARE(label(*w, "eventStatus")->text(), QString());
+    bool gaugeSeen = false;
+    QMetaObject::Connection watch =
+        connect(gauge, &QProgressBar::valueChanged, [&] { gaugeSeen |= gauge->isVisible(); });
+    w->importArchive(pathText(day));
+    disconnect(watch);
+    QVERIFY(gaugeSeen);
+    QVERIFY(!gauge->isVisible());
+    QCOMPARE(label(*w, "eventStatus")->text(),
+             QStringLiteral("2026/12/13(日) 3レースを読み込みました"));
+
+    const auto junk = home_ / "hz261214.lzh";
+    { std::ofstream(junk, std::ios::binary) << "not an archive"; }
+    w->importArchive(pathText(junk));
+    QCOMPARE(label(*w, "eventStatus")->text(),
+             QStringLiteral("hz261214.lzhを読み込めませんでした"));
+    QCOMPARE(prompts_.messages.last(), QString::fromUtf8(data::kNotCnxDataMessage));
+
+    QLabel* mode = label(*w, "userOddsStatus");
+    QVERIFY(!mode->isVisible());
+    w->action(app::Command::UserOddsMode)->trigger();
+    QVERIFY(mode->isVisible());
+    QCOMPARE(mode->text(), QStringLiteral("人気手入力モード"));
+    w->action(app::Command::NextRace)->trigger();
+    QVERIFY(mode->isVisible());
+    w->action(app::Command::UserOddsMode)->trigger();
+    QVERIFY(!mode->isVisible());
+}
+
+// Message boxes carry the name of the command or window they come from.
+void MainWindowTest::messageBoxesNamedAfterTheirCommand() {
+    widgets::DialogPrompts dialogs;
+    app::MainWindowOptions options;
+    options.home = home_;
+    options.connectHistory = false;
+    app::MainWindow w(options, dialogs);
+    QStringList titles;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            titles << box->windowTitle();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::qWait(100);
+    titles.clear();
+    const auto junk = home_ / "hz261214.lzh";
+    { std::ofstream(junk, std::ios::binary) << "not an archive"; }
+    w.importArchive(pathText(junk));
+    QCOMPARE(titles, QStringList{QStringLiteral("CNXデータの読み込み")});
+    // Outside a command, the window's own title.
+    titles.clear();
+    dialogs.message(detailWindow(w), QStringLiteral("x"), widgets::MessageIcon::Information);
+    QCOMPARE(titles, QStringList{detailWindow(w)->windowTitle().isEmpty()
+                                     ? QStringLiteral("Velmar")
+                                     : detailWindow(w)->windowTitle()});
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -13,6 +13,7 @@
 #include "views/review_window.h"
 #include "widgets/export_file_chooser.h"
 
+#include <QCalendarWidget>
 #include <QSignalSpy>
 
 #include <fstream>
@@ -186,12 +187,28 @@ void ReviewWindowTest::showsTheRecordedSeason() {
     review->exportButton()->click();
     QCOMPARE(prompts_.saveRequests.size(), 1);
     QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("CSVファイル(*.csv)"));
+    // Named after the period.
+    QVERIFY2(
+        prompts_.saveRequests[0].start.endsWith(QStringLiteral("成績検証_%1-%1.csv").arg(second)),
+        qPrintable(prompts_.saveRequests[0].start));
     QCOMPARE(fileBytes(csv), fileBytes(reference));
     QVERIFY(fileBytes(csv).find("\r\n") != std::string::npos);
 
     review->setRange({});
     review->refresh();
     QTRY_COMPARE(shown.count(), 2);
+    // The open ends' calendars start at the recorded period.
+    for (QDateEdit* edit : {review->fromEdit(), review->toEdit()}) {
+        const int32_t recorded = edit == review->fromEdit() ? all.from : all.to;
+        // Its drop-down arrow, at the right end.
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 6, edit->height() / 2));
+        QTRY_VERIFY(edit->calendarWidget()->isVisible());
+        QCOMPARE(edit->calendarWidget()->yearShown(), recorded / 10000);
+        QCOMPARE(edit->calendarWidget()->monthShown(), recorded / 100 % 100);
+        QTest::keyClick(edit->calendarWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!edit->calendarWidget()->isVisible());
+        QCOMPARE(edit->date(), QDate(2000, 1, 1)); // still the open end
+    }
     prompts_.saveAnswers << pathText(csv);
     prompts_.answers << false;
     review->exportButton()->click();
