@@ -101,8 +101,10 @@ void runGapData(const HistoryArgs& args) {
         return;
     }
     // The command line shows no race afterwards, so none is predicted again.
-    auto r =
-        bets::createGapData(*day, *gapFile, -1, predictOptionsFor(home), store, stopCallbacks());
+    engine::PredictOptions options = predictOptionsFor(home);
+    if (store->connected())
+        options.winModel = bets::winModelForDay(*store, *day);
+    auto r = bets::createGapData(*day, *gapFile, -1, options, store, stopCallbacks());
     history.close();
     if (!r) {
         fail(r.error().message);
@@ -222,7 +224,12 @@ Status afterImport(const fs::path& home, const data::RaceDay& day) {
     GapDataHistory history(historyLocation(home, {}));
     history::HistoryStore* store = history.openWithResults(day);
     bets::GapDataHost host;
-    host.begin = [&] { return bets::GapDataRun{predictOptionsFor(home), store, {}}; };
+    host.begin = [&] {
+        engine::PredictOptions options = predictOptionsFor(home);
+        if (store->connected())
+            options.winModel = bets::winModelForDay(*store, day);
+        return bets::GapDataRun{options, store, {}};
+    };
     auto ensured = bets::ensureGapData(home, day, host);
     history.close();
     if (!ensured)

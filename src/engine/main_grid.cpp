@@ -333,6 +333,11 @@ void fillHtmlGrid(Prediction& p, const std::vector<std::string>& frameNos) {
         cells[6].text = styledText(r.runningStyle, toFullWidth(r.distanceChange));
         if (r.oddsRank > 0)
             cells[8].text = "<P ALIGN=\"right\">" + std::to_string(r.oddsRank) + "位</P>";
+        if (r.winChance)
+            for (const auto& [column, points] :
+                 {std::pair{9, r.winPoints}, std::pair{10, r.returnPoints},
+                  std::pair{11, r.winPoints + r.returnPoints}})
+                cells[column].text = "<P ALIGN=\"right\">" + data::format01(points) + "</P>";
         const CellColors fc = frameColors(cells[1].text, 19);
         cells[1].background = fc.background;
         cells[1].fontColor = fc.font;

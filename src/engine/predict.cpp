@@ -212,6 +212,7 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
     p.patternText = patternText(p.racePattern);
 
     updateBetSuggestions(p, day);
+    fillWinChances(p, options.winModel);
     if (options.htmlMode)
         fillHtmlGrid(p, frameNos);
     reapplySort(p, options.sortCode);

@@ -8,11 +8,13 @@
 #include "data/result.h"
 #include "engine/bet_suggestions.h"
 #include "engine/history_row.h"
+#include "engine/win_chance.h"
 
 #include <array>
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,17 +41,19 @@ struct RunnerRecord {
     int32_t horseCode = 0;
     int32_t rating = 0;     // tenths, 0 = no rating
     int32_t ratingRank = 0; // R順位, 1 = best
-    // Place of the runner on the pace map (x = return points, y = win points).
-    // No part of the prediction scores them yet: both stay 0 and the pace map
-    // plots no point for the runner.
+    // Place of the runner on the pace map (x = return points, y = win points),
+    // from its win chance and odds; a runner without a chance keeps 0 and 0
+    // and the pace map plots no point for it.
     double winPoints = 0;
     double returnPoints = 0;
-    std::string runningStyle;   // 逃げ / 先行 / 差し / 追込 or empty
-    std::string distanceChange; // 延長 / 短縮 / 同距離 / 別ﾄﾗｯｸ or empty
-    int32_t oddsRank = 0;       // O順位, 1 = best
-    std::string oddsText;       // "/", "*", "-" or "#0.0"
-    std::string weightText;     // weight carried "#0.0"
-    std::string jockeyText;     // short jockey name
+    std::optional<double> winChance;      // none without numeric odds
+    std::optional<double> expectedReturn; // winChance * odds
+    std::string runningStyle;             // 逃げ / 先行 / 差し / 追込 or empty
+    std::string distanceChange;           // 延長 / 短縮 / 同距離 / 別ﾄﾗｯｸ or empty
+    int32_t oddsRank = 0;                 // O順位, 1 = best
+    std::string oddsText;                 // "/", "*", "-" or "#0.0"
+    std::string weightText;               // weight carried "#0.0"
+    std::string jockeyText;               // short jockey name
     int32_t rIndex = 0;
     int32_t oIndex = 0;
     int32_t qvIndex = 0;
@@ -149,6 +153,7 @@ struct Prediction {
     bool trifectaFlow = false;
     bool trioFlow = false;
     RatingTable rating; // the index engine's working table
+    WinModel winModel;  // the model that gave the runners' win chances
 
     MainGrid grid;
     std::vector<SortRow> sortRows; // same row order as grid.rows
@@ -175,6 +180,7 @@ struct PredictOptions {
     bool progressShown = false;  // a day-wide run: no history lookups
     DateTime now;                // stands in for a past race without a date
     std::filesystem::path home;  // Velmar home (Data/ holds the standard data)
+    WinModel winModel;           // the win-chance model for the day (the market by default)
 };
 
 // Predicts race k (0-based) of the day. A field that must be a number and is

@@ -172,6 +172,9 @@ class Session final {
     std::string server_; // the history's server, empty for the home's file
     std::unique_ptr<history::HistoryStore> history_;
     engine::HistorySupplier supplier_;
+    // The win-chance model for the day shown, read when the day or the
+    // history changes (never on a race change).
+    engine::WinModel winModel_;
     std::vector<SessionObserver*> observers_;
 };
 

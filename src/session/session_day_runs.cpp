@@ -49,16 +49,19 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
         return imported.error();
     }
     // The results the day's horse lines carry, for the review.
+    engine::WinModel model;
     if (history::HistoryStore* store = connectedStore()) {
         (void)bets::recordDayResults(*store, imported->day);
+        model = bets::winModelForDay(*store, imported->day);
     }
     // The day's gap data, behind the progress of a day-wide run, when they are missing.
     bets::GapDataHost gapData;
-    gapData.begin = [this, &host] {
+    gapData.begin = [this, &host, &model] {
         progressShown_ = true;
         bets::GapDataRun run;
         run.callbacks = host.gapData.begin ? host.gapData.begin() : bets::DayRunCallbacks{};
         run.options = predictOptions();
+        run.options.winModel = model;
         run.options.progressShown = true;
         run.store = connectedStore();
         return run;
@@ -74,6 +77,7 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
         return ensured.error();
     }
     day_ = std::move(imported->day);
+    winModel_ = model;
     notify([](SessionObserver& o) { o.dayLoaded(); });
     if (day_.raceCount > 0) {
         return predictRace(0);

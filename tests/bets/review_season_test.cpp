@@ -320,7 +320,12 @@ Json reviewJson(const fs::path& home, const std::string& from = {}, const std::s
     const auto run = runCli(args);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    return run.exitCode == 0 ? Json::parse(run.out) : Json();
+    if (run.exitCode != 0)
+        return Json();
+    // The win chances' calibration has a season test of its own.
+    Json figures = Json::parse(run.out);
+    figures.erase("calibration");
+    return figures;
 }
 
 std::vector<size_t> firstDays(size_t n) {
