@@ -128,10 +128,6 @@ namespace {
 
 Calibration calibrationOf(const history::ReviewRecords& records, const ReviewRange& range) {
     Calibration c;
-    for (int b = 0; b < kCalibrationBands; ++b) {
-        c.bands[static_cast<size_t>(b)].from = kCalibrationEdges[static_cast<size_t>(b)];
-        c.bands[static_cast<size_t>(b)].to = kCalibrationEdges[static_cast<size_t>(b) + 1];
-    }
     // Races come in date order: the model changes only with the day.
     int32_t modelDay = -1;
     engine::WinModel model;

@@ -78,13 +78,23 @@ inline constexpr int kCalibrationBands = 7;
 inline constexpr std::array<double, kCalibrationBands + 1> kCalibrationEdges = {
     0.0, 0.05, 0.10, 0.15, 0.20, 0.30, 0.50, 1.0};
 
+// The bands with their edges and nothing counted.
+constexpr std::array<CalibrationBand, kCalibrationBands> emptyCalibrationBands() {
+    std::array<CalibrationBand, kCalibrationBands> bands{};
+    for (size_t b = 0; b < bands.size(); ++b) {
+        bands[b].from = kCalibrationEdges[b];
+        bands[b].to = kCalibrationEdges[b + 1];
+    }
+    return bands;
+}
+
 // How the win chances stood the results, over the period's races with a
 // known winner, each scored with the model as it stood before its day. The
 // log-loss is the mean of -ln(chance of the winner); McFadden's pseudo-R2
 // compares it with equal chances for all runners with a chance.
 struct Calibration {
     int races = 0;
-    std::array<CalibrationBand, kCalibrationBands> bands{};
+    std::array<CalibrationBand, kCalibrationBands> bands = emptyCalibrationBands();
     double logLossModel = 0;
     double logLossMarket = 0;
     double logLossEqual = 0;

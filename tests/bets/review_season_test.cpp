@@ -544,7 +544,9 @@ TEST(ReviewSeason, AHistoryThatCannotBeOpenedGivesItsMessageAndNothingRecorded) 
         const auto json = runCli({"review", "--home", argOf(home.path()), "--json"});
         EXPECT_EQ(json.exitCode, 0);
         EXPECT_EQ(json.err.rfind(c.message, 0), 0u) << json.err;
-        const Json figures = Json::parse(json.out);
+        Json figures = Json::parse(json.out);
+        EXPECT_EQ(figures.at("calibration").at("races"), 0);
+        figures.erase("calibration");
         EXPECT_EQ(figures, expectedReview({}, {}, "", ""));
         const auto text = runCli({"review", "--home", argOf(home.path()), "--to", "20270131"});
         EXPECT_EQ(text.exitCode, 0);
