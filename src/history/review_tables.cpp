@@ -159,44 +159,39 @@ int32_t intColumn(const fb::Statement& s, unsigned column) {
     return static_cast<int32_t>(s.intAt(column));
 }
 
+// The names a catalogue query lists in its one column.
+Result<std::set<std::string>> namesOf(fb::Connection& connection, const char* sql) {
+    auto t = connection.begin(true);
+    if (!t)
+        return t.error();
+    auto s = fb::Statement::prepare(connection, *t, sql);
+    if (!s)
+        return s.error();
+    std::set<std::string> names;
+    if (Status r = s->forEachRow(*t, [&] { names.insert(s->textAt(0)); }); !r)
+        return r.error();
+    s->close();
+    if (Status c = t->commit(); !c)
+        return c.error();
+    return names;
+}
+
 } // namespace
 
 Status ensureTables(fb::Connection& connection) {
-    std::set<std::string> existing;
-    {
-        auto t = connection.begin(true);
-        if (!t)
-            return t.error();
-        auto s = fb::Statement::prepare(connection, *t, kExistingTables);
-        if (!s)
-            return s.error();
-        if (Status r = s->forEachRow(*t, [&] { existing.insert(s->textAt(0)); }); !r)
-            return r.error();
-        s->close();
-        if (Status c = t->commit(); !c)
-            return c.error();
-    }
+    auto existing = namesOf(connection, kExistingTables);
+    if (!existing)
+        return existing.error();
     for (const TableDefinition& table : kTables)
-        if (!existing.count(table.name))
+        if (!existing->count(table.name))
             if (Status s = connection.executeImmediate(table.create); !s)
                 return s.error();
 
-    std::set<std::string> columns;
-    {
-        auto t = connection.begin(true);
-        if (!t)
-            return t.error();
-        auto s = fb::Statement::prepare(connection, *t, kRunnerColumns);
-        if (!s)
-            return s.error();
-        if (Status r = s->forEachRow(*t, [&] { columns.insert(s->textAt(0)); }); !r)
-            return r.error();
-        s->close();
-        if (Status c = t->commit(); !c)
-            return c.error();
-    }
+    auto columns = namesOf(connection, kRunnerColumns);
+    if (!columns)
+        return columns.error();
     for (const char* column : kRunnerChanceColumns)
-        if (!columns.count(column))
+        if (!columns->count(column))
             if (Status s = connection.executeImmediate(
                     std::string("ALTER TABLE QV_RACE_RUNNER ADD ") + column + " INTEGER");
                 !s)
