@@ -1,7 +1,8 @@
 // predictRace of one 18-runner race (runner records, past-race cells, standard
 // data, index engine, grid cells, bets, sort), with two baselines from the
 // same run: loading the same one-race day from its file contents, and a plain
-// copy of the race's lines.
+// copy of the race's lines. BM_WinChances18 gives the win chances' share of
+// predictRace.
 
 #include "data/race_day.h"
 #include "engine/prediction.h"

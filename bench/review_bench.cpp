@@ -8,6 +8,11 @@
 //   BM_HarvestDayResults      the last day's results read from its horse lines
 //                             and stored (what an import adds)
 //   BM_FullReview             every recorded race read back and counted
+//   BM_FitWinModel            the win-chance model fitted on every race with a
+//                             known winner ("x_reading": the fit against
+//                             reading the records, "us_per_race")
+//   BM_ReviewPerRunner/N      the review with its calibration over the first
+//                             N days ("us_per_runner" should stay flat)
 //   BM_RecordDayPredictions   the gap data of the last day with its history
 //                             rows and the review's records (commits per race)
 //   BM_GapDataWithoutHistory  the same run without a history
