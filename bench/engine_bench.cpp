@@ -1,7 +1,8 @@
 // predictRace of one 18-runner race (runner records, past-race cells, standard
 // data, index engine, grid cells, bets, sort), with two baselines from the
 // same run: loading the same one-race day from its file contents, and a plain
-// copy of the race's lines.
+// copy of the race's lines. BM_WinChances18 gives the win chances' share of
+// predictRace.
 
 #include "data/race_day.h"
 #include "engine/prediction.h"
@@ -13,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -100,6 +103,43 @@ void BM_PredictRace18Html(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PredictRace18Html)->Unit(benchmark::kMicrosecond);
+
+// What the win chances add to predictRace: the chances, expected returns and
+// points of the 18 runners under a fitted model, alone. Counter
+// "x_predict": the time as a share of the whole predictRace (which includes
+// them), both measured in this run.
+void BM_WinChances18(benchmark::State& state) {
+    const Fixture& f = fixture();
+    engine::PredictOptions o = options();
+    o.winModel.kind = engine::WinModel::Kind::Fitted;
+    o.winModel.ratingWeight = 0.5;
+    o.winModel.marketWeight = 0.9;
+    o.winModel.races = 1000;
+    auto p = engine::predictRace(f.day, 0, o);
+    if (!p) {
+        state.SkipWithError(p.error().message.c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double predictSeconds = 1e9;
+    for (int i = 0; i < 200; ++i) {
+        const auto started = Clock::now();
+        auto again = engine::predictRace(f.day, 0, o);
+        predictSeconds =
+            std::min(predictSeconds, std::chrono::duration<double>(Clock::now() - started).count());
+        benchmark::DoNotOptimize(again);
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        engine::fillWinChances(*p, o.winModel);
+        total += std::chrono::duration<double>(Clock::now() - started).count();
+        benchmark::DoNotOptimize(p->runners.data());
+    }
+    const double each = state.iterations() ? total / double(state.iterations()) : 0;
+    state.counters["x_predict"] = predictSeconds > 0 ? each / predictSeconds : 0;
+}
+BENCHMARK(BM_WinChances18)->Unit(benchmark::kMicrosecond);
 
 // Baseline: loadRaceDay of the same one-race day from the file contents.
 void BM_LoadOneRaceDay(benchmark::State& state) {

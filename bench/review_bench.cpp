@@ -8,6 +8,11 @@
 //   BM_HarvestDayResults      the last day's results read from its horse lines
 //                             and stored (what an import adds)
 //   BM_FullReview             every recorded race read back and counted
+//   BM_FitWinModel            the win-chance model fitted on every race with a
+//                             known winner ("x_reading": the fit against
+//                             reading the records, "us_per_race")
+//   BM_ReviewPerRunner/N      the review with its calibration over the first
+//                             N days ("us_per_runner" should stay flat)
 //   BM_RecordDayPredictions   the gap data of the last day with its history
 //                             rows and the review's records (commits per race)
 //   BM_GapDataWithoutHistory  the same run without a history
@@ -19,6 +24,7 @@
 #include "bets/review_record.h"
 #include "bets/review_report.h"
 #include "data/race_day.h"
+#include "data/text.h"
 #include "history/history_store.h"
 #include "history/review_tables.h"
 #include "support/temp_dir.h"
@@ -71,6 +77,11 @@ history::RecordedRace recordOf(const tools::Race& race) {
         x.oddsRank = (i + 2) % n + 1;
         x.qvRank = (i + 1) % n + 1;
         x.gapHorse = i == n;
+        // The win chance's inputs, as the prediction records them.
+        const tools::Runner& card = race.runners[static_cast<size_t>(i - 1)];
+        x.rating = card.rating;
+        if (data::trim(card.winOdds) != "/" && card.oddsTenths > 0)
+            x.oddsTenths = card.oddsTenths;
         r.runners.push_back(x);
     }
     for (int a = 1; a <= 3; ++a)
@@ -231,6 +242,71 @@ void BM_FullReview(benchmark::State& state) {
     (void)store.disconnectHistory();
 }
 BENCHMARK(BM_FullReview)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The win-chance model fitted on every recorded race with a known winner.
+// Counters: "x_reading" the fit (without the reading) as a multiple of
+// reading the records, "us_per_race" the fit's cost per race fitted.
+void BM_FitWinModel(benchmark::State& state) {
+    history::HistoryStore store;
+    if (!openHistory(store, state))
+        return;
+    double reading = 0, fitting = 0;
+    engine::WinModel model;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        auto records = store.loadReviewRecords();
+        const auto read = Clock::now();
+        if (!records.ok()) {
+            state.SkipWithError("cannot read the records");
+            break;
+        }
+        std::vector<engine::FitRace> races;
+        races.reserve(records->races.size());
+        for (const history::RecordedRace& race : records->races)
+            races.push_back(bets::fitRaceOf(race));
+        model = engine::fitWinModel(races);
+        fitting += seconds(Clock::now() - read);
+        reading += seconds(read - started);
+    }
+    state.counters["x_reading"] = reading > 0 ? fitting / reading : 0;
+    state.counters["races_fitted"] = model.races;
+    state.counters["us_per_race"] = model.races > 0 && state.iterations() > 0
+                                        ? 1e6 * fitting / double(state.iterations()) / model.races
+                                        : 0;
+    (void)store.disconnectHistory();
+}
+BENCHMARK(BM_FitWinModel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The review with its calibration over the first 10 and the first 100 days:
+// the cost per recorded runner must stay flat as the period grows.
+void BM_ReviewPerRunner(benchmark::State& state) {
+    history::HistoryStore store;
+    if (!openHistory(store, state))
+        return;
+    const std::vector<std::string> dates = tools::seasonDates("20270102", season().days);
+    const bets::ReviewRange range{20270102,
+                                  std::atoi(dates.at(size_t(state.range(0)) - 1).c_str())};
+    double total = 0;
+    bets::ReviewFigures figures;
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        auto records = store.loadReviewRecords(range.from, range.to);
+        if (!records.ok()) {
+            state.SkipWithError("cannot read the records");
+            break;
+        }
+        figures = bets::computeReview(*records, range);
+        total += seconds(Clock::now() - started);
+    }
+    state.counters["runners"] = figures.runners;
+    state.counters["us_per_runner"] =
+        figures.runners > 0 && state.iterations() > 0
+            ? 1e6 * total / double(state.iterations()) / figures.runners
+            : 0;
+    state.counters["calibrated_races"] = figures.calibration.races;
+    (void)store.disconnectHistory();
+}
+BENCHMARK(BM_ReviewPerRunner)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RecordDayPredictions(benchmark::State& state) {
     Season& s = season();

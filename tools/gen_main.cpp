@@ -41,6 +41,7 @@ struct SeasonCommand {
     std::string genText = "vd2";
     std::string standardDir;
     bool archive = false;
+    std::vector<double> truth; // rating weight, market weight
 };
 
 int runSeason(const SeasonCommand& cmd) {
@@ -49,7 +50,10 @@ int runSeason(const SeasonCommand& cmd) {
         return 2;
     }
     const Generation gen = cmd.genText == "vd3" ? Generation::Vd3 : Generation::Vd2;
-    SeasonGenerator season(cmd.options);
+    SeasonOptions options = cmd.options;
+    if (cmd.truth.size() == 2)
+        options.truth = ChanceTruth{cmd.truth[0], cmd.truth[1]};
+    SeasonGenerator season(options);
     std::string results = seasonResultsHeader();
     std::map<std::string, std::string> standard; // the same course gives the same file
     while (!season.done()) {
@@ -140,6 +144,13 @@ int main(int argc, char** argv) {
                         " (指定しないときは開催日ごとのフォルダ YYYYMMDD にファイルで出力)");
     seasonApp->add_option("--standard-data", season.standardDir,
                           "基準データ (*.dat) の出力フォルダ");
+    seasonApp
+        ->add_option("--chances", season.truth,
+                     "着順を既知の勝率から引く: レーティングの係数 a と市場の係数 b "
+                     "（強さ exp(a·z + b·ln q)、z はレース内で標準化したレーティング、"
+                     "q は予想オッズの逆数の割合）")
+        ->expected(2)
+        ->delimiter(',');
     app.require_subcommand(0, 1);
     std::vector<std::string> args = velmar::data::platform::commandLineArguments(argc, argv);
     std::vector<char*> utf8Argv;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
+#include <optional>
 
 namespace velmar::tools {
 
@@ -40,10 +42,79 @@ std::vector<size_t> orderBy(std::vector<size_t> members, const std::vector<doubl
     return members;
 }
 
+// The odds field as a number; none for "/", "*", "-" or a non-positive value.
+std::optional<double> numericOdds(const std::string& field) {
+    const std::string t = data::trim(field);
+    char* end = nullptr;
+    const double v = t.empty() ? 0 : std::strtod(t.c_str(), &end);
+    if (t.empty() || end != t.c_str() + t.size() || !(v > 0))
+        return std::nullopt;
+    return v;
+}
+
+// A Plackett-Luce order of `members` by `strength`.
+std::vector<size_t> drawnOrder(GenRandom& rng, std::vector<size_t> members,
+                               const std::vector<double>& strength) {
+    std::vector<size_t> order;
+    while (!members.empty()) {
+        double total = 0;
+        for (size_t i : members)
+            total += strength[i];
+        double u = rng.unit() * total;
+        size_t pick = members.size() - 1;
+        for (size_t j = 0; j < members.size(); ++j) {
+            u -= strength[members[j]];
+            if (u < 0) {
+                pick = j;
+                break;
+            }
+        }
+        order.push_back(members[pick]);
+        members.erase(members.begin() + static_cast<std::ptrdiff_t>(pick));
+    }
+    return order;
+}
+
 } // namespace
 
+std::vector<double> truthChances(const Race& race, const ChanceTruth& truth) {
+    const size_t n = race.runners.size();
+    std::vector<std::optional<double>> odds(n);
+    double inverse = 0, sum = 0, sumSq = 0;
+    int rated = 0;
+    for (size_t i = 0; i < n; ++i) {
+        odds[i] = numericOdds(race.runners[i].winOdds);
+        if (!odds[i])
+            continue;
+        inverse += 1.0 / *odds[i];
+        if (race.runners[i].rating != 0) {
+            sum += race.runners[i].rating;
+            ++rated;
+        }
+    }
+    const double mean = rated ? sum / rated : 0;
+    for (size_t i = 0; i < n; ++i)
+        if (odds[i] && race.runners[i].rating != 0)
+            sumSq += (race.runners[i].rating - mean) * (race.runners[i].rating - mean);
+    const double sd = rated ? std::sqrt(sumSq / rated) : 0;
+    std::vector<double> strength(n, 0.0);
+    double total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!odds[i])
+            continue;
+        const double z =
+            race.runners[i].rating != 0 && sd > 1e-9 ? (race.runners[i].rating - mean) / sd : 0.0;
+        const double q = (1.0 / *odds[i]) / inverse;
+        strength[i] = std::exp(truth.ratingWeight * z + truth.marketWeight * std::log(q));
+        total += strength[i];
+    }
+    for (double& v : strength)
+        v = total > 0 ? v / total : 0;
+    return strength;
+}
+
 RaceRun runRace(GenRandom& rng, const Race& race, const std::vector<double>& abilities,
-                const std::string& goingCode) {
+                const std::string& goingCode, const ChanceTruth* truth) {
     const size_t n = race.runners.size();
     RaceRun run;
     RaceResult& res = run.result;
@@ -66,7 +137,7 @@ RaceRun runRace(GenRandom& rng, const Race& race, const std::vector<double>& abi
         else
             notScratched.push_back(i);
     }
-    if (!notScratched.empty() && rng.chance(kExclusionShare))
+    if (!truth && !notScratched.empty() && rng.chance(kExclusionShare))
         res.runners[notScratched[static_cast<size_t>(
                         rng.between(0, static_cast<int>(notScratched.size()) - 1))]]
             .finishPos = kExcluded;
@@ -79,7 +150,7 @@ RaceRun runRace(GenRandom& rng, const Race& race, const std::vector<double>& abi
         if (res.runners[i].finishPos != 0)
             continue;
         starters.push_back(i);
-        if (rng.chance(race.jump ? kJumpAbnormalShare : kFlatAbnormalShare))
+        if (!truth && rng.chance(race.jump ? kJumpAbnormalShare : kFlatAbnormalShare))
             res.runners[i].finishPos = rng.pick(race.jump ? jumpEnds : flatEnds);
     }
 
@@ -94,7 +165,20 @@ RaceRun runRace(GenRandom& rng, const Race& race, const std::vector<double>& abi
     for (size_t i : starters)
         if (res.runners[i].finishPos == 0)
             finishers.push_back(i);
-    const std::vector<size_t> placed = orderBy(finishers, performance);
+    std::vector<size_t> placed;
+    if (truth) {
+        // Runners with a chance first, in the drawn order; the rest behind
+        // them by performance.
+        const std::vector<double> chances = truthChances(race, *truth);
+        std::vector<size_t> withChance, without;
+        for (size_t i : finishers)
+            (chances[i] > 0 ? withChance : without).push_back(i);
+        placed = drawnOrder(rng, withChance, chances);
+        for (size_t i : orderBy(without, performance))
+            placed.push_back(i);
+    } else {
+        placed = orderBy(finishers, performance);
+    }
     for (size_t p = 0; p < placed.size(); ++p)
         res.runners[placed[p]].finishPos = static_cast<int>(p) + 1;
     const std::vector<size_t> favourites = orderBy(starters, market);

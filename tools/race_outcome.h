@@ -47,12 +47,29 @@ struct RaceRun {
     std::vector<GeneratedPastRace> blocks;
 };
 
+// Chances the finishing order is drawn from, in place of ability and luck:
+// each runner with numeric odds has the strength exp(a * z + b * ln q), z its
+// rating standardised over those runners with a rating (mean 0, population
+// standard deviation 1; 0 without a rating or when all are equal), q its share
+// of the summed inverse odds. The order is a Plackett-Luce draw: the winner
+// with chance strength / sum, then the next among the rest, and so on.
+struct ChanceTruth {
+    double ratingWeight = 0; // a
+    double marketWeight = 1; // b
+};
+
+// The win chances of the truth for the race's runners by horse number (0
+// without numeric odds).
+std::vector<double> truthChances(const Race& race, const ChanceTruth& truth);
+
 // Runs `race`. `abilities` are the runners' abilities in horse-number order
 // (those the ratings and odds were made from), `goingCode` the going of the
 // race's surface that day. A runner whose odds field shows "/" is scratched;
 // now and then one more is excluded at the gate, and some that start fall,
-// are disqualified or do not finish.
+// are disqualified or do not finish. With a truth, every runner not scratched
+// starts and finishes, in the order drawn from the truth's chances (those
+// without numeric odds behind them).
 RaceRun runRace(GenRandom& rng, const Race& race, const std::vector<double>& abilities,
-                const std::string& goingCode);
+                const std::string& goingCode, const ChanceTruth* truth = nullptr);
 
 } // namespace velmar::tools

@@ -74,7 +74,8 @@ SeasonDay SeasonGenerator::next() {
         if (added)
             it->second = results.pick(goings);
         GenRandom rr = results.fork(k + 1);
-        const RaceRun run = runRace(rr, race, pool_->abilitiesOf(static_cast<int>(k)), it->second);
+        const RaceRun run = runRace(rr, race, pool_->abilitiesOf(static_cast<int>(k)), it->second,
+                                    options_.truth ? &*options_.truth : nullptr);
         pool_->record(rr, static_cast<int>(k), run);
         day.results.push_back(run.result);
     }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct SeasonOptions {
     int races = 36;                // per day, 12 per venue (1..39)
     int runners = 0;               // 0: 8 to 18 per race; else every race has this many (1..18)
     std::uint64_t seed = 1;
+    // Set: each race's finishing order is drawn from these known chances.
+    std::optional<ChanceTruth> truth;
 };
 
 // One race day: the day's files as written and, for each of its races, the result.

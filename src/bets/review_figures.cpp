@@ -1,6 +1,10 @@
 #include "bets/review_figures.h"
 
+#include "bets/review_record.h"
+#include "engine/win_chance.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -120,6 +124,57 @@ TicketOutcome ticketOutcome(TicketKind kind,
     return allFit ? TicketOutcome::Hit : TicketOutcome::Undecided;
 }
 
+namespace {
+
+Calibration calibrationOf(const history::ReviewRecords& records, const ReviewRange& range) {
+    Calibration c;
+    // Races come in date order: the model changes only with the day.
+    int32_t modelDay = -1;
+    engine::WinModel model;
+    double lossModel = 0, lossMarket = 0, lossEqual = 0;
+    for (const RecordedRace& race : records.races) {
+        if (!range.contains(race.ymd))
+            continue;
+        const engine::FitRace fit = fitRaceOf(race);
+        const auto winnerMarket = engine::winnerLogChance(fit, engine::WinModel::market());
+        if (!winnerMarket)
+            continue;
+        if (race.ymd != modelDay) {
+            model = engine::modelBefore(records.models, race.ymd);
+            modelDay = race.ymd;
+        }
+        const auto p = engine::winChances(fit.field, model);
+        int withChance = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            if (!p[i])
+                continue;
+            ++withChance;
+            const auto edge =
+                std::upper_bound(kCalibrationEdges.begin() + 1, kCalibrationEdges.end() - 1, *p[i]);
+            CalibrationBand& band =
+                c.bands[static_cast<size_t>(edge - (kCalibrationEdges.begin() + 1))];
+            ++band.runners;
+            band.expected += *p[i];
+            band.variance += *p[i] * (1 - *p[i]);
+            band.wins += static_cast<int>(i) == fit.winner;
+        }
+        ++c.races;
+        lossModel -= std::log(*p[static_cast<size_t>(fit.winner)]);
+        lossMarket -= *winnerMarket;
+        lossEqual += std::log(static_cast<double>(withChance));
+    }
+    if (c.races > 0) {
+        c.logLossModel = lossModel / c.races;
+        c.logLossMarket = lossMarket / c.races;
+        c.logLossEqual = lossEqual / c.races;
+        c.pseudoR2Model = 1 - lossModel / lossEqual;
+        c.pseudoR2Market = 1 - lossMarket / lossEqual;
+    }
+    return c;
+}
+
+} // namespace
+
 ReviewFigures computeReview(const history::ReviewRecords& records, const ReviewRange& range) {
     ReviewFigures f;
     int32_t first = 0, last = 0;
@@ -156,6 +211,7 @@ ReviewFigures computeReview(const history::ReviewRecords& records, const ReviewR
     }
     f.from = range.from != 0 ? range.from : first;
     f.to = range.to != 0 ? range.to : last;
+    f.calibration = calibrationOf(records, range);
     return f;
 }
 

@@ -60,6 +60,49 @@ struct PopularityLine {
     bool operator==(const PopularityLine&) const = default;
 };
 
+// Runners whose win chance fell in one band [from, to), and how many of them
+// won against how many the chances expected (the sum of the chances).
+struct CalibrationBand {
+    double from = 0;
+    double to = 0;
+    int runners = 0;
+    double expected = 0;
+    double variance = 0; // sum of p (1 - p): the square of the standard error of the wins
+    int wins = 0;
+    bool operator==(const CalibrationBand&) const = default;
+};
+
+inline constexpr int kCalibrationBands = 7;
+// Band edges of the win chance: 0-5 %, 5-10 %, 10-15 %, 15-20 %, 20-30 %,
+// 30-50 %, 50-100 %.
+inline constexpr std::array<double, kCalibrationBands + 1> kCalibrationEdges = {
+    0.0, 0.05, 0.10, 0.15, 0.20, 0.30, 0.50, 1.0};
+
+// The bands with their edges and nothing counted.
+constexpr std::array<CalibrationBand, kCalibrationBands> emptyCalibrationBands() {
+    std::array<CalibrationBand, kCalibrationBands> bands{};
+    for (size_t b = 0; b < bands.size(); ++b) {
+        bands[b].from = kCalibrationEdges[b];
+        bands[b].to = kCalibrationEdges[b + 1];
+    }
+    return bands;
+}
+
+// How the win chances stood the results, over the period's races with a
+// known winner, each scored with the model as it stood before its day. The
+// log-loss is the mean of -ln(chance of the winner); McFadden's pseudo-R2
+// compares it with equal chances for all runners with a chance.
+struct Calibration {
+    int races = 0;
+    std::array<CalibrationBand, kCalibrationBands> bands = emptyCalibrationBands();
+    double logLossModel = 0;
+    double logLossMarket = 0;
+    double logLossEqual = 0;
+    double pseudoR2Model = 0;
+    double pseudoR2Market = 0;
+    bool operator==(const Calibration&) const = default;
+};
+
 inline constexpr int kReviewMarks = 5;    // ◎ ○ ▲ △ × (both × as one)
 inline constexpr int kReviewRanks = 3;    // ranks 1, 2, 3
 inline constexpr int kReviewPatterns = 5; // 0 none, 1 本命 .. 4 大穴
@@ -82,6 +125,7 @@ struct ReviewFigures {
     TicketLine trio;
     TicketLine trifecta;
     PopularityLine popularity;
+    Calibration calibration;
     bool operator==(const ReviewFigures&) const = default;
 };
 

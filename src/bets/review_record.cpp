@@ -5,6 +5,7 @@
 #include "data/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string_view>
 
@@ -84,6 +85,11 @@ history::RecordedRace recordedRace(const engine::Prediction& p, const data::Race
             std::any_of(p.gapHorses.begin(), p.gapHorses.end(), [&](const std::string& g) {
                 return !g.empty() && gapHorseNo(g) == runner.horseNo;
             });
+        runner.rating = r.rating;
+        if (const auto odds = engine::numericOdds(r.oddsText); odds && p.hasOdds)
+            runner.oddsTenths = static_cast<int32_t>(std::lround(*odds * 10.0));
+        if (r.winChance)
+            runner.chanceMillionths = static_cast<int32_t>(std::lround(*r.winChance * 1e6));
         race.runners.push_back(runner);
     }
     return race;
@@ -132,7 +138,54 @@ RecordedResults recordDayResults(history::HistoryStore& store, const data::RaceD
     recorded.harvested = static_cast<int>(h.results.size());
     recorded.skipped = h.skipped;
     recorded.stored = store.storeResults(h.results);
+    // New winners may be known now: the model learns from them.
+    if (!h.results.empty() && store.reviewReady())
+        (void)refitWinModel(store);
     return recorded;
+}
+
+engine::FitRace fitRaceOf(const history::RecordedRace& race) {
+    engine::FitRace fit;
+    fit.ymd = race.ymd;
+    int winners = 0;
+    for (const history::RecordedRunner& r : race.runners) {
+        std::optional<double> odds;
+        if (r.oddsTenths > 0)
+            odds = r.oddsTenths / 10.0;
+        if (r.result && r.result->finishPos == 1) {
+            fit.winner = static_cast<int>(fit.field.size());
+            ++winners;
+        }
+        fit.field.push_back({r.rating, odds});
+    }
+    // A dead heat names no single winner: the race tells the fit nothing.
+    if (winners != 1)
+        fit.winner = -1;
+    return fit;
+}
+
+Result<engine::WinModel> refitWinModel(history::HistoryStore& store) {
+    auto records = store.loadReviewRecords();
+    if (!records)
+        return records.error();
+    std::vector<engine::FitRace> races;
+    races.reserve(records->races.size());
+    for (const history::RecordedRace& race : records->races)
+        races.push_back(fitRaceOf(race));
+    const engine::WinModel model = engine::fitWinModel(races);
+    if (model.kind == engine::WinModel::Kind::Fitted)
+        if (Status s = store.storeWinModel(model); !s)
+            return s.error();
+    return model;
+}
+
+engine::WinModel winModelForDay(history::HistoryStore& store, const data::RaceDay& day) {
+    if (!store.reviewReady() || day.raceCount <= 0)
+        return engine::WinModel::market();
+    auto models = store.loadWinModels();
+    if (!models)
+        return engine::WinModel::market();
+    return engine::modelBefore(*models, data::intOf(day.texts(0).raceDateKey));
 }
 
 } // namespace velmar::bets

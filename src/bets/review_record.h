@@ -15,7 +15,8 @@ namespace velmar::bets {
 // A predicted race as the review keeps it: date (raceDateKey), venue code,
 // race number, pattern, the tickets without "000000", and per runner its mark
 // position (as the prediction reports its marks, none when the race shows
-// none), R rank, O rank, QV rank and whether it is one of the gap horses.
+// none), R rank, O rank, QV rank, whether it is one of the gap horses, and
+// what its win chance was made of (rating, odds) with the chance shown.
 history::RecordedRace recordedRace(const engine::Prediction& prediction, const data::RaceDay& day,
                                    int raceIndex);
 
@@ -39,8 +40,21 @@ struct RecordedResults {
 };
 
 // Records the day's results in the history (after an import, and whenever a
-// day is loaded for the review or the gap data). Nothing happens when the
+// day is loaded for the review or the gap data), then fits the win-chance
+// model again on the races whose winner is now known. Nothing happens when the
 // store is not connected.
 RecordedResults recordDayResults(history::HistoryStore& store, const data::RaceDay& day);
+
+// A recorded race as the win-chance fit reads it: its runners' ratings and
+// odds, and the winner when exactly one runner is reported first.
+engine::FitRace fitRaceOf(const history::RecordedRace& race);
+
+// Fits the model on every recorded race with a known winner and stores it
+// when there are enough of them; returns the model (the market when not).
+Result<engine::WinModel> refitWinModel(history::HistoryStore& store);
+
+// The model for predicting the day: the stored model fitted on races before
+// the day's date, else the market.
+engine::WinModel winModelForDay(history::HistoryStore& store, const data::RaceDay& day);
 
 } // namespace velmar::bets

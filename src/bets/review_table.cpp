@@ -2,11 +2,24 @@
 
 #include "engine/running_style.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace velmar::bets {
 
 namespace {
+
+std::string fixedText(double v, int decimals) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    return buffer;
+}
+
+// "5-10%" for the band from 5 % to 10 %.
+std::string bandText(const CalibrationBand& b) {
+    return std::to_string(static_cast<int>(std::lround(b.from * 100))) + "-" +
+           std::to_string(static_cast<int>(std::lround(b.to * 100))) + "%";
+}
 
 const std::vector<std::string> kLineHeaders = {"",     "頭数", "判明",   "判明率", "1着",
                                                "勝率", "連対", "連対率", "3着内",  "複勝率"};
@@ -102,6 +115,22 @@ std::vector<ReviewTable> reviewTables(const ReviewFigures& f) {
          {"", "判明", "判明率", "一致", "一致率", "±1以内", "±1以内率"},
          {{"O順位", to_string(p.known), percentText(p.known, f.runners), to_string(p.exact),
            percentText(p.exact, p.known), to_string(p.within1), percentText(p.within1, p.known)}}});
+
+    const Calibration& c = f.calibration;
+    if (c.races > 0) {
+        ReviewTable chances{"勝率の較正（勝者判明 " + to_string(c.races) + " レース）",
+                            {"勝率", "頭数", "期待勝利数", "勝利数", "標準誤差"},
+                            {}};
+        for (const CalibrationBand& b : c.bands)
+            chances.rows.push_back({bandText(b), to_string(b.runners), fixedText(b.expected, 1),
+                                    to_string(b.wins), fixedText(std::sqrt(b.variance), 1)});
+        tables.push_back(std::move(chances));
+        tables.push_back(
+            {"勝率の当てはまり",
+             {"", "対数損失", "疑似R2"},
+             {{"モデル", fixedText(c.logLossModel, 4), fixedText(c.pseudoR2Model, 4)},
+              {"市場オッズ", fixedText(c.logLossMarket, 4), fixedText(c.pseudoR2Market, 4)}}});
+    }
     return tables;
 }
 

@@ -27,7 +27,9 @@ std::string percentText(int part, int whole);
 std::string reviewPeriodText(const ReviewFigures& figures);
 
 // The summary, the marks, the R, O and QV ranks, the gap horses, the ◎ horses
-// by pattern, the tickets and the popularity, in this order.
+// by pattern, the tickets and the popularity, in this order; then, when races
+// with a known winner had chances, the calibration of the win chances by
+// band and the log-loss and pseudo-R2 of the model and of the market.
 std::vector<ReviewTable> reviewTables(const ReviewFigures& figures);
 
 } // namespace velmar::bets

@@ -2,6 +2,7 @@
 // window shows it, for the terminal or as JSON.
 
 #include "bets/bet_text.h"
+#include "bets/review_record.h"
 #include "cli/commands.h"
 #include "data/race_day.h"
 #include "data/text.h"
@@ -35,6 +36,20 @@ struct PredictArgs {
     int sortCode = static_cast<int>(engine::SortCode::Horse);
 };
 
+json optionalJson(const std::optional<double>& v) {
+    return v ? json(*v) : json(nullptr);
+}
+
+json modelJson(const engine::WinModel& m) {
+    const bool fitted = m.kind == engine::WinModel::Kind::Fitted;
+    return {{"kind", fitted ? "fitted" : "market"},
+            {"races", m.races},
+            {"text", engine::winModelText(m)},
+            {"coefficients", {{"rating", m.ratingWeight}, {"market", m.marketWeight}}},
+            {"standardErrors", {{"rating", m.ratingError}, {"market", m.marketError}}},
+            {"logLikelihood", m.logLikelihood}};
+}
+
 json predictionJson(const engine::Prediction& p, const data::RaceDay& day) {
     json runners = json::array(), cells = json::array(), colors = json::array();
     for (size_t i = 0; i < p.runners.size(); ++i) {
@@ -53,7 +68,11 @@ json predictionJson(const engine::Prediction& p, const data::RaceDay& day) {
                            {"oIndex", r.oIndex},
                            {"qvIndex", r.qvIndex},
                            {"runningStyle", engine::runningStyleName(r.runningStyle)},
-                           {"distanceChange", engine::distanceChangeName(r.distanceChange)}});
+                           {"distanceChange", engine::distanceChangeName(r.distanceChange)},
+                           {"winChance", optionalJson(r.winChance)},
+                           {"expectedReturn", optionalJson(r.expectedReturn)},
+                           {"winPoints", r.winPoints},
+                           {"returnPoints", r.returnPoints}});
         // Cells in horse-number order, whatever the grid's sort.
         json rowCells = json::array(), rowColors = json::array();
         for (const present::GridCell& c : present::gridRow(p, h).cells) {
@@ -84,6 +103,7 @@ json predictionJson(const engine::Prediction& p, const data::RaceDay& day) {
             {"trioFlow", p.trioFlow},
             {"marks", p.markedHorses},
             {"gapHorses", gaps},
+            {"model", modelJson(p.winModel)},
             {"runners", runners},
             {"tickets",
              {{"quinella", tickets(p.tickets.quinella)},
@@ -168,8 +188,10 @@ void runPredict(const PredictArgs& args) {
     if (fs::exists(data::historyDatabasePath(home), ec)) {
         if (Status s = store->connectHistory({home, {}}); !s)
             std::cerr << s.error().message << std::endl;
-        else
+        else {
             options.history = store->supplier();
+            options.winModel = bets::winModelForDay(*store, day);
+        }
     }
 
     const int first = args.all ? 0 : args.race;

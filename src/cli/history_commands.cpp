@@ -61,8 +61,10 @@ void runGapData(const HistoryArgs& args) {
         return;
     }
     // The command line shows no race afterwards, so none is predicted again.
-    auto r =
-        bets::createGapData(*day, *gapFile, -1, predictOptionsFor(home), store, stopCallbacks());
+    engine::PredictOptions options = predictOptionsFor(home);
+    if (store->connected())
+        options.winModel = bets::winModelForDay(*store, *day);
+    auto r = bets::createGapData(*day, *gapFile, -1, options, store, stopCallbacks());
     history.close();
     if (!r) {
         fail(r.error().message);

@@ -13,6 +13,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -52,6 +54,21 @@ Json ticketJson(const bets::TicketLine& t) {
     return {{"tickets", t.tickets}, {"decided", t.decided}, {"hits", t.hits}};
 }
 
+Json calibrationJson(const bets::Calibration& c) {
+    Json bands = Json::array();
+    for (const bets::CalibrationBand& b : c.bands)
+        bands.push_back({{"from", b.from},
+                         {"to", b.to},
+                         {"runners", b.runners},
+                         {"expected", b.expected},
+                         {"standardError", std::sqrt(b.variance)},
+                         {"wins", b.wins}});
+    return {{"races", c.races},
+            {"bands", bands},
+            {"logLoss", {{"model", c.logLossModel}, {"market", c.logLossMarket}}},
+            {"pseudoR2", {{"model", c.pseudoR2Model}, {"market", c.pseudoR2Market}}}};
+}
+
 Json reviewJson(const bets::ReviewFigures& f) {
     Json marks = Json::object();
     for (size_t i = 0; i < f.marks.size(); ++i)
@@ -77,7 +94,8 @@ Json reviewJson(const bets::ReviewFigures& f) {
             {"popularity",
              {{"known", f.popularity.known},
               {"exact", f.popularity.exact},
-              {"within1", f.popularity.within1}}}};
+              {"within1", f.popularity.within1}}},
+            {"calibration", calibrationJson(f.calibration)}};
 }
 
 // One table with its columns lined up: the label left, numbers right.

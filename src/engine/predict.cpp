@@ -175,6 +175,7 @@ Result<Prediction> predictRace(const data::RaceDay& day, int k, const PredictOpt
     // sorts by the marks the index engine gave.
     p.sortTable = sortKeysOf(p);
     updateBetSuggestions(p, day);
+    fillWinChances(p, options.winModel);
     reapplySort(p, options.sortCode);
     return p;
 }

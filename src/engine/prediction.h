@@ -9,6 +9,7 @@
 #include "engine/bet_suggestions.h"
 #include "engine/history_row.h"
 #include "engine/race_pattern.h"
+#include "engine/win_chance.h"
 
 #include <array>
 #include <compare>
@@ -62,9 +63,9 @@ struct RunnerRecord {
     int32_t horseCode = 0;
     int32_t rating = 0;     // tenths, 0 = no rating
     int32_t ratingRank = 0; // R順位, 1 = best
-    // Place of the runner on the pace map (x = return points, y = win points).
-    // No part of the prediction scores them yet: both stay 0 and the pace map
-    // plots no point for the runner.
+    // Place of the runner on the pace map (x = return points, y = win points),
+    // from its win chance and odds; a runner without a chance keeps 0 and 0
+    // and the pace map plots no point for it.
     double winPoints = 0;
     double returnPoints = 0;
     RunningStyle runningStyle = RunningStyle::None;
@@ -77,6 +78,8 @@ struct RunnerRecord {
     std::string frameNo;    // bracket number as the card gives it
     std::string sex;        // 牡 / 牝 / セ
     int32_t age = 0;
+    std::optional<double> winChance;      // none without numeric odds
+    std::optional<double> expectedReturn; // winChance * odds
     int32_t rIndex = 0;
     int32_t oIndex = 0;
     int32_t qvIndex = 0;
@@ -194,6 +197,7 @@ struct Prediction {
     bool trifectaFlow = false;
     bool trioFlow = false;
     RatingTable rating; // the index engine's working table
+    WinModel winModel;  // the model that gave the runners' win chances
 
     // The runners in the order shown (after the sort), with what they sort by.
     std::vector<SortKeys> sortTable;
@@ -216,6 +220,7 @@ struct PredictOptions {
     bool skipHistory = false;            // a day-wide run: no history lookups
     DateTime now;                        // stands in for a past race without a date
     std::filesystem::path home;          // Velmar home (Data/ holds the standard data)
+    WinModel winModel;                   // the win-chance model for the day (the market by default)
 };
 
 // Predicts race k (0-based) of the day. A field that must be a number and is

@@ -636,7 +636,34 @@ Result<ReviewRecords> HistoryStore::loadReviewRecords(int32_t from, int32_t to) 
             impl_->dropConnection();
         return Error{ErrorKind::Database, kDataSetErrorMessage};
     }
+    auto models = review::readModels(*impl_->connection);
+    if (!models) {
+        impl_->lastError = models.error().message;
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    }
+    records->models = std::move(*models);
     return records;
+}
+
+Result<std::vector<engine::WinModel>> HistoryStore::loadWinModels() {
+    if (!reviewReady())
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    auto models = review::readModels(*impl_->connection);
+    if (!models) {
+        impl_->lastError = models.error().message;
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    }
+    return models;
+}
+
+Status HistoryStore::storeWinModel(const engine::WinModel& model) {
+    if (!reviewReady())
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    if (Status s = review::storeModel(*impl_->connection, model); !s) {
+        impl_->lastError = s.error().message;
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    }
+    return okStatus();
 }
 
 Result<int64_t> HistoryStore::removeDuplicates() {

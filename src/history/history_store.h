@@ -6,6 +6,7 @@
 
 #include "data/result.h"
 #include "engine/history_row.h"
+#include "engine/win_chance.h"
 #include "history/review_records.h"
 
 #include <chrono>
@@ -168,9 +169,17 @@ class HistoryStore final {
     ResultsReport storeResults(std::span<const HorseResult> results);
 
     // The recorded races with dates in [from, to] (0: that end open), their
-    // runners and the runners' stored results. An error when not connected,
+    // runners and the runners' stored results, and the stored win-chance
+    // models. An error when not connected,
     // without the review's tables, or when the database refuses a query.
     Result<ReviewRecords> loadReviewRecords(int32_t from = 0, int32_t to = 0);
+
+    // The fitted win-chance models, oldest first (none stored: empty). An
+    // error when not connected, without the review's tables, or when the
+    // database refuses the query.
+    Result<std::vector<engine::WinModel>> loadWinModels();
+    // Stores a fitted model (one per last race date fitted on).
+    Status storeWinModel(const engine::WinModel& model);
 
     // A supplier for the prediction: empty when not connected. It refers to
     // this store and is valid while the store lives and stays connected.

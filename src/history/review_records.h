@@ -4,6 +4,8 @@
 // results that later race days report for (horse, date). A horse runs at most
 // once a day, so the two name its race and join the prediction to its result.
 
+#include "engine/win_chance.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +46,12 @@ struct RecordedRunner {
     int32_t oddsRank = 0;
     int32_t qvRank = 0; // position in the QV order, 1 = best
     bool gapHorse = false;
+    // What the win chance was made of: the rating and the odds (tenths, 0
+    // none), and the chance shown (millionths; none without odds, or for a
+    // race recorded before chances were kept).
+    int32_t rating = 0;
+    int32_t oddsTenths = 0;
+    std::optional<int32_t> chanceMillionths;
     // Filled when the review's records are read: the horse's result on the
     // race's date, when a later day reported one.
     std::optional<HorseResult> result;
@@ -70,6 +78,9 @@ struct RecordedRace {
 // it on any thread.
 struct ReviewRecords {
     std::vector<RecordedRace> races;
+    // The win-chance models stored so far, oldest first: each race is scored
+    // with the one fitted before its day.
+    std::vector<engine::WinModel> models;
 };
 
 } // namespace velmar::history

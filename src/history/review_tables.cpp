@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -18,7 +20,7 @@ struct TableDefinition {
 
 // Ticket lists hold at most 9, 16 and 40 codes of six digits with a blank
 // between them.
-constexpr std::array<TableDefinition, 3> kTables = {{
+constexpr std::array<TableDefinition, 4> kTables = {{
     {"QV_RACE", "CREATE TABLE QV_RACE ("
                 "YMD INTEGER NOT NULL, "
                 "VENUE VARCHAR(2) NOT NULL, "
@@ -46,11 +48,30 @@ constexpr std::array<TableDefinition, 3> kTables = {{
                   "FINISH_POS INTEGER NOT NULL, "
                   "POPULARITY INTEGER NOT NULL, "
                   "PRIMARY KEY (UMACODE, YMD))"},
+    // The weights are kept as shortest round-trip texts, so a model read
+    // back is the very one stored.
+    {"QV_MODEL", "CREATE TABLE QV_MODEL ("
+                 "THROUGH_YMD INTEGER NOT NULL, "
+                 "RACES INTEGER NOT NULL, "
+                 "RATING_WEIGHT VARCHAR(32) NOT NULL, "
+                 "MARKET_WEIGHT VARCHAR(32) NOT NULL, "
+                 "LOG_LIKELIHOOD VARCHAR(32) NOT NULL, "
+                 "RATING_ERROR VARCHAR(32) NOT NULL, "
+                 "MARKET_ERROR VARCHAR(32) NOT NULL, "
+                 "PRIMARY KEY (THROUGH_YMD))"},
 }};
+
+// The win-chance inputs of a runner, added to runner tables made before
+// them: the rating (tenths, 0 none), the odds (tenths, 0 none) and the chance
+// shown (millionths, NULL none).
+constexpr std::array<const char*, 3> kRunnerChanceColumns = {"RATING", "ODDS", "CHANCE"};
+
+constexpr const char* kRunnerColumns = "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                       "WHERE RDB$RELATION_NAME = 'QV_RACE_RUNNER'";
 
 constexpr const char* kExistingTables =
     "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-    "WHERE RDB$RELATION_NAME IN ('QV_RACE', 'QV_RACE_RUNNER', 'QV_RESULT')";
+    "WHERE RDB$RELATION_NAME IN ('QV_RACE', 'QV_RACE_RUNNER', 'QV_RESULT', 'QV_MODEL')";
 
 constexpr const char* kDeleteRunners =
     "DELETE FROM QV_RACE_RUNNER WHERE YMD = ? AND VENUE = ? AND RACE_NO = ?";
@@ -59,8 +80,9 @@ constexpr const char* kUpsertRace =
     "VALUES (?, ?, ?, ?, ?, ?, ?) MATCHING (YMD, VENUE, RACE_NO)";
 constexpr const char* kInsertRunner =
     "INSERT INTO QV_RACE_RUNNER "
-    "(YMD, VENUE, RACE_NO, HORSE_NO, UMACODE, MARK, R_RANK, O_RANK, QV_RANK, GAP) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "(YMD, VENUE, RACE_NO, HORSE_NO, UMACODE, MARK, R_RANK, O_RANK, QV_RANK, GAP, "
+    "RATING, ODDS, CHANCE) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 // A result once stored stays; only "no result" gives way to a real one.
 constexpr const char* kMergeResult =
     "MERGE INTO QV_RESULT t "
@@ -77,11 +99,35 @@ constexpr const char* kSelectRaces =
     "WHERE YMD BETWEEN ? AND ? ORDER BY YMD, VENUE, RACE_NO";
 constexpr const char* kSelectRunners =
     "SELECT r.YMD, r.VENUE, r.RACE_NO, r.HORSE_NO, r.UMACODE, r.MARK, r.R_RANK, r.O_RANK, "
-    "r.QV_RANK, r.GAP, s.FINISH_POS, s.POPULARITY "
+    "r.QV_RANK, r.GAP, s.FINISH_POS, s.POPULARITY, r.RATING, r.ODDS, r.CHANCE "
     "FROM QV_RACE_RUNNER r LEFT JOIN QV_RESULT s ON s.UMACODE = r.UMACODE AND s.YMD = r.YMD "
     "WHERE r.YMD BETWEEN ? AND ?";
 
+constexpr const char* kUpsertModel =
+    "UPDATE OR INSERT INTO QV_MODEL "
+    "(THROUGH_YMD, RACES, RATING_WEIGHT, MARKET_WEIGHT, LOG_LIKELIHOOD, RATING_ERROR, "
+    "MARKET_ERROR) VALUES (?, ?, ?, ?, ?, ?, ?) MATCHING (THROUGH_YMD)";
+constexpr const char* kSelectModels =
+    "SELECT THROUGH_YMD, RACES, RATING_WEIGHT, MARKET_WEIGHT, LOG_LIKELIHOOD, RATING_ERROR, "
+    "MARKET_ERROR FROM QV_MODEL "
+    "ORDER BY THROUGH_YMD";
+
 constexpr int32_t kLastDate = 99999999;
+
+// The shortest text that reads back as the same double.
+std::string exactText(double v) {
+    std::array<char, 32> buffer{};
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), v);
+    return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
+}
+
+std::optional<double> doubleOf(const std::string& text) {
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return v;
+}
 
 std::string joined(const std::vector<std::string>& codes) {
     std::string out;
@@ -113,26 +159,42 @@ int32_t intColumn(const fb::Statement& s, unsigned column) {
     return static_cast<int32_t>(s.intAt(column));
 }
 
+// The names a catalogue query lists in its one column.
+Result<std::set<std::string>> namesOf(fb::Connection& connection, const char* sql) {
+    auto t = connection.begin(true);
+    if (!t)
+        return t.error();
+    auto s = fb::Statement::prepare(connection, *t, sql);
+    if (!s)
+        return s.error();
+    std::set<std::string> names;
+    if (Status r = s->forEachRow(*t, [&] { names.insert(s->textAt(0)); }); !r)
+        return r.error();
+    s->close();
+    if (Status c = t->commit(); !c)
+        return c.error();
+    return names;
+}
+
 } // namespace
 
 Status ensureTables(fb::Connection& connection) {
-    std::set<std::string> existing;
-    {
-        auto t = connection.begin(true);
-        if (!t)
-            return t.error();
-        auto s = fb::Statement::prepare(connection, *t, kExistingTables);
-        if (!s)
-            return s.error();
-        if (Status r = s->forEachRow(*t, [&] { existing.insert(s->textAt(0)); }); !r)
-            return r.error();
-        s->close();
-        if (Status c = t->commit(); !c)
-            return c.error();
-    }
+    auto existing = namesOf(connection, kExistingTables);
+    if (!existing)
+        return existing.error();
     for (const TableDefinition& table : kTables)
-        if (!existing.count(table.name))
+        if (!existing->count(table.name))
             if (Status s = connection.executeImmediate(table.create); !s)
+                return s.error();
+
+    auto columns = namesOf(connection, kRunnerColumns);
+    if (!columns)
+        return columns.error();
+    for (const char* column : kRunnerChanceColumns)
+        if (!columns->count(column))
+            if (Status s = connection.executeImmediate(
+                    std::string("ALTER TABLE QV_RACE_RUNNER ADD ") + column + " INTEGER");
+                !s)
                 return s.error();
     return okStatus();
 }
@@ -165,6 +227,10 @@ Status recordRace(RaceTransaction& race, const RecordedRace& recorded) {
                 s.bindInt(7, r.oddsRank);
                 s.bindInt(8, r.qvRank);
                 s.bindInt(9, r.gapHorse ? 1 : 0);
+                s.bindInt(10, r.rating);
+                s.bindInt(11, r.oddsTenths);
+                if (r.chanceMillionths)
+                    s.bindInt(12, *r.chanceMillionths);
             });
             if (!inserted)
                 return inserted;
@@ -251,6 +317,11 @@ Result<ReviewRecords> readRecords(fb::Connection& connection, int32_t from, int3
             if (!s->isNull(10))
                 r.result = HorseResult{r.horseCode, intColumn(*s, 0), intColumn(*s, 10),
                                        intColumn(*s, 11)};
+            // Runners recorded before the chance columns came hold NULL there.
+            r.rating = s->isNull(12) ? 0 : intColumn(*s, 12);
+            r.oddsTenths = s->isNull(13) ? 0 : intColumn(*s, 13);
+            if (!s->isNull(14))
+                r.chanceMillionths = intColumn(*s, 14);
             records.races[it->second].runners.push_back(std::move(r));
         });
         if (!read)
@@ -265,6 +336,61 @@ Result<ReviewRecords> readRecords(fb::Connection& connection, int32_t from, int3
             race.runners.begin(), race.runners.end(),
             [](const RecordedRunner& a, const RecordedRunner& b) { return a.horseNo < b.horseNo; });
     return records;
+}
+
+Status storeModel(fb::Connection& connection, const engine::WinModel& model) {
+    auto t = connection.begin();
+    if (!t)
+        return t.error();
+    auto s = fb::Statement::prepare(connection, *t, kUpsertModel);
+    if (!s)
+        return s.error();
+    s->bindInt(0, model.through);
+    s->bindInt(1, model.races);
+    s->bindText(2, exactText(model.ratingWeight));
+    s->bindText(3, exactText(model.marketWeight));
+    s->bindText(4, exactText(model.logLikelihood));
+    s->bindText(5, exactText(model.ratingError));
+    s->bindText(6, exactText(model.marketError));
+    if (Status e = s->execute(*t); !e)
+        return e.error();
+    return t->commit();
+}
+
+Result<std::vector<engine::WinModel>> readModels(fb::Connection& connection) {
+    auto t = connection.begin(true);
+    if (!t)
+        return t.error();
+    auto s = fb::Statement::prepare(connection, *t, kSelectModels);
+    if (!s)
+        return s.error();
+    std::vector<engine::WinModel> models;
+    Status read = s->forEachRow(*t, [&] {
+        const auto a = doubleOf(s->textAt(2));
+        const auto b = doubleOf(s->textAt(3));
+        const auto ll = doubleOf(s->textAt(4));
+        const auto ae = doubleOf(s->textAt(5));
+        const auto be = doubleOf(s->textAt(6));
+        // A row whose weights are not numbers is not a model.
+        if (!a || !b || !ll || !ae || !be)
+            return;
+        engine::WinModel m;
+        m.kind = engine::WinModel::Kind::Fitted;
+        m.through = intColumn(*s, 0);
+        m.races = intColumn(*s, 1);
+        m.ratingWeight = *a;
+        m.marketWeight = *b;
+        m.logLikelihood = *ll;
+        m.ratingError = *ae;
+        m.marketError = *be;
+        models.push_back(m);
+    });
+    if (!read)
+        return read.error();
+    s->close();
+    if (Status c = t->commit(); !c)
+        return c.error();
+    return models;
 }
 
 } // namespace velmar::history::review

@@ -1,5 +1,7 @@
 #include "present/newsletter_grid.h"
 
+#include "data/text.h"
+
 #include "engine/full_width.h"
 #include "engine/running_style.h"
 #include "engine/tenths.h"
@@ -36,6 +38,11 @@ HtmlGrid newsletterGrid(const engine::Prediction& p) {
             r.runningStyle, engine::toFullWidth(engine::distanceChangeName(r.distanceChange)));
         if (const int32_t rank = predictedOddsRank(p, h); rank > 0)
             cells[8].text = "<P ALIGN=\"right\">" + std::to_string(rank) + "位</P>";
+        if (r.winChance)
+            for (const auto& [column, points] :
+                 {std::pair{9, r.winPoints}, std::pair{10, r.returnPoints},
+                  std::pair{11, r.winPoints + r.returnPoints}})
+                cells[column].text = "<P ALIGN=\"right\">" + data::format01(points) + "</P>";
         const CellColors fc = frameColors(cells[1].text, 19);
         cells[1].background = fc.background;
         cells[1].fontColor = fc.font;

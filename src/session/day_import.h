@@ -8,6 +8,7 @@
 #include "data/import.h"
 #include "data/race_day.h"
 #include "data/result.h"
+#include "engine/win_chance.h"
 #include "history/history_store.h"
 
 #include <filesystem>
@@ -18,6 +19,8 @@ namespace velmar::session {
 struct DayImport {
     data::ImportedDay imported;
     bets::EnsuredGapData gapData;
+    // The win-chance model for the new day (the market alone without history).
+    engine::WinModel winModel = engine::WinModel::market();
 };
 
 // How an import meets its caller.

@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include "bets/review_record.h"
 #include "bets/review_report.h"
 #include "data/home.h"
 #include "data/import.h"
@@ -45,6 +46,7 @@ Status Session::connectHistory(const std::string& server, const std::string& use
     const Status connected = history_->connectHistory(historyLocation());
     // Without its history the program still works; the store says why.
     supplier_ = connected ? history_->supplier() : engine::HistorySupplier{};
+    winModel_ = connected ? bets::winModelForDay(*history_, day_) : engine::WinModel::market();
     return connected;
 }
 
@@ -70,6 +72,7 @@ Status Session::disconnectHistory() {
         return okStatus();
     }
     supplier_ = {};
+    winModel_ = engine::WinModel::market();
     return history_->disconnectHistory();
 }
 
@@ -96,6 +99,7 @@ engine::PredictOptions Session::predictOptions() const {
     o.skipHistory = progressShown_;
     o.now = clock_();
     o.home = home_;
+    o.winModel = winModel_;
     return o;
 }
 
@@ -119,6 +123,9 @@ Result<bool> Session::loadDayFromHome() {
         return loaded.error();
     }
     day_ = std::move(loaded->day);
+    if (history::HistoryStore* store = connectedStore()) {
+        winModel_ = bets::winModelForDay(*store, day_);
+    }
     notify([](SessionObserver& o) { o.dayLoaded(); });
     return loaded->complete;
 }

@@ -198,6 +198,9 @@ class Session final {
     std::string serverPassword_;
     std::unique_ptr<history::HistoryStore> history_;
     engine::HistorySupplier supplier_;
+    // The win-chance model for the day shown, read when the day or the
+    // history changes (never on a race change).
+    engine::WinModel winModel_;
     std::vector<SessionObserver*> observers_;
 };
 

@@ -80,6 +80,7 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
         return imported.error();
     }
     day_ = std::move(imported->imported.day);
+    winModel_ = imported->winModel;
     notify([](SessionObserver& o) { o.dayLoaded(); });
     if (day_.raceCount > 0) {
         return predictRace(0);

@@ -74,7 +74,7 @@ DetailWindow::DetailWindow(QWidget* parent)
     layout->setSpacing(0);
 
     auto* panel = new DetailPanel(this);
-    panel->setFixedSize(600, 330);
+    panel->setFixedSize(600, 352);
     layout->addWidget(panel);
 
     runnerList_ = new QComboBox(panel);
@@ -121,6 +121,8 @@ DetailWindow::DetailWindow(QWidget* parent)
             addLabel(panel, QString::fromLatin1(kRecordNames[i]), QRect(x + 82, y, 80, 18), true);
         value->setText(QStringLiteral("  0  0  0  0"));
     }
+
+    addLabel(panel, QStringLiteral("winChance"), QRect(10, 328, 580, 18), true);
 
     pastRaceGrid_ = new widgets::MarkupGrid(this);
     pastRaceGrid_->setObjectName(QStringLiteral("pastRaceGrid"));
@@ -193,7 +195,9 @@ void DetailWindow::setRace(const data::RaceDay& day, const engine::Prediction& p
         runners_.push_back(
             {engine::runnerEntry(int(i) + 1, prediction.runners[i].horseName),
              std::string(day.horseLine(prediction.firstRunner + int(i))),
-             i < prediction.runnerHintText.size() ? prediction.runnerHintText[i] : std::string()});
+             i < prediction.runnerHintText.size() ? prediction.runnerHintText[i] : std::string(),
+             engine::winChanceLine(prediction.runners[i].winChance,
+                                   prediction.runners[i].expectedReturn, prediction.winModel)});
     }
 }
 
@@ -224,6 +228,7 @@ void DetailWindow::fillDetail(int index) {
     pastRaceGrid_->beginUpdate();
     pastRaceGrid_->clearCells();
     rowColors_.fill(engine::PastRowColor::Normal);
+    label(QStringLiteral("winChance"))->clear();
     if (index < 0 || index >= int(runners_.size())) {
         pastRaceGrid_->endUpdate();
         return;
@@ -255,6 +260,7 @@ void DetailWindow::fillDetail(int index) {
             l->setText(qs(t.records[size_t(i)]));
         }
     }
+    label(QStringLiteral("winChance"))->setText(qs(runner.chance));
     for (int r = 0; r < 5; ++r) {
         const engine::DetailPastRow& row = t.rows[size_t(r)];
         if (!row.used) {

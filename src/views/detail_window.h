@@ -53,6 +53,7 @@ class DetailWindow : public QWidget {
         std::string entry;     // the runner list's text
         std::string horseLine; // the horse file's line
         std::string hint;      // the grid's hint text of the runner
+        std::string chance;    // win chance, expected return and the model
     };
     std::vector<Runner> runners_;
     QComboBox* runnerList_;

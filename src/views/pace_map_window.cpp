@@ -147,22 +147,74 @@ void PaceChart::setPoints(std::vector<PacePoint> points, bool showLabels) {
     update();
 }
 
+QRectF paceChartPlotArea(const QRectF& rect) {
+    // Room for the tick labels and the axis titles, in proportion to the
+    // chart so a printed page keeps the same look.
+    const double unit = rect.width() / kChartSize;
+    return rect.adjusted(56 * unit, 12 * unit, -16 * unit, -44 * unit);
+}
+
 void PaceChart::paintChart(QPainter* painter, const QRectF& rect) const {
     painter->save();
     painter->fillRect(rect, Qt::white);
     painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
     painter->drawRect(rect);
+    const QRectF plot = paceChartPlotArea(rect);
+    const double unit = rect.width() / kChartSize;
     auto at = [&](double x, double y) {
-        return QPointF(rect.left() + x / kAxisMax * rect.width(),
-                       rect.bottom() - y / kAxisMax * rect.height());
+        return QPointF(plot.left() + x / kAxisMax * plot.width(),
+                       plot.bottom() - y / kAxisMax * plot.height());
     };
+
+    QFont font = painter->font();
+    font.setPixelSize(std::max(1, int(std::lround(12 * unit))));
+    painter->setFont(font);
+    const QPen grid(QColor(0xE0, 0xE0, 0xE0), 0);
+    const QPen axis(QColor(0x60, 0x60, 0x60), 0);
+    // Win chance up: 0 % .. 50 % in steps of 10 (22 points a whole chance).
+    for (int percent = 0; percent <= 50; percent += 10) {
+        const double y = 22.0 * percent / 100.0;
+        painter->setPen(grid);
+        painter->drawLine(at(0, y), at(kAxisMax, y));
+        painter->setPen(axis);
+        const QPointF c = at(0, y);
+        painter->drawText(QRectF(c.x() - 48 * unit, c.y() - 8 * unit, 42 * unit, 16 * unit),
+                          Qt::AlignRight | Qt::AlignVCenter,
+                          QString::number(percent) + QStringLiteral(" %"));
+    }
+    // Expected return across: 0.0 .. 2.0 in steps of 0.5 (5.5 points a unit).
+    for (int half = 0; half <= 4; ++half) {
+        const double x = 5.5 * half / 2.0;
+        painter->setPen(grid);
+        painter->drawLine(at(x, 0), at(x, kAxisMax));
+        painter->setPen(axis);
+        const QPointF c = at(x, 0);
+        painter->drawText(QRectF(c.x() - 20 * unit, c.y() + 3 * unit, 40 * unit, 16 * unit),
+                          Qt::AlignHCenter | Qt::AlignTop, QString::number(half / 2.0, 'f', 1));
+    }
+    painter->setPen(axis);
+    painter->drawRect(plot);
+    // Break-even: a win ticket returns what it costs.
+    painter->setPen(QPen(QColor(0xC0, 0x00, 0x00), std::max(1.0, unit), Qt::DashLine));
+    painter->drawLine(at(5.5, 0), at(5.5, kAxisMax));
+    painter->setPen(Qt::black);
+    painter->drawText(QRectF(plot.left(), rect.bottom() - 22 * unit, plot.width(), 20 * unit),
+                      Qt::AlignCenter, QStringLiteral("期待値"));
+    painter->save();
+    painter->translate(rect.left() + 10 * unit, plot.center().y());
+    painter->rotate(-90);
+    painter->drawText(QRectF(-plot.height() / 2, -9 * unit, plot.height(), 18 * unit),
+                      Qt::AlignCenter, QStringLiteral("勝率"));
+    painter->restore();
+
     const double side = rect.width() / 60.0;
     for (const PacePoint& p : points_) {
         const QPointF c = at(p.x, p.y);
         if (showLabels_) {
             // Text marks in place of the squares.
             painter->setPen(Qt::black);
-            painter->drawText(QRectF(c.x() - 60, c.y() - 10, 120, 20), Qt::AlignCenter, p.label);
+            painter->drawText(QRectF(c.x() - 60 * unit, c.y() - 10 * unit, 120 * unit, 20 * unit),
+                              Qt::AlignCenter, p.label);
         } else {
             painter->setPen(QPen(Qt::white, 0));
             painter->setBrush(p.color);

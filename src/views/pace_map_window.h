@@ -1,8 +1,9 @@
 #pragma once
 // The pace map, "展開マップ". The runners of the race shown as
-// coloured points on a square chart (placed by returnPoints across and
-// winPoints up), a legend of swatches and names beside it, and a one-page
-// print. It redraws from its own copy of the prediction it is given.
+// coloured points on a square chart (placed by returnPoints across, the
+// expected return of a win ticket 0..2, and winPoints up, the win chance
+// 0..50 %, with a dashed break-even line), a legend of swatches and names
+// beside it, and a one-page print. It redraws from its own copy of the prediction it is given.
 
 #include "engine/prediction.h"
 #include "widgets/prompts.h"
@@ -50,6 +51,10 @@ struct PaceMapContent {
     std::vector<std::string> occupied; // the places taken, as "x,y" texts
 };
 PaceMapContent paceMapContent(const engine::Prediction& prediction, bool pattern);
+
+// Where the points go inside a chart drawn into `rect`: the square left
+// after the tick labels and the axis titles (勝率 up, 期待値 across).
+QRectF paceChartPlotArea(const QRectF& rect);
 
 class PaceChart : public QWidget {
     Q_OBJECT

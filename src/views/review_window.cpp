@@ -16,6 +16,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmar::views {
 
@@ -55,6 +56,7 @@ std::optional<double> rate(int part, int whole) {
 
 const QColor kWinColor(0xD0, 0x4A, 0x20);
 const QColor kTop3Color(0x3A, 0x7A, 0xC0);
+const QColor kExpectedColor(0xA8, 0xA8, 0xA8);
 
 } // namespace
 
@@ -165,6 +167,114 @@ void ReviewChart::paintEvent(QPaintEvent*) {
                QStringLiteral("印別・R順位別（判明した馬に対する割合）"));
 }
 
+// ---------------------------------------------------------------- calibration
+
+CalibrationChart::CalibrationChart(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("calibrationChart"));
+    setMinimumSize(360, 240);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+}
+
+void CalibrationChart::setCalibration(std::optional<bets::Calibration> calibration) {
+    calibration_ = std::move(calibration);
+    update();
+}
+
+QString CalibrationChart::figuresText() const {
+    if (!calibration_ || calibration_->races == 0) {
+        return {};
+    }
+    const bets::Calibration& c = *calibration_;
+    return QStringLiteral("対数損失 モデル %1 / 市場 %2　疑似R2 モデル %3 / 市場 %4")
+        .arg(c.logLossModel, 0, 'f', 4)
+        .arg(c.logLossMarket, 0, 'f', 4)
+        .arg(c.pseudoR2Model, 0, 'f', 4)
+        .arg(c.pseudoR2Market, 0, 'f', 4);
+}
+
+void CalibrationChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(widgets::gridFont(11));
+    const QFontMetrics fm = p.fontMetrics();
+    const int line = fm.height();
+    const QRectF plot(fm.horizontalAdvance(QStringLiteral("100%")) + 10, line * 2 + 6,
+                      width() - fm.horizontalAdvance(QStringLiteral("100%")) - 20,
+                      height() - line * 6 - 6);
+    int x = int(plot.left());
+    for (const auto& [color, text] : {std::pair{kExpectedColor, QStringLiteral("予想（平均勝率）")},
+                                      std::pair{kWinColor, QStringLiteral("実際（勝った割合）")}}) {
+        p.fillRect(QRectF(x, 6, line - 4, line - 4), color);
+        x += line;
+        p.setPen(Qt::black);
+        p.drawText(QPointF(x, 6 + fm.ascent() - 2), text);
+        x += fm.horizontalAdvance(text) + 16;
+    }
+    // The scale reaches the highest share or whisker, in steps of 10 %.
+    double top = 10;
+    if (calibration_) {
+        for (const bets::CalibrationBand& b : calibration_->bands) {
+            if (b.runners > 0) {
+                const double n = b.runners;
+                top = std::max({top, 100 * b.expected / n, 100 * b.wins / n,
+                                100 * (b.expected + std::sqrt(b.variance)) / n});
+            }
+        }
+    }
+    top = std::min(100.0, std::ceil(top / 10) * 10);
+    auto yOf = [&](double pct) { return plot.bottom() - plot.height() * pct / top; };
+    for (int pct = 0; pct <= int(top); pct += 10) {
+        p.setPen(QColor(0xDD, 0xDD, 0xDD));
+        p.drawLine(QPointF(plot.left(), yOf(pct)), QPointF(plot.right(), yOf(pct)));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, yOf(pct) - line / 2.0, plot.left() - 6, line),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1%").arg(pct));
+    }
+    p.drawLine(plot.bottomLeft(), plot.bottomRight());
+    if (!calibration_ || calibration_->races == 0) {
+        return;
+    }
+    const auto& bands = calibration_->bands;
+    const double group = plot.width() / double(bands.size());
+    const double barWidth = group * 0.32;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        const bets::CalibrationBand& b = bands[i];
+        const double left = plot.left() + group * double(i) + group * 0.18;
+        p.setPen(Qt::black);
+        p.drawText(
+            QRectF(plot.left() + group * double(i), plot.bottom() + 4, group, line),
+            Qt::AlignCenter,
+            QStringLiteral("%1-%2").arg(std::lround(b.from * 100)).arg(std::lround(b.to * 100)));
+        if (b.runners == 0) {
+            continue;
+        }
+        const double n = b.runners;
+        const double expected = 100 * b.expected / n;
+        const double won = 100 * b.wins / n;
+        const double error = 100 * std::sqrt(b.variance) / n;
+        p.fillRect(QRectF(left, yOf(expected), barWidth, plot.bottom() - yOf(expected)),
+                   kExpectedColor);
+        p.fillRect(QRectF(left + barWidth, yOf(won), barWidth, plot.bottom() - yOf(won)),
+                   kWinColor);
+        // The whisker: the chances' expectation give or take one standard error.
+        const double mid = left + barWidth / 2;
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(QPointF(mid, yOf(std::max(0.0, expected - error))),
+                   QPointF(mid, yOf(std::min(top, expected + error))));
+        for (const double at : {std::max(0.0, expected - error), std::min(top, expected + error)}) {
+            p.drawLine(QPointF(mid - 4, yOf(at)), QPointF(mid + 4, yOf(at)));
+        }
+    }
+    p.drawText(QRectF(plot.left(), plot.bottom() + line + 6, plot.width(), line), Qt::AlignCenter,
+               QStringLiteral("勝率帯別（%、ひげは±標準誤差）　勝者判明 %1 レース")
+                   .arg(calibration_->races));
+    p.drawText(QRectF(0, plot.bottom() + 2 * line + 10, width(), line), Qt::AlignCenter,
+               figuresText());
+}
+
 // ---------------------------------------------------------------- window
 
 ReviewWindow::ReviewWindow(ReviewReader reader, widgets::Prompts& prompts,
@@ -212,9 +322,13 @@ ReviewWindow::ReviewWindow(ReviewReader reader, widgets::Prompts& prompts,
     tablesLayout_->setSizeConstraint(QLayout::SetMinimumSize);
     tablesLayout_->addStretch(1);
     scroll->setWidget(tablesPanel_);
-    chart_ = new ReviewChart(splitter);
+    auto* charts = new QSplitter(Qt::Vertical, splitter);
+    chart_ = new ReviewChart(charts);
+    calibrationChart_ = new CalibrationChart(charts);
+    charts->addWidget(chart_);
+    charts->addWidget(calibrationChart_);
     splitter->addWidget(scroll);
-    splitter->addWidget(chart_);
+    splitter->addWidget(charts);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     splitter->setSizes({640, 460});
@@ -288,6 +402,7 @@ void ReviewWindow::showFigures(const Result<bets::ReviewFigures>& figures) {
         status_->setText(QString::fromUtf8(bets::kNothingRecordedText));
         exportButton_->setEnabled(false);
         chart_->setBars({});
+        calibrationChart_->setCalibration(std::nullopt);
         emit figuresShown();
         return;
     }
@@ -332,6 +447,7 @@ void ReviewWindow::showFigures(const Result<bets::ReviewFigures>& figures) {
         tablesLayout_->insertWidget(at++, grid);
     }
     chart_->setBars(reviewBars(*figures));
+    calibrationChart_->setCalibration(figures->calibration);
     emit figuresShown();
 }
 

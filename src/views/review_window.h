@@ -53,6 +53,26 @@ class ReviewChart : public QWidget {
     std::vector<ReviewBar> bars_;
 };
 
+// The calibration of the win chances: per band the mean chance (what the
+// chances expected) beside the share that won, with the band's standard error
+// as a whisker, and the log-loss and pseudo-R2 of the model and the market.
+class CalibrationChart : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CalibrationChart(QWidget* parent = nullptr);
+    void setCalibration(std::optional<bets::Calibration> calibration);
+    const std::optional<bets::Calibration>& calibration() const { return calibration_; }
+    // The figures line under the chart ("" without races).
+    QString figuresText() const;
+    QSize sizeHint() const override { return {420, 280}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::optional<bets::Calibration> calibration_;
+};
+
 // Reads the figures of a period; runs on a worker thread.
 using ReviewReader = std::function<Result<bets::ReviewFigures>(const bets::ReviewRange&)>;
 
@@ -80,6 +100,7 @@ class ReviewWindow : public QDialog {
     QLabel* statusLabel() const { return status_; }
     QPushButton* exportButton() const { return exportButton_; }
     ReviewChart* chart() const { return chart_; }
+    CalibrationChart* calibrationChart() const { return calibrationChart_; }
     // The tables shown, in order (title, then the grid).
     std::vector<QTableWidget*> tables() const;
 
@@ -107,6 +128,7 @@ class ReviewWindow : public QDialog {
     QWidget* tablesPanel_;
     QVBoxLayout* tablesLayout_;
     ReviewChart* chart_;
+    CalibrationChart* calibrationChart_;
 };
 
 } // namespace velmar::views

@@ -320,7 +320,12 @@ Json reviewJson(const fs::path& home, const std::string& from = {}, const std::s
     const auto run = runCli(args);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    return run.exitCode == 0 ? Json::parse(run.out) : Json();
+    if (run.exitCode != 0)
+        return Json();
+    // The win chances' calibration has a season test of its own.
+    Json figures = Json::parse(run.out);
+    figures.erase("calibration");
+    return figures;
 }
 
 std::vector<size_t> firstDays(size_t n) {
@@ -539,7 +544,9 @@ TEST(ReviewSeason, AHistoryThatCannotBeOpenedGivesItsMessageAndNothingRecorded) 
         const auto json = runCli({"review", "--home", argOf(home.path()), "--json"});
         EXPECT_EQ(json.exitCode, 0);
         EXPECT_EQ(json.err.rfind(c.message, 0), 0u) << json.err;
-        const Json figures = Json::parse(json.out);
+        Json figures = Json::parse(json.out);
+        EXPECT_EQ(figures.at("calibration").at("races"), 0);
+        figures.erase("calibration");
         EXPECT_EQ(figures, expectedReview({}, {}, "", ""));
         const auto text = runCli({"review", "--home", argOf(home.path()), "--to", "20270131"});
         EXPECT_EQ(text.exitCode, 0);

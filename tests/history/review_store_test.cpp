@@ -283,11 +283,91 @@ TEST(ReviewDatabase, AnOldDatabaseGainsThemAndItsRowsStayByteForByte) {
                   1);
         ASSERT_TRUE(store.disconnectHistory().ok());
     }
-    EXPECT_EQ(
-        dump(home.path(), tables, 1, 0),
-        (std::vector<std::string>{"'QV_DB'", "'QV_RACE'", "'QV_RACE_RUNNER'", "'QV_RESULT'"}));
+    EXPECT_EQ(dump(home.path(), tables, 1, 0),
+              (std::vector<std::string>{"'QV_DB'", "'QV_MODEL'", "'QV_RACE'", "'QV_RACE_RUNNER'",
+                                        "'QV_RESULT'"}));
     EXPECT_EQ(dump(home.path(), rows, 6, 2), rowsBefore);
     EXPECT_EQ(dump(home.path(), columns, 2, 0), columnsBefore);
+}
+
+// A review made before win chances were kept: its runner table lacks the
+// chance columns and holds a runner.
+TEST(ReviewDatabase, RunnersAndModelsOfTheWinChanceSurviveARestart) {
+    TempDir home{"velmar-review-chance"};
+    const auto path = data::historyDatabasePath(home.path());
+    std::filesystem::create_directories(path.parent_path());
+    {
+        fb::ConnectParams p;
+        p.location = path.string();
+        auto c = fb::Connection::create(p);
+        ASSERT_TRUE(c.ok()) << c.error().message;
+        for (const char* sql :
+             {"CREATE TABLE QV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(10), "
+              "O_RANK INTEGER, RATING INTEGER, R_RANK INTEGER)",
+              "CREATE TABLE QV_RACE (YMD INTEGER NOT NULL, VENUE VARCHAR(2) NOT NULL, "
+              "RACE_NO INTEGER NOT NULL, PATTERN INTEGER NOT NULL, QUINELLA VARCHAR(70), "
+              "TRIO VARCHAR(120), TRIFECTA VARCHAR(280), PRIMARY KEY (YMD, VENUE, RACE_NO))",
+              "CREATE TABLE QV_RACE_RUNNER (YMD INTEGER NOT NULL, VENUE VARCHAR(2) NOT NULL, "
+              "RACE_NO INTEGER NOT NULL, HORSE_NO INTEGER NOT NULL, UMACODE INTEGER NOT NULL, "
+              "MARK INTEGER, R_RANK INTEGER, O_RANK INTEGER, QV_RANK INTEGER, GAP INTEGER, "
+              "PRIMARY KEY (YMD, VENUE, RACE_NO, HORSE_NO))",
+              "INSERT INTO QV_RACE VALUES (20261226, '06', 1, 2, '', '', '')",
+              "INSERT INTO QV_RACE_RUNNER VALUES (20261226, '06', 1, 1, 2510001, 1, 1, 1, 1, 0)"})
+            ASSERT_TRUE((*c)->executeImmediate(sql).ok()) << sql;
+        ASSERT_TRUE((*c)->detach().ok());
+    }
+    RecordedRace recorded = race(20270102, "06", 1,
+                                 {runner(1, 2510001, 1, 1, 1, 1), runner(2, 2510002, 0, 2, 2, 2),
+                                  runner(3, 2510003, 0, 3, 3, 3)});
+    recorded.runners[0].rating = 812;
+    recorded.runners[0].oddsTenths = 35;
+    recorded.runners[0].chanceMillionths = 312345;
+    recorded.runners[1].rating = 650;
+    recorded.runners[1].oddsTenths = 1234;
+    recorded.runners[1].chanceMillionths = 0;
+    // Scratched: neither odds nor chance.
+    engine::WinModel model;
+    model.kind = engine::WinModel::Kind::Fitted;
+    model.ratingWeight = 0.1 + 0.2;
+    model.marketWeight = 1.0 / 3.0;
+    model.logLikelihood = -1234.5678901234567e-7;
+    model.races = 14321;
+    model.ratingError = 0.0123456789;
+    model.marketError = 1e-17;
+    model.through = 20270101;
+    engine::WinModel later = model;
+    later.through = 20270108;
+    later.ratingWeight = -2.5e-300;
+
+    for (int start = 0; start < 2; ++start) {
+        HistoryStore store;
+        ASSERT_TRUE(store.connectHistory(embeddedAt(home.path())).ok())
+            << store.lastDatabaseError();
+        if (start == 0) {
+            // A database without a fitted model: none to read.
+            auto none = store.loadWinModels();
+            ASSERT_TRUE(none.ok()) << store.lastDatabaseError();
+            EXPECT_TRUE(none->empty());
+            ASSERT_TRUE(recordWithRows(store, recorded));
+            // Stored twice through the same date: the second replaces the first.
+            engine::WinModel replaced = later;
+            replaced.races = 1;
+            for (const engine::WinModel* m : {&model, &replaced, &later})
+                ASSERT_TRUE(store.storeWinModel(*m).ok()) << store.lastDatabaseError();
+        }
+        auto records = store.loadReviewRecords();
+        ASSERT_TRUE(records.ok());
+        ASSERT_EQ(records->races.size(), 2u);
+        const RecordedRunner& old = records->races[0].runners.at(0);
+        EXPECT_EQ(old.rating, 0);
+        EXPECT_EQ(old.oddsTenths, 0);
+        EXPECT_FALSE(old.chanceMillionths);
+        EXPECT_EQ(records->races[1], recorded);
+        auto models = store.loadWinModels();
+        ASSERT_TRUE(models.ok());
+        EXPECT_EQ(*models, (std::vector<engine::WinModel>{model, later}));
+        ASSERT_TRUE(store.disconnectHistory().ok());
+    }
 }
 
 TEST(ReviewDatabase, AHistoryThatCannotBeOpenedHasNothingToReview) {
