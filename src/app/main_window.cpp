@@ -21,6 +21,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QFileInfo>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -479,14 +480,14 @@ void MainWindow::showDetail(int horse, bool bringForward) {
 }
 
 void MainWindow::openRowDetail(int row) {
-    const int horse = engine::horseNumberOfCell(utf8(grid_->cell(row, 1)));
+    const int horse = grid_->horseAt(row);
     if (horse > 0) {
         showDetail(horse, true);
     }
 }
 
 void MainWindow::editRowRank(int row, const QString& typed) {
-    if (!session_.userOddsMode() || !grid_->openEditor(row, engine::kUserOddsColumn)) {
+    if (!session_.userOddsMode() || !grid_->openEditor(row, int(engine::Column::RIndex))) {
         return;
     }
     // A digit typed on the row picks the first rank it begins.

@@ -1095,7 +1095,7 @@ void MainWindowTest::gridAndWindowsByKeyboard() {
     views::DetailWindow* d = detailWindow(*w);
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
         const int row = grid->currentRow();
-        const int horse = w->session().prediction()->grid.rows[size_t(row)].horse;
+        const int horse = w->session().prediction()->sortTable[size_t(row)].horse;
         QTest::keyClick(grid, key);
         QTRY_VERIFY(d->isVisible());
         QCOMPARE(d->runnerList()->currentIndex(), horse - 1);
@@ -1117,7 +1117,7 @@ void MainWindowTest::gridAndWindowsByKeyboard() {
     QTest::keyClick(grid, Qt::Key_F2);
     QTRY_VERIFY(grid->activeEditor());
     QCOMPARE(grid->currentIndex().row(), row);
-    QCOMPARE(grid->currentIndex().column(), engine::kUserOddsColumn);
+    QCOMPARE(grid->currentIndex().column(), int(engine::Column::RIndex));
     QTest::keyClick(grid->activeEditor(), Qt::Key_Escape);
     QTRY_VERIFY(!grid->activeEditor());
     grid->setFocus();

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 
 #include "engine/prediction.h"
+#include "present/bet_panel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -154,8 +155,9 @@ void PanelFitTest::betPanelAndTitlesInsideTheirBoxes() {
         w->predictRace(k);
         const engine::Prediction& p = *w->session().prediction();
         const QString race = QStringLiteral("race %1 (%2): ").arg(k).arg(qs(p.titleText1));
-        const engine::BetPanelGroup* groups[3] = {&p.betPanel.quinella, &p.betPanel.trio,
-                                                  &p.betPanel.trifecta};
+        const present::BetPanel betPanel = present::betPanel(p);
+        const present::BetPanelGroup* groups[3] = {&betPanel.quinella, &betPanel.trio,
+                                                   &betPanel.trifecta};
         QList<QRect> texts; // every text drawn, as panel rectangles
         QList<QRect> frames;
 
@@ -180,7 +182,7 @@ void PanelFitTest::betPanelAndTitlesInsideTheirBoxes() {
 
         for (int g = 0; g < 3; ++g) {
             auto* frame = panel->findChild<QFrame*>(QStringLiteral("betFrame%1").arg(g));
-            QCOMPARE(frame->isVisibleTo(panel), p.betPanel.shown && groups[g]->visible);
+            QCOMPARE(frame->isVisibleTo(panel), betPanel.shown && groups[g]->visible);
             if (!frame->isVisibleTo(panel)) {
                 continue;
             }
