@@ -21,12 +21,12 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QFileInfo>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScopeGuard>
 #include <QTextBrowser>
@@ -284,8 +284,9 @@ void MainWindow::attachHistory() {
     const std::string stored = utf8(settings.historyPassword());
     const auto password =
         stored.empty() ? Result<std::string>(std::string()) : online::decryptPassword(stored);
-    if (const Status connected = session_.connectHistory(
-            utf8(settings.historyServer()), utf8(settings.historyUser()), password ? *password : "");
+    if (const Status connected =
+            session_.connectHistory(utf8(settings.historyServer()), utf8(settings.historyUser()),
+                                    password ? *password : "");
         !connected) {
         const widgets::CommandTitle title(this, QStringLiteral("成績データベース"));
         prompts_.message(this, qs(connected.error().message));

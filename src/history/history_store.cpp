@@ -648,9 +648,17 @@ Result<ReviewRecords> HistoryStore::loadReviewRecords(int32_t from, int32_t to) 
 Result<std::vector<engine::WinModel>> HistoryStore::loadWinModels() {
     if (!reviewReady())
         return Error{ErrorKind::Database, kDataSetErrorMessage};
+    // A connection lost on the way is attached again first.
+    if (!impl_->connection)
+        if (Status r = impl_->reattach(); !r) {
+            impl_->lastError = r.error().message;
+            return Error{ErrorKind::Database, kDataSetErrorMessage};
+        }
     auto models = review::readModels(*impl_->connection);
     if (!models) {
         impl_->lastError = models.error().message;
+        if (models.error().kind == ErrorKind::Network)
+            impl_->dropConnection();
         return Error{ErrorKind::Database, kDataSetErrorMessage};
     }
     return models;
@@ -659,8 +667,15 @@ Result<std::vector<engine::WinModel>> HistoryStore::loadWinModels() {
 Status HistoryStore::storeWinModel(const engine::WinModel& model) {
     if (!reviewReady())
         return Error{ErrorKind::Database, kDataSetErrorMessage};
+    if (!impl_->connection)
+        if (Status r = impl_->reattach(); !r) {
+            impl_->lastError = r.error().message;
+            return Error{ErrorKind::Database, kDataSetErrorMessage};
+        }
     if (Status s = review::storeModel(*impl_->connection, model); !s) {
         impl_->lastError = s.error().message;
+        if (s.error().kind == ErrorKind::Network)
+            impl_->dropConnection();
         return Error{ErrorKind::Database, kDataSetErrorMessage};
     }
     return okStatus();

@@ -1,8 +1,8 @@
 #include "views/options_dialog.h"
 
 #include "online/ca_file.h"
-#include "session/history_server.h"
 #include "online/password_cipher.h"
+#include "session/history_server.h"
 #include "views/dialog_buttons.h"
 #include "views/online_session.h"
 #include "widgets/qt_text.h"

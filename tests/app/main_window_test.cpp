@@ -131,7 +131,6 @@ class MainWindowTest : public QObject, private WindowFixture {
     void gridAndWindowsByKeyboard();
     void statusBarTellsWhatHappened();
     void messageBoxesNamedAfterTheirCommand();
-
 };
 
 void MainWindowTest::startRules_data() {

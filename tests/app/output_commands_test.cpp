@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -379,7 +380,11 @@ void OutputCommandsTest::paceMapNudgeAndWindow() {
         QCOMPARE(map->nameLabel(i)->isVisibleTo(map), i < int(p.runners.size()));
     }
     QCOMPARE(map->nameLabel(0)->text(), qs(" 1 " + p.runners[0].horseName));
-    QVERIFY(map->chart()->points().empty()); // no coordinates are computed
+    // Every runner with a win chance is plotted.
+    const auto withChance = std::count_if(p.runners.begin(), p.runners.end(),
+                                          [](const auto& r) { return r.winChance.has_value(); });
+    QVERIFY(withChance > 0);
+    QCOMPARE(static_cast<long>(map->chart()->points().size()), static_cast<long>(withChance));
     // Another race replaces the legend at once.
     w->predictRace(1);
     QCOMPARE(map->nameLabel(0)->text(),

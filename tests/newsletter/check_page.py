@@ -15,6 +15,7 @@ Prints what differs and exits 1 on any difference.
 import argparse
 import json
 import os
+import math
 import re
 import subprocess
 import sys
@@ -149,8 +150,19 @@ def expected_row(p, runner):
     style, change = runner["runningStyle"], full_width_change(runner["distanceChange"])
     styled = style + "・" + change if style and change else (style or change)
     popularity = "%d位" % runner["oddsRank"] if runner["oddsRank"] > 0 else ""
+    # Win, return and total points with one decimal, for a runner with a chance.
+    points = ["", "", ""]
+    if runner.get("winChance") is not None:
+        win, ret = runner["winPoints"], runner["returnPoints"]
+        points = [one_decimal(win), one_decimal(ret), one_decimal(win + ret)]
     return [mark, runner["frame"], str(h), runner["name"], runner["weight"], runner["jockey"],
-            styled, "", popularity, "", "", ""]
+            styled, "", popularity] + points
+
+
+def one_decimal(v):
+    # Half away from zero, as the program's "#0.0" format rounds.
+    r = math.floor(abs(v) * 10.0 + 0.5) / 10.0
+    return "%.1f" % (r if v >= 0 else -r)
 
 
 def style_of(td, prop):
@@ -262,7 +274,7 @@ def check_race(report, args, race, section):
         # Marks, frames and numbers centred or right-aligned as in the grid.
         aligns = [[p_.attrs.get("class") for p_ in td.find_all("p")] for td in tds]
         want_aligns = [["center"] if got[0] else [], ["center"], ["right"], [], ["center"], [],
-                       [], [], ["right"] if got[8] else [], [], [], []]
+                       [], [], ["right"] if got[8] else []] + [["right"] if got[9] else []] * 3
         report.eq("%s horse %d alignment" % (where, i + 1), aligns, want_aligns)
 
     pres = section.find_all("pre", "tickets")
