@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace velmar::views {
 
@@ -57,6 +58,20 @@ std::optional<double> rate(int part, int whole) {
 const QColor kWinColor(0xD0, 0x4A, 0x20);
 const QColor kTop3Color(0x3A, 0x7A, 0xC0);
 const QColor kExpectedColor(0xA8, 0xA8, 0xA8);
+
+// A chart's legend: a colour square and its text for each series, in a row
+// from `x` along the top; `line` is the font's line height.
+void drawLegend(QPainter& p, int x, int line,
+                std::initializer_list<std::pair<QColor, QString>> entries) {
+    const QFontMetrics fm = p.fontMetrics();
+    for (const auto& [color, text] : entries) {
+        p.fillRect(QRectF(x, 6, line - 4, line - 4), color);
+        x += line;
+        p.setPen(Qt::black);
+        p.drawText(QPointF(x, 6 + fm.ascent() - 2), text);
+        x += fm.horizontalAdvance(text) + 16;
+    }
+}
 
 } // namespace
 
@@ -102,15 +117,8 @@ void ReviewChart::paintEvent(QPaintEvent*) {
     const QRectF plot(fm.horizontalAdvance(QStringLiteral("100%")) + 10, line * 2 + 6,
                       width() - fm.horizontalAdvance(QStringLiteral("100%")) - 20,
                       height() - line * 5 - 6);
-    int x = int(plot.left());
-    for (const auto& [color, text] : {std::pair{kWinColor, QStringLiteral("勝率")},
-                                      std::pair{kTop3Color, QStringLiteral("複勝率")}}) {
-        p.fillRect(QRectF(x, 6, line - 4, line - 4), color);
-        x += line;
-        p.setPen(Qt::black);
-        p.drawText(QPointF(x, 6 + fm.ascent() - 2), text);
-        x += fm.horizontalAdvance(text) + 16;
-    }
+    drawLegend(p, int(plot.left()), line,
+               {{kWinColor, QStringLiteral("勝率")}, {kTop3Color, QStringLiteral("複勝率")}});
 
     for (int pct = 0; pct <= 100; pct += 20) {
         const double y = plot.bottom() - plot.height() * pct / 100;
@@ -204,15 +212,9 @@ void CalibrationChart::paintEvent(QPaintEvent*) {
     const QRectF plot(fm.horizontalAdvance(QStringLiteral("100%")) + 10, line * 2 + 6,
                       width() - fm.horizontalAdvance(QStringLiteral("100%")) - 20,
                       height() - line * 6 - 6);
-    int x = int(plot.left());
-    for (const auto& [color, text] : {std::pair{kExpectedColor, QStringLiteral("予想（平均勝率）")},
-                                      std::pair{kWinColor, QStringLiteral("実際（勝った割合）")}}) {
-        p.fillRect(QRectF(x, 6, line - 4, line - 4), color);
-        x += line;
-        p.setPen(Qt::black);
-        p.drawText(QPointF(x, 6 + fm.ascent() - 2), text);
-        x += fm.horizontalAdvance(text) + 16;
-    }
+    drawLegend(p, int(plot.left()), line,
+               {{kExpectedColor, QStringLiteral("予想（平均勝率）")},
+                {kWinColor, QStringLiteral("実際（勝った割合）")}});
     // The scale reaches the highest share or whisker, in steps of 10 %.
     double top = 10;
     if (calibration_) {
