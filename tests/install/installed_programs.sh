@@ -69,6 +69,13 @@ done
 echo "installed programs ran from $prefix"
 INSIDE
 
+# A sanitizer build's leak checker reads its suppressions from the source
+# tree, which is hidden below: the programs read a copy.
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]*) ]] && [ -f "${BASH_REMATCH[1]}" ]; then
+  cp "${BASH_REMATCH[1]}" "$work/lsan.supp"
+  export LSAN_OPTIONS="${LSAN_OPTIONS/suppressions=${BASH_REMATCH[1]}/suppressions=$work/lsan.supp}"
+fi
+
 hide="mount -t tmpfs none '$build' && mount -t tmpfs none '$source'"
 inside=(bash "$work/inside.sh" "$prefix" "$work" "$version" "$build" "$source")
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
