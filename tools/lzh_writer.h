@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmar::tools {
@@ -23,6 +24,14 @@ enum class LzhEntryKind {
 };
 
 struct LzhEntry {
+    // A file entry of these bytes.
+    static LzhEntry file(std::string name, std::string data) {
+        LzhEntry e;
+        e.name = std::move(name);
+        e.data = std::move(data);
+        return e;
+    }
+
     // Path inside the archive as raw bytes (CP932 allowed), folders separated by
     // "/". Stored verbatim: nothing is cleaned, so "../x" and "/etc/x" stay as given.
     std::string name;

@@ -9,7 +9,8 @@
 
 namespace velmar::history::fb {
 
-namespace {
+// Named, not anonymous: the statement's members are made of these types.
+namespace statement_detail {
 
 struct NullValue {};
 using Value = std::variant<NullValue, int32_t, std::string>;
@@ -22,7 +23,9 @@ struct Column {
     unsigned nullOffset = 0;
 };
 
-} // namespace
+} // namespace statement_detail
+
+using namespace statement_detail;
 
 struct Statement::Impl {
     IStatement* stmt = nullptr;

@@ -14,7 +14,7 @@ namespace {
 
 // Base64 of a PEM body; blanks and line ends are skipped, anything else
 // outside the alphabet makes it no certificate.
-std::optional<std::string> base64Decode(std::string_view text) {
+std::optional<std::string> pemBodyBytes(std::string_view text) {
     std::string out;
     std::uint32_t bits = 0;
     int count = 0;
@@ -125,7 +125,7 @@ Status checkCaFile(const std::filesystem::path& file) {
             if (end == std::string_view::npos) {
                 break;
             }
-            const auto der = base64Decode(text.substr(body, end - body));
+            const auto der = pemBodyBytes(text.substr(body, end - body));
             if (der && isCertificate(*der)) {
                 return Ok{};
             }

@@ -282,13 +282,6 @@ TEST_F(Corpus, MessagesNeverCarryControlCharacters) {
 // ---------------------------------------------------------------------------
 // Archives written here
 
-LzhEntry file(std::string name, std::string data) {
-    LzhEntry e;
-    e.name = std::move(name);
-    e.data = std::move(data);
-    return e;
-}
-
 TEST(LzhWriter, Crc16IsLhasCrc) {
     EXPECT_EQ(velmar::tools::lzhCrc16("123456789"), 0xBB3D);
     EXPECT_EQ(velmar::tools::lzhCrc16(""), 0);
@@ -300,7 +293,8 @@ TEST(LzhWriter, EveryNameLengthReadsBack) {
     TempDir tmp;
     for (std::size_t len = 1; len <= 300; ++len) {
         std::string name(len, 'n');
-        std::string bytes = velmar::tools::lzhArchive({file(name, "x"), file("after", "y")});
+        std::string bytes =
+            velmar::tools::lzhArchive({LzhEntry::file(name, "x"), LzhEntry::file("after", "y")});
         writeBytes(tmp.path() / "a.lzh", bytes);
         auto listing = velmar::data::listArchive(tmp.path() / "a.lzh");
         ASSERT_TRUE(listing.ok()) << len;
@@ -332,7 +326,7 @@ TEST_F(Extraction, Cp932NamesBecomeUtf8FileNames) {
     const std::vector<std::string> names = {"日本語.txt", "表/能.txt", "ﾃｽﾄ.txt", "ポスター.txt"};
     std::vector<LzhEntry> entries;
     for (const auto& n : names)
-        entries.push_back(file(utf8ToSjis(n), "content of " + n));
+        entries.push_back(LzhEntry::file(utf8ToSjis(n), "content of " + n));
     fs::path a = write(entries);
 
     auto listing = velmar::data::listArchive(a);
@@ -349,9 +343,10 @@ TEST_F(Extraction, Cp932NamesBecomeUtf8FileNames) {
 }
 
 TEST_F(Extraction, ReplacesFilesAndLaterEntryOfTheSameNameWins) {
-    Outcome o = extract(write({file("cnx_uma.vd2", "first"), file("cnx_uma.vd2", "second"),
-                               file("sub/inner.txt", "inner")}),
-                        home());
+    Outcome o = extract(
+        write({LzhEntry::file("cnx_uma.vd2", "first"), LzhEntry::file("cnx_uma.vd2", "second"),
+               LzhEntry::file("sub/inner.txt", "inner")}),
+        home());
     ASSERT_TRUE(o.ok) << describe(o);
     EXPECT_EQ(snapshot(home()), (std::map<std::string, std::string>{
                                     {"cnx_uma.vd2", "second"},
@@ -364,7 +359,9 @@ TEST_F(Extraction, ProgressRisesToHundredThenFinishes) {
     std::string big(100 * 1024, 'a');
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>('a' + i % 26);
-    Outcome o = extract(write({file("a", big), file("b", big), file("c", big)}), home());
+    Outcome o = extract(
+        write({LzhEntry::file("a", big), LzhEntry::file("b", big), LzhEntry::file("c", big)}),
+        home());
     ASSERT_TRUE(o.ok) << describe(o);
     ASSERT_GE(o.progress.size(), 3u);
     EXPECT_EQ(o.progress.front(), 0);
@@ -381,7 +378,7 @@ struct HostileCase {
 };
 
 LzhEntry whole(std::string name) {
-    LzhEntry e = file(std::move(name), "pwned");
+    LzhEntry e = LzhEntry::file(std::move(name), "pwned");
     e.splitDirectory = false; // the whole path in the file-name header
     return e;
 }
@@ -396,60 +393,68 @@ LzhEntry link(std::string name, std::string target) {
 
 std::vector<HostileCase> hostileCases() {
     using namespace velmar::data;
-    LzhEntry badCrc = file("cnx_ods.vd2", "odds");
+    LzhEntry badCrc = LzhEntry::file("cnx_ods.vd2", "odds");
     badCrc.dataCrc = 0x1234;
-    LzhEntry lh1 = file("cnx_uma.vd2", "not really compressed");
+    LzhEntry lh1 = LzhEntry::file("cnx_uma.vd2", "not really compressed");
     lh1.method = "-lh1-";
-    LzhEntry huge = file("cnx_uma.vd2", "x");
+    LzhEntry huge = LzhEntry::file("cnx_uma.vd2", "x");
     huge.originalSize = 0x40000000;
     LzhEntry dirEntry;
     dirEntry.name = "a";
     dirEntry.kind = LzhEntryKind::Directory;
     return {
         {"dotdot in the file-name header", {whole("../pwned.txt")}, kArchiveUnsafeName},
-        {"dotdot in the folder header", {file("../pwned.txt", "x")}, kArchiveUnsafeName},
-        {"dotdot further down", {file("a/b/../../../pwned.txt", "x")}, kArchiveUnsafeName},
+        {"dotdot in the folder header", {LzhEntry::file("../pwned.txt", "x")}, kArchiveUnsafeName},
+        {"dotdot further down",
+         {LzhEntry::file("a/b/../../../pwned.txt", "x")},
+         kArchiveUnsafeName},
         {"dotdot with MS-DOS separators", {whole("..\\pwned.txt")}, kArchiveUnsafeName},
-        {"absolute in the folder header", {file("/tmp/velmar-pwned.txt", "x")}, kArchiveUnsafeName},
+        {"absolute in the folder header",
+         {LzhEntry::file("/tmp/velmar-pwned.txt", "x")},
+         kArchiveUnsafeName},
         {"absolute in the file-name header", {whole("/tmp/velmar-pwned.txt")}, kArchiveUnsafeName},
         {"absolute with MS-DOS separators", {whole("\\velmar-pwned.txt")}, kArchiveUnsafeName},
         {"drive letter", {whole("C:/velmar-pwned.txt")}, kArchiveUnsafeName},
-        {"terminal escape in a name", {file("\x1b]2;pwned\x07.txt", "x")}, kArchiveUnsafeName},
+        {"terminal escape in a name",
+         {LzhEntry::file("\x1b]2;pwned\x07.txt", "x")},
+         kArchiveUnsafeName},
         {"link out, then a file through it",
-         {link("evil", ".."), file("evil/pwned.txt", "x")},
+         {link("evil", ".."), LzhEntry::file("evil/pwned.txt", "x")},
          kArchiveLinkEntry},
         {"link to an absolute path", {link("cnx_den1.vd2", "/etc/passwd")}, kArchiveLinkEntry},
         {"file and folder of the same name",
-         {file("a", "file"), file("a/b", "under")},
+         {LzhEntry::file("a", "file"), LzhEntry::file("a/b", "under")},
          kArchiveUnsafeName},
         {"folder entry, then a file of its name",
-         {dirEntry, file("a", "file")},
+         {dirEntry, LzhEntry::file("a", "file")},
          kArchiveUnsafeName},
         {"unsupported method", {lh1}, kArchiveUnsupportedMethod},
         {"data CRC mismatch", {badCrc}, kArchiveCrcError},
         {"good entry before a damaged one",
-         {file("cnx_den1.vd2", "race"), badCrc},
+         {LzhEntry::file("cnx_den1.vd2", "race"), badCrc},
          kArchiveCrcError},
         {"good entry before an unsupported one",
-         {file("cnx_den1.vd2", "race"), lh1},
+         {LzhEntry::file("cnx_den1.vd2", "race"), lh1},
          kArchiveUnsupportedMethod},
         {"declared size beyond any race day", {huge}, kArchiveTooLarge},
         // Names Windows cannot hold as they are, refused on every platform.
-        {"device name", {file("CON", "x")}, kArchiveUnsafeName},
-        {"device name with an extension", {file("sub/nul.txt", "x")}, kArchiveUnsafeName},
-        {"serial port", {file("com1.vd2", "x")}, kArchiveUnsafeName},
+        {"device name", {LzhEntry::file("CON", "x")}, kArchiveUnsafeName},
+        {"device name with an extension", {LzhEntry::file("sub/nul.txt", "x")}, kArchiveUnsafeName},
+        {"serial port", {LzhEntry::file("com1.vd2", "x")}, kArchiveUnsafeName},
         {"printer port", {whole("LPT9.txt")}, kArchiveUnsafeName},
-        {"alternate data stream", {file("cnx_den1.vd2:hidden", "x")}, kArchiveUnsafeName},
-        {"trailing dot", {file("cnx_uma.vd2.", "x")}, kArchiveUnsafeName},
-        {"trailing blank in a folder", {file("dir /x.txt", "x")}, kArchiveUnsafeName},
-        {"Japanese name with a trailing dot", {file(utf8ToSjis("競馬."), "x")}, kArchiveUnsafeName},
-        {"wildcards", {file("a*.txt", "x")}, kArchiveUnsafeName},
-        {"question mark", {file("a?.txt", "x")}, kArchiveUnsafeName},
-        {"redirection", {file("a>b", "x")}, kArchiveUnsafeName},
-        {"pipe", {file("a|b", "x")}, kArchiveUnsafeName},
-        {"quote", {file("a\"b", "x")}, kArchiveUnsafeName},
+        {"alternate data stream", {LzhEntry::file("cnx_den1.vd2:hidden", "x")}, kArchiveUnsafeName},
+        {"trailing dot", {LzhEntry::file("cnx_uma.vd2.", "x")}, kArchiveUnsafeName},
+        {"trailing blank in a folder", {LzhEntry::file("dir /x.txt", "x")}, kArchiveUnsafeName},
+        {"Japanese name with a trailing dot",
+         {LzhEntry::file(utf8ToSjis("競馬."), "x")},
+         kArchiveUnsafeName},
+        {"wildcards", {LzhEntry::file("a*.txt", "x")}, kArchiveUnsafeName},
+        {"question mark", {LzhEntry::file("a?.txt", "x")}, kArchiveUnsafeName},
+        {"redirection", {LzhEntry::file("a>b", "x")}, kArchiveUnsafeName},
+        {"pipe", {LzhEntry::file("a|b", "x")}, kArchiveUnsafeName},
+        {"quote", {LzhEntry::file("a\"b", "x")}, kArchiveUnsafeName},
         {"good entry before a device name",
-         {file("cnx_den1.vd2", "race"), file("aux", "x")},
+         {LzhEntry::file("cnx_den1.vd2", "race"), LzhEntry::file("aux", "x")},
          kArchiveUnsafeName},
     };
 }
@@ -473,10 +478,11 @@ TEST_F(Extraction, HostileAndDamagedArchivesWriteNothing) {
 // Cut inside a header or inside data: an error, and the target unchanged.
 TEST_F(Extraction, TruncatedArchivesWriteNothing) {
     std::string one(3000, 'r'), two(3000, 'u');
-    std::string whole =
-        velmar::tools::lzhArchive({file("cnx_den1.vd2", one), file("cnx_uma.vd2", two)});
+    std::string whole = velmar::tools::lzhArchive(
+        {LzhEntry::file("cnx_den1.vd2", one), LzhEntry::file("cnx_uma.vd2", two)});
     std::size_t firstHeader =
-        velmar::tools::lzhArchive({file("cnx_den1.vd2", one)}, {.terminator = false}).size() -
+        velmar::tools::lzhArchive({LzhEntry::file("cnx_den1.vd2", one)}, {.terminator = false})
+            .size() -
         one.size();
     std::size_t secondStart = firstHeader + one.size();
     std::size_t end = whole.size() - 1; // before the end marker
@@ -497,7 +503,8 @@ TEST_F(Extraction, TruncatedArchivesWriteNothing) {
 TEST_F(Extraction, ExistingLinkInTheTargetIsNotFollowed) {
     fs::create_directories(tmp.path() / "outside");
     fs::create_directory_symlink(tmp.path() / "outside", home() / "sub");
-    fs::path a = write({file("cnx_den1.vd2", "race"), file("sub/pwned.txt", "x")});
+    fs::path a =
+        write({LzhEntry::file("cnx_den1.vd2", "race"), LzhEntry::file("sub/pwned.txt", "x")});
     auto before = snapshot(tmp.path());
     Outcome o = extract(a, home());
     EXPECT_FALSE(o.ok);
@@ -521,9 +528,9 @@ TEST_F(Extraction, NotAnArchiveIsAnError) {
 
 // Several archives as one: a failure in the second keeps the first out too.
 TEST_F(Extraction, ArchivesExtractedTogetherFailTogether) {
-    LzhEntry badCrc = file("cnx_ods.vd2", "odds");
+    LzhEntry badCrc = LzhEntry::file("cnx_ods.vd2", "odds");
     badCrc.dataCrc = 1;
-    fs::path good = write({file("cnx_uma.vd2", "new day")}, "good.lzh");
+    fs::path good = write({LzhEntry::file("cnx_uma.vd2", "new day")}, "good.lzh");
     fs::path bad = write({badCrc}, "bad.lzh");
     auto before = snapshot(home());
     int finished = 0;
@@ -538,7 +545,9 @@ TEST_F(Extraction, ArchivesExtractedTogetherFailTogether) {
     EXPECT_EQ(snapshot(home()), before);
 
     // Both good: the second archive's file of the same name wins.
-    fs::path odds = write({file("cnx_ods.vd2", "odds"), file("cnx_uma.vd2", "from odds")}, "o.lzh");
+    fs::path odds =
+        write({LzhEntry::file("cnx_ods.vd2", "odds"), LzhEntry::file("cnx_uma.vd2", "from odds")},
+              "o.lzh");
     EXPECT_TRUE(velmar::data::extractArchives({good, odds}, home(), {}).ok());
     EXPECT_EQ(readBytes(home() / "cnx_uma.vd2"), "from odds");
     EXPECT_EQ(readBytes(home() / "cnx_ods.vd2"), "odds");

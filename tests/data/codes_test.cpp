@@ -1,5 +1,6 @@
 #include "data/codes.h"
 #include "data/sjis.h"
+#include "support/cp932_line.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 using namespace velmar::data;
+using velmar::testing::twoDigits;
 
 namespace {
 
@@ -16,10 +18,6 @@ struct Case {
     const char* code;
     const char* text;
 };
-
-std::string twoDigits(int n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
 
 } // namespace
 

@@ -32,17 +32,10 @@ const std::string kNotCnx =
 const std::string kErrorHead = "データの展開でエラーが発生しました。\r\n";
 const std::string kErrorTail = "\r\n\r\n開発元にお問い合わせください。";
 
-LzhEntry file(std::string name, std::string data) {
-    LzhEntry e;
-    e.name = std::move(name);
-    e.data = std::move(data);
-    return e;
-}
-
 std::vector<LzhEntry> entriesOf(const std::vector<velmar::tools::DayFile>& files) {
     std::vector<LzhEntry> entries;
     for (const auto& f : files)
-        entries.push_back(file(f.name, f.bytes));
+        entries.push_back(LzhEntry::file(f.name, f.bytes));
     return entries;
 }
 
@@ -94,7 +87,7 @@ DayLines expectedLines(const velmar::tools::GeneratedDay& day) {
 }
 
 // What one import gave, and the gauge values on the way.
-struct Outcome {
+struct ImportOutcome {
     std::optional<velmar::Error> error;
     std::optional<fs::path> companion;
     std::vector<int> progress;
@@ -119,8 +112,8 @@ class Import : public ::testing::Test {
         return p;
     }
     // Imports as the program does: the day shown is replaced only on success.
-    Outcome run(const fs::path& archive, RaceDay& day) {
-        Outcome o;
+    ImportOutcome run(const fs::path& archive, RaceDay& day) {
+        ImportOutcome o;
         auto r = velmar::data::importArchive(home(), archive, day,
                                              [&o](int p) { o.progress.push_back(p); });
         if (!r) {
@@ -157,7 +150,7 @@ TEST_P(ImportGeneration, RaceCardWithItsOddsCompanionLeavesTheVd2Day) {
     EXPECT_EQ(gen.archives.at(0).filename(), c.card);
 
     RaceDay day;
-    Outcome r = run(gen.archives.at(0), day);
+    ImportOutcome r = run(gen.archives.at(0), day);
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r.companion, downloads() / c.companion);
     EXPECT_EQ(namesIn(home()), (std::vector<std::string>{"Gap", "cnx_den1.vd2", "cnx_den2.vd2",
@@ -232,7 +225,7 @@ TEST_F(Import, OddsArchiveOnItsOwnJoinsTheDayInTheHome) {
     fs::rename(gen.archives.at(0), card);
 
     RaceDay day;
-    Outcome r = run(card, day);
+    ImportOutcome r = run(card, day);
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_FALSE(r.companion.has_value());
     EXPECT_TRUE(day.oddsLines.empty());
@@ -252,14 +245,14 @@ TEST_F(Import, TokFilesBecomeRaceCardAndRunnerFiles) {
     std::vector<LzhEntry> entries;
     for (const auto& f : files) {
         if (f.name == "cnx_den1.vd2")
-            entries.push_back(file("cnx_tok1.vd2", f.bytes));
+            entries.push_back(LzhEntry::file("cnx_tok1.vd2", f.bytes));
         else if (f.name == "cnx_den2.vd2")
-            entries.push_back(file("cnx_tok2.vd2", f.bytes));
+            entries.push_back(LzhEntry::file("cnx_tok2.vd2", f.bytes));
         else
-            entries.push_back(file(f.name, f.bytes));
+            entries.push_back(LzhEntry::file(f.name, f.bytes));
     }
     RaceDay day;
-    Outcome r = run(pack("hz261213.lzh", entries), day);
+    ImportOutcome r = run(pack("hz261213.lzh", entries), day);
     ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_FALSE(fs::exists(home() / "cnx_tok1.vd2"));
     EXPECT_FALSE(fs::exists(home() / "cnx_tok2.vd2"));
@@ -274,9 +267,11 @@ TEST_F(Import, ArchiveWithoutCnxDataIsRefusedWithItsMessage) {
         std::vector<LzhEntry> entries; // empty: not an archive at all
     };
     const std::vector<Case> cases = {
-        {"other files only", {file("readme.txt", "x"), file("cnx_den1.vd2", "race")}},
-        {"data file in a folder", {file("data/cnx_uma.vd2", "x")}},
-        {"names differ in case", {file("CNX_UMA.VD2", "x"), file("Cnx_ods.vd2", "x")}},
+        {"other files only",
+         {LzhEntry::file("readme.txt", "x"), LzhEntry::file("cnx_den1.vd2", "race")}},
+        {"data file in a folder", {LzhEntry::file("data/cnx_uma.vd2", "x")}},
+        {"names differ in case",
+         {LzhEntry::file("CNX_UMA.VD2", "x"), LzhEntry::file("Cnx_ods.vd2", "x")}},
         {"not an archive", {}},
     };
     for (const auto& c : cases) {
@@ -290,7 +285,7 @@ TEST_F(Import, ArchiveWithoutCnxDataIsRefusedWithItsMessage) {
         day.raceLines = {"kept"};
         day.raceCount = 1;
         auto before = snapshot(home());
-        Outcome r = run(a, day);
+        ImportOutcome r = run(a, day);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error->kind, velmar::ErrorKind::NotCnxData);
         EXPECT_EQ(r.message(), kNotCnx);
@@ -309,15 +304,15 @@ TEST_F(Import, ExtractionErrorsAreListedOneLineEach) {
     const DayLines loaded = linesOf(day);
     auto before = snapshot(home());
 
-    LzhEntry lh1 = file("cnx_den1.vd2", "packed");
+    LzhEntry lh1 = LzhEntry::file("cnx_den1.vd2", "packed");
     lh1.method = "-lh1-";
-    LzhEntry badCrc = file("cnx_ods.vd2", "odds");
+    LzhEntry badCrc = LzhEntry::file("cnx_ods.vd2", "odds");
     badCrc.dataCrc = 0x4242;
     fs::path folder = tmp.path() / "bad";
     pack("j261220.lzh", {badCrc}, folder);
-    fs::path card = pack("hz261220.lzh", {file("cnx_uma.vd2", "horses"), lh1}, folder);
+    fs::path card = pack("hz261220.lzh", {LzhEntry::file("cnx_uma.vd2", "horses"), lh1}, folder);
 
-    Outcome r = run(card, day);
+    ImportOutcome r = run(card, day);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error->kind, velmar::ErrorKind::Extraction);
     const std::string m = r.message();
@@ -347,22 +342,22 @@ TEST_F(Import, FailedImportLeavesDayAndHomeUntouched) {
     const auto genB = modelOf("20261220", 2);
     std::string whole =
         velmar::tools::lzhArchive(entriesOf(velmar::tools::raceCardFiles(genB, Generation::Vd2)));
-    LzhEntry evil = file("../evil.txt", "x");
+    LzhEntry evil = LzhEntry::file("../evil.txt", "x");
     LzhEntry jump;
     jump.name = "cnx_den1.vd2";
     jump.kind = velmar::tools::LzhEntryKind::Symlink;
     jump.linkTarget = "/etc/passwd";
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"truncated in the horse file", whole.substr(0, whole.size() - 1000)},
-        {"dotdot", velmar::tools::lzhArchive({file("cnx_uma.vd2", "h"), evil})},
-        {"link", velmar::tools::lzhArchive({file("cnx_uma.vd2", "h"), jump})},
+        {"dotdot", velmar::tools::lzhArchive({LzhEntry::file("cnx_uma.vd2", "h"), evil})},
+        {"link", velmar::tools::lzhArchive({LzhEntry::file("cnx_uma.vd2", "h"), jump})},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
         fs::path folder = tmp.path() / "in" / what;
         writeBytes(folder / "hz261220.lzh", bytes);
         auto before = snapshot(tmp.path());
-        Outcome r = run(folder / "hz261220.lzh", day);
+        ImportOutcome r = run(folder / "hz261220.lzh", day);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error->kind, velmar::ErrorKind::Extraction);
         EXPECT_TRUE(r.message().starts_with(kErrorHead)) << r.message();
@@ -422,7 +417,7 @@ TEST_F(Import, ADayRefusedAfterExtractionLeavesTheHomeAsItWas) {
         const fs::path folder = tmp.path() / "in" / c.what;
         const fs::path archive = pack("hz261220.lzh", c.entries, folder);
         const auto before = snapshot(tmp.path());
-        Outcome r = run(archive, day);
+        ImportOutcome r = run(archive, day);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error->kind, c.kind) << r.message();
         EXPECT_EQ(snapshot(tmp.path()), before);
@@ -444,7 +439,7 @@ TEST_F(Import, CommandLineImport) {
     EXPECT_TRUE(fs::exists(newHome / "cnx_den1.vd2"));
     EXPECT_TRUE(fs::exists(newHome / "cnx_ods.vd2"));
 
-    const fs::path notCnx = pack("hz261214.lzh", {file("readme.txt", "x")});
+    const fs::path notCnx = pack("hz261214.lzh", {LzhEntry::file("readme.txt", "x")});
     const ProgramRun refused = runCli({"import", argOf(notCnx), "--home", argOf(newHome)});
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_EQ(refused.err, kNotCnx + "\n");

@@ -15,10 +15,6 @@ using namespace velmar::testing;
 
 namespace {
 
-std::string twoDigits(int n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
 // A day of `races` races with `runners` runners each. Runner and horse lines
 // carry "<race>-<horse>" so a test can tell which line it got; `tag` tells
 // days apart.

@@ -35,7 +35,7 @@ void writeDay(const fs::path& home, const std::vector<RaceRow>& races) {
 // Blanks and quotes in the home's path reach the program as they are.
 const char* const kHomePrefix = "velmar cli 'predict'";
 
-RaceRow example() {
+RaceRow exampleRow() {
     RaceRow r = raceOf({"600", "590", "570", "560", "565", "540", "530", "520"},
                        {"00025", "00040", "00055", "00080", "00120", "00150", "00300", "    /"});
     r.runners[0].past = {PastRaceRow{}};
@@ -46,7 +46,7 @@ RaceRow example() {
 
 TEST(CliPredict, JsonIsThePrediction) {
     TempDir home{kHomePrefix};
-    writeDay(home.path(), {example()});
+    writeDay(home.path(), {exampleRow()});
     const ProgramRun run = cli(home.path(), {"--race", "0", "--json", "--sort", "9"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json j = nlohmann::json::parse(run.out);
@@ -98,7 +98,7 @@ TEST(CliPredict, AJapaneseHomeFolderGivesTheSameOutput) {
     const fs::path japanese = top.path() / data::pathFromUtf8("競馬 ホーム");
     for (const fs::path& h : {ascii, japanese}) {
         fs::create_directories(h);
-        writeDay(h, {example()});
+        writeDay(h, {exampleRow()});
     }
     const ProgramRun plain = cli(ascii, {"--race", "0", "--json"});
     const ProgramRun named = cli(japanese, {"--race", "0", "--json"});
@@ -109,10 +109,10 @@ TEST(CliPredict, AJapaneseHomeFolderGivesTheSameOutput) {
 
 TEST(CliPredict, TablesAndErrors) {
     TempDir home{kHomePrefix};
-    RaceRow second = example();
+    RaceRow second = exampleRow();
     second.raceNo = "12";
     second.runners[4].weight = "5?0";
-    writeDay(home.path(), {example(), second});
+    writeDay(home.path(), {exampleRow(), second});
     ProgramRun run = cli(home.path(), {"--race", "0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,

@@ -196,47 +196,47 @@ TEST_F(SharedHistory, TwoClientsOfTheSameDayStoreOneRowPerHorseAndDate) {
 TEST_F(SharedHistory, AServerKilledAmidTheWritesLeavesNoHalfRaceAndARerunCompletes) {
     if (!ownServer)
         GTEST_SKIP() << "the server on 127.0.0.1:3050 is not the test's own";
-    const auto days = makeDays(dir.path() / "days", 4, 12);
+    // Two days a client: the kill comes while the first race of the first day
+    // is new, so that client still has a day and more to write.
+    const auto days = makeDays(dir.path() / "days", 8, 12);
+    const std::vector<std::vector<fs::path>> homes{{days[0].home, days[4].home},
+                                                   {days[1].home, days[5].home},
+                                                   {days[2].home, days[6].home},
+                                                   {days[3].home, days[7].home}};
     const std::string db = location("KILLED.FDB");
-    {
-        // The database is there before the clients start.
-        HistoryStore store;
-        ASSERT_TRUE(store.connectHistory(server(db)).ok()) << store.lastDatabaseError();
-    }
+    // The watcher's connection is there before the clients start: a connection
+    // made anew for each look would see the first race late.
+    HistoryStore watcher;
+    ASSERT_TRUE(watcher.connectHistory(server(db)).ok()) << watcher.lastDatabaseError();
     RunOptions options = env(db);
     options.set("VELMAR_HISTORY_RETRY_SECONDS", "2");
     std::vector<std::vector<ProgramRun>> runs;
-    std::thread clients([&] {
-        runs =
-            runClients({{days[0].home}, {days[1].home}, {days[2].home}, {days[3].home}}, options);
-    });
+    std::thread clients([&] { runs = runClients(homes, options); });
     // Killed once the first race is committed.
     const int32_t watched = days[0].model.races[0].runners[0].horse.horseCode;
-    for (int i = 0; i < 600; ++i) {
-        HistoryStore store;
-        if (store.connectHistory(server(db)).ok()) {
-            auto rows = store.fetchHorseHistory(watched);
-            if (rows.ok() && !rows->empty())
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool seen = false;
+    for (int i = 0; i < 6000 && !seen; ++i) {
+        auto rows = watcher.fetchHorseHistory(watched);
+        seen = rows.ok() && !rows->empty();
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     FirebirdServerTest::server.kill();
     clients.join();
-    int reported = 0;
-    for (const auto& client : runs) {
-        const ProgramRun& run = client.front();
-        // Every client either finished before the kill or says what it lost.
-        if (run.exitCode == 0)
-            continue;
-        EXPECT_EQ(run.exitCode, 3) << run.err;
-        EXPECT_NE(run.err.find("履歴データベースのサーバー localhost に接続できません"),
-                  std::string::npos)
-            << run.err;
-        EXPECT_NE(run.err.find("velmar-cli gapdata --force"), std::string::npos) << run.err;
-        ++reported;
-    }
-    EXPECT_GT(reported, 0);
+    EXPECT_TRUE(seen) << "the first race was never committed";
+    // Every run either finished before the kill or says what it lost; the
+    // first day's client had its second day still to write.
+    for (const auto& client : runs)
+        for (const ProgramRun& run : client) {
+            if (run.exitCode == 0)
+                continue;
+            EXPECT_EQ(run.exitCode, 3) << run.err;
+            EXPECT_NE(run.err.find("履歴データベースのサーバー localhost に接続できません"),
+                      std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find("velmar-cli gapdata --force"), std::string::npos) << run.err;
+        }
+    EXPECT_NE(runs.front().back().exitCode, 0) << runs.front().back().out;
 
     ASSERT_EQ(startServer(), "");
     const Stored killed = readStored(server(db), days);
@@ -250,10 +250,9 @@ TEST_F(SharedHistory, AServerKilledAmidTheWritesLeavesNoHalfRaceAndARerunComplet
                 << d.model.date << " " << stored;
         }
 
-    for (const auto& client :
-         runClients({{days[0].home}, {days[1].home}, {days[2].home}, {days[3].home}}, options,
-                    {"--force"}))
-        EXPECT_EQ(client.front().exitCode, 0) << client.front().err;
+    for (const auto& client : runClients(homes, options, {"--force"}))
+        for (const ProgramRun& run : client)
+            EXPECT_EQ(run.exitCode, 0) << run.err;
     expectEqual(readStored(server(db), days), writtenInTurn(dir.path() / "alone", days));
 }
 

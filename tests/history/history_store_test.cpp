@@ -4,6 +4,7 @@
 #include "data/home.h"
 #include "history/firebird.h"
 #include "history/history_store.h"
+#include "support/embedded_history.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -31,13 +32,8 @@ using engine::HistoryRow;
 // which is how the engine turns a Japanese folder name into the file name.
 const bool localeFromEnvironment = std::setlocale(LC_ALL, "") != nullptr;
 
+using testing::embeddedAt;
 using testing::TempDir;
-
-HistoryLocation embeddedAt(const std::filesystem::path& home) {
-    HistoryLocation l;
-    l.home = home;
-    return l;
-}
 
 // A day's race: a scratched runner, unrated runners, the odds forms the
 // program shows.

@@ -8,6 +8,7 @@
 #include "history/firebird.h"
 #include "history/history_store.h"
 #include "history/review_tables.h"
+#include "support/embedded_history.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,8 @@ namespace velmar::history {
 namespace {
 
 using engine::HistoryRow;
+using testing::embeddedAt;
 using testing::TempDir;
-
-HistoryLocation embeddedAt(const std::filesystem::path& home) {
-    HistoryLocation l;
-    l.home = home;
-    return l;
-}
 
 RecordedRunner runner(int32_t horseNo, int32_t code, int32_t mark, int32_t rRank, int32_t oRank,
                       int32_t qvRank, bool gap = false) {

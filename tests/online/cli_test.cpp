@@ -24,19 +24,19 @@ ProgramRun runCli(const std::vector<std::string>& args, const std::string& input
     return testing::runCli(args, {.input = input});
 }
 
-const char* kCatalogue = "[SITE_AUTH]\r\nURLB=@HOST@/auth/biglobe\r\nURLN=@HOST@/auth/nifty\r\n"
-                         "[SITE_DATA_GUEST]\r\nURLB=@HOST@/data/guest/\r\n"
-                         "[SITE_DATA_MEMBER]\r\nURLB=@HOST@/data/member/\r\n"
-                         "[SYUTSUBA+KYOUSOUBA_ALL]\r\nPATHB=g/,m/\r\nPRICE=300,200\r\n"
-                         "FILE=hz261213.lzh\r\n"
-                         "[OZZ]\r\nPATHB=o/\r\nPRICE=100,30\r\nFILE=j261213.lzh\r\n";
+const char* kCliCatalogue = "[SITE_AUTH]\r\nURLB=@HOST@/auth/biglobe\r\nURLN=@HOST@/auth/nifty\r\n"
+                            "[SITE_DATA_GUEST]\r\nURLB=@HOST@/data/guest/\r\n"
+                            "[SITE_DATA_MEMBER]\r\nURLB=@HOST@/data/member/\r\n"
+                            "[SYUTSUBA+KYOUSOUBA_ALL]\r\nPATHB=g/,m/\r\nPRICE=300,200\r\n"
+                            "FILE=hz261213.lzh\r\n"
+                            "[OZZ]\r\nPATHB=o/\r\nPRICE=100,30\r\nFILE=j261213.lzh\r\n";
 
 struct CliSession {
     TestService service;
     TempDir tmp;
     fs::path home;
 
-    explicit CliSession(const std::string& catalogue = kCatalogue) : home(tmp.path() / "home") {
+    explicit CliSession(const std::string& catalogue = kCliCatalogue) : home(tmp.path() / "home") {
         service.putCatalogue("settei.txt", catalogue);
         // A real day's archives, so the import has something to load.
         const auto made = testing::writeGeneratedDay(
@@ -127,7 +127,7 @@ TEST(CliDownload, AStopRequestGivesUpTheFileInProgress) {
     for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
         // The race card comes from a path where the server stops halfway.
-        std::string catalogue = kCatalogue;
+        std::string catalogue = kCliCatalogue;
         catalogue.replace(catalogue.find("PATHB=g/,m/"), 11, "PATHB=g/,stall/");
         CliSession s(catalogue);
         testing::BackgroundProcess run(

@@ -10,6 +10,11 @@
 
 namespace velmar::testing {
 
+// A two-digit code field: 1 -> "01".
+inline std::string twoDigits(int n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
 // A blank-padded CP932 line; put() writes UTF-8 text (encoded to CP932) at a
 // 1-based byte column, growing the line when needed.
 class Cp932Line {
