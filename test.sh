@@ -38,7 +38,9 @@ stage() { printf '\n== %s (%d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60));
 # start NAME FUNCTION: runs a stage in the background, in its own process group
 # (stopped with the script), its output kept for finish.
 start() {
-  setsid nice -n 19 bash -c "$2" >"$logs/$1.log" 2>&1 </dev/null &
+  # The last line of the log is the stage's own time in seconds.
+  setsid nice -n 19 bash -c "$2; status=\$?; echo \$SECONDS; exit \$status" \
+    >"$logs/$1.log" 2>&1 </dev/null &
   background+=($!)
   printf -v "pid_$1" %s $!
 }
@@ -50,6 +52,9 @@ finish() {
     echo "test.sh: the $1 stage failed (its output is above)" >&2
     exit 1
   fi
+  local took
+  took=$(tail -n 1 "$logs/$1.log")
+  printf 'the %s stage took %d:%02d\n' "$1" $((took / 60)) $((took % 60))
 }
 
 windows_build() {
@@ -103,7 +108,6 @@ wineserver -k 2>/dev/null || true
 
 stage "AddressSanitizer build finished"
 finish asan
-tail -n 1 "$logs/asan.log"
 stage "tests under AddressSanitizer and UBSan"
 ctest --preset asan -j "$jobs"
 

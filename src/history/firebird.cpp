@@ -316,6 +316,19 @@ Status Connection::executeImmediate(std::string_view sql) {
     return t->commit();
 }
 
+Status Connection::query(std::string_view sql, const std::function<void(const Statement&)>& row) {
+    auto t = begin(true);
+    if (!t)
+        return t.error();
+    auto s = Statement::prepare(*this, *t, sql);
+    if (!s)
+        return s.error();
+    if (Status r = s->forEachRow(*t, [&] { row(*s); }); !r)
+        return r;
+    s->close();
+    return t->commit();
+}
+
 Status Connection::execute(Transaction& transaction, std::string_view sql) {
     if (!impl_->att || !transaction.active())
         return Error{ErrorKind::Database, kNoTransactionMessage};

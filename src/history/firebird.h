@@ -43,6 +43,7 @@ bool isServerLocation(std::string_view location);
 std::string serverHost(std::string_view location);
 
 class Connection;
+class Statement;
 
 // A transaction; rolled back on destruction unless committed.
 class Transaction final {
@@ -89,6 +90,9 @@ class Connection final {
     // Runs one statement without parameters or results inside `transaction`
     // (savepoints).
     Status execute(Transaction& transaction, std::string_view sql);
+    // Runs one query without parameters in its own read-only transaction and
+    // calls `row` with the statement on each result row (catalogue lookups).
+    Status query(std::string_view sql, const std::function<void(const Statement&)>& row);
 
     int dialect() const;
 

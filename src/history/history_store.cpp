@@ -79,15 +79,9 @@ class Backoff final {
 };
 
 Result<int64_t> countOf(fb::Connection& connection, std::string_view sql) {
-    auto t = connection.begin(true);
-    if (!t)
-        return t.error();
-    auto s = fb::Statement::prepare(connection, *t, sql);
-    if (!s)
-        return s.error();
     int64_t n = 0;
-    if (Status read = s->forEachRow(*t, [&] { n = s->intAt(0); }); !read)
-        return read.error();
+    if (Status r = connection.query(sql, [&](const fb::Statement& s) { n = s.intAt(0); }); !r)
+        return r.error();
     return n;
 }
 

@@ -161,18 +161,11 @@ int32_t intColumn(const fb::Statement& s, unsigned column) {
 
 // The names a catalogue query lists in its one column.
 Result<std::set<std::string>> namesOf(fb::Connection& connection, const char* sql) {
-    auto t = connection.begin(true);
-    if (!t)
-        return t.error();
-    auto s = fb::Statement::prepare(connection, *t, sql);
-    if (!s)
-        return s.error();
     std::set<std::string> names;
-    if (Status r = s->forEachRow(*t, [&] { names.insert(s->textAt(0)); }); !r)
+    if (Status r =
+            connection.query(sql, [&](const fb::Statement& s) { names.insert(s.textAt(0)); });
+        !r)
         return r.error();
-    s->close();
-    if (Status c = t->commit(); !c)
-        return c.error();
     return names;
 }
 

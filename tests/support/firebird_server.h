@@ -14,11 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,14 +44,21 @@ inline bool portAccepts(int port) {
     return ok;
 }
 
+// The line ISC_PASSWORD=secret of the server's password file (the value may
+// be quoted).
 inline std::string sysdbaPassword() {
     std::ifstream in(kSysdbaPasswordFile);
+    const std::string_view key = "ISC_PASSWORD=";
     std::string line;
-    std::regex re(R"re(^ISC_PASSWORD="?([^"]*)"?\s*$)re");
     while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_match(line, m, re))
-            return m[1];
+        if (line.rfind(key, 0) != 0)
+            continue;
+        std::string value = line.substr(key.size());
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+            value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        return value;
     }
     return {};
 }

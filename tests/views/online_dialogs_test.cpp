@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
@@ -26,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 namespace velmar::views {
 namespace {
@@ -358,7 +358,9 @@ TEST_F(OnlineDialogs, SignInThenDownloadAndImport) {
     // bottom of the list up), each after the time of the purchase.
     const std::string log = data::sjisToUtf8(testing::readBytes(home.path() / "kakin.log"));
     const std::string masked =
-        std::regex_replace(log, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"), "<time>");
+        QString::fromStdString(log)
+            .replace(QRegularExpression(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"), "<time>")
+            .toStdString();
     EXPECT_EQ(masked, "<time>    j101010.lzh    31円    member@BIGLOBE\r\n"
                       "<time>    hb101010.lzh    210円    member@BIGLOBE\r\n");
 }
