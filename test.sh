@@ -38,9 +38,12 @@ stage() { printf '\n== %s (%d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60));
 # start NAME FUNCTION: runs a stage in the background, in its own process group
 # (stopped with the script), its output kept for finish.
 start() {
+  # A new session is a scheduling group of its own where the kernel groups
+  # tasks by session (autogroup): the group's own nice value is lowered too,
+  # or the stage would take an equal share from the foreground.
   # The last line of the log is the stage's own time in seconds.
-  setsid nice -n 19 bash -c "$2; status=\$?; echo \$SECONDS; exit \$status" \
-    >"$logs/$1.log" 2>&1 </dev/null &
+  setsid nice -n 19 bash -c "echo 19 >/proc/self/autogroup 2>/dev/null || true
+    $2; status=\$?; echo \$SECONDS; exit \$status" >"$logs/$1.log" 2>&1 </dev/null &
   background+=($!)
   printf -v "pid_$1" %s $!
 }

@@ -1,5 +1,7 @@
 // The review on a long season: 100 race days of 36 races with 16 runners,
-// every race recorded and every runner's result stored in one history. The
+// every race recorded and every runner's result stored in one history.
+// VELMAR_BENCH_DAYS and VELMAR_BENCH_RACES set another season (five seasons
+// of a venue: 1200 days of 12 races). The
 // fill records each race with the shape of a prediction (six marks, nine
 // quinella and ten trio tickets) rather than predicting 3600 races: what the
 // review costs depends on how many rows there are, not on their marks.
@@ -12,7 +14,8 @@
 //                             known winner ("x_reading": the fit against
 //                             reading the records, "us_per_race")
 //   BM_ReviewPerRunner/N      the review with its calibration over the first
-//                             N days ("us_per_runner" should stay flat)
+//                             N days ("us_per_runner" should stay flat); skipped
+//                             where the season is shorter
 //   BM_RecordDayPredictions   the gap data of the last day with its history
 //                             rows and the review's records (commits per race)
 //   BM_GapDataWithoutHistory  the same run without a history
@@ -96,6 +99,13 @@ history::RecordedRace recordOf(const tools::Race& race) {
     return r;
 }
 
+// A positive number from the environment, else `fallback`.
+int settingOr(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : fallback;
+}
+
 struct Season {
     testing::TempDir folder{"velmar-review-bench"};
     fs::path home = folder.path();
@@ -112,8 +122,8 @@ struct Season {
 
         tools::SeasonOptions o;
         o.from = "20270102";
-        o.days = 100;
-        o.races = 36;
+        o.days = settingOr("VELMAR_BENCH_DAYS", 100);
+        o.races = settingOr("VELMAR_BENCH_RACES", 36);
         o.runners = 16;
         tools::SeasonGenerator generator(o);
         history::HistoryStore store;
@@ -277,9 +287,13 @@ void BM_FitWinModel(benchmark::State& state) {
 }
 BENCHMARK(BM_FitWinModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The review with its calibration over the first 10 and the first 100 days:
+// The review with its calibration over the first 10, 100 and 1000 days:
 // the cost per recorded runner must stay flat as the period grows.
 void BM_ReviewPerRunner(benchmark::State& state) {
+    if (state.range(0) > season().days) {
+        state.SkipWithError("the season is shorter than the period");
+        return;
+    }
     history::HistoryStore store;
     if (!openHistory(store, state))
         return;
@@ -306,7 +320,12 @@ void BM_ReviewPerRunner(benchmark::State& state) {
     state.counters["calibrated_races"] = figures.calibration.races;
     (void)store.disconnectHistory();
 }
-BENCHMARK(BM_ReviewPerRunner)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReviewPerRunner)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_RecordDayPredictions(benchmark::State& state) {
     Season& s = season();
@@ -319,7 +338,7 @@ void BM_RecordDayPredictions(benchmark::State& state) {
     for (auto _ : state) {
         store.resetTimings();
         const auto started = Clock::now();
-        auto r = bets::createGapData(s.lastDay, gap, -1, s.options, &store);
+        auto r = bets::createGapData(s.lastDay, gap, std::nullopt, s.options, &store);
         total += seconds(Clock::now() - started);
         if (!r.ok() || !r->written) {
             state.SkipWithError("gap data not created");
@@ -348,7 +367,7 @@ void BM_GapDataWithoutHistory(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         const auto started = Clock::now();
-        auto r = bets::createGapData(s.lastDay, gap, -1, s.options, nullptr);
+        auto r = bets::createGapData(s.lastDay, gap, std::nullopt, s.options, nullptr);
         total += seconds(Clock::now() - started);
         benchmark::DoNotOptimize(r);
     }

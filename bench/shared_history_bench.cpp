@@ -97,8 +97,8 @@ void client(const history::HistoryLocation& location, const std::vector<int>& da
         engine::PredictOptions options;
         options.home = s.homes[d];
         options.now = {2026, 12, 13, 0};
-        auto r =
-            bets::createGapData(s.days[d], s.homes[d] / "Gap" / "bench.gap", -1, options, &store);
+        auto r = bets::createGapData(s.days[d], s.homes[d] / "Gap" / "bench.gap", std::nullopt,
+                                     options, &store);
         if (!r)
             ++failures;
     }

@@ -264,9 +264,9 @@ void MainWindow::showEvent(QShowEvent* event) {
             }
             const bool before = session_.historyConnected();
             attachHistory();
-            if (!before && session_.historyConnected() && session_.currentRace() >= 0 &&
+            if (!before && session_.historyConnected() && session_.currentRace() &&
                 session_.prediction()) {
-                predictRace(session_.currentRace());
+                predictRace(*session_.currentRace());
             }
             emit historyAttached();
         });
@@ -516,7 +516,8 @@ void MainWindow::refreshBetText() {
     if (!p || !betDetailWindowShown_) {
         return;
     }
-    const bets::BetText text = bets::betText(*p, session_.day().texts(session_.currentRace()));
+    const bets::BetText text =
+        bets::betText(*p, session_.day().texts(session_.currentRace().value_or(0)));
     betDetailWindow_->setBetText(text.title, text.lines);
 }
 

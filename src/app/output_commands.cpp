@@ -77,7 +77,7 @@ QString writtenText(const QString& path) {
 } // namespace
 
 void OutputCommands::betFileCommand() {
-    if (!session_.prediction() || session_.currentRace() < 0) {
+    if (!session_.prediction() || !session_.currentRace()) {
         return;
     }
     const QString path = files_.ask(

@@ -29,6 +29,10 @@ RaceGrid::RaceGrid(const session::Session& session, QWidget* parent)
         const auto& hints = present::gridHeaderHints();
         return col >= 0 && col < present::kGridColumns ? qs(hints[size_t(col)]) : QString();
     };
+    cellHintHook = [this](int row, int col) {
+        const present::GridCell* c = presentedCell(row, col);
+        return c ? qs(c->hint) : QString();
+    };
     canSortHook = [](int) { return false; };
     alignmentHook = [](int row, int) -> Qt::Alignment {
         return row < 0 ? (Qt::AlignHCenter | Qt::AlignVCenter) : Qt::AlignVCenter;

@@ -37,7 +37,7 @@ Error namingRace(const data::RaceDay& day, int k, const Error& e) {
     return Error{e.kind, raceLabel(day, k) + ": " + e.message};
 }
 
-Result<DayExport> collect(const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collect(const data::RaceDay& day, std::optional<int> rememberedRace,
                           const engine::PredictOptions& options, const DayRunCallbacks& callbacks,
                           std::vector<std::string> lines,
                           void (*append)(std::vector<std::string>&, const data::RaceDay&, int,
@@ -60,8 +60,9 @@ void appendBulkLines(std::vector<std::string>& lines, const data::RaceDay& day, 
 
 } // namespace
 
-Result<DayRunResult> runDayRaces(int raceCount, int rememberedRace, const RacePredictor& predict,
-                                 const PerRaceStep& step, const DayRunCallbacks& callbacks,
+Result<DayRunResult> runDayRaces(int raceCount, std::optional<int> rememberedRace,
+                                 const RacePredictor& predict, const PerRaceStep& step,
+                                 const DayRunCallbacks& callbacks,
                                  const RacePredictor& predictRemembered) {
     DayRunResult result;
     if (callbacks.progress)
@@ -85,8 +86,8 @@ Result<DayRunResult> runDayRaces(int raceCount, int rememberedRace, const RacePr
     }
     if (!result.cancelled && callbacks.progress)
         callbacks.progress(100);
-    if (rememberedRace >= 0 && rememberedRace < raceCount) {
-        auto again = (predictRemembered ? predictRemembered : predict)(rememberedRace);
+    if (rememberedRace && *rememberedRace >= 0 && *rememberedRace < raceCount) {
+        auto again = (predictRemembered ? predictRemembered : predict)(*rememberedRace);
         if (!again)
             return again.error();
         result.remembered = std::move(again.value());
@@ -94,7 +95,7 @@ Result<DayRunResult> runDayRaces(int raceCount, int rememberedRace, const RacePr
     return result;
 }
 
-Result<DayRunResult> runDayExport(const data::RaceDay& day, int rememberedRace,
+Result<DayRunResult> runDayExport(const data::RaceDay& day, std::optional<int> rememberedRace,
                                   const engine::PredictOptions& options, const PerRaceStep& step,
                                   const DayRunCallbacks& callbacks) {
     // While the progress dialog is shown the prediction looks nothing up in
@@ -136,25 +137,26 @@ Status writeLinesFile(const std::filesystem::path& path, const std::vector<std::
     return data::writeFileAtomic(path, data::sjisLines(lines));
 }
 
-Result<DayExport> collectIndexFile(const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collectIndexFile(const data::RaceDay& day, std::optional<int> rememberedRace,
                                    const engine::PredictOptions& options,
                                    const DayRunCallbacks& callbacks) {
     return collect(day, rememberedRace, options, callbacks, {kIndexFileHead}, appendIndexLines);
 }
 
-Result<DayExport> collectCsvFile(const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collectCsvFile(const data::RaceDay& day, std::optional<int> rememberedRace,
                                  const engine::PredictOptions& options,
                                  const DayRunCallbacks& callbacks) {
     return collect(day, rememberedRace, options, callbacks, {}, appendCsvLine);
 }
 
-Result<DayExport> collectBulkFile(const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collectBulkFile(const data::RaceDay& day, std::optional<int> rememberedRace,
                                   const engine::PredictOptions& options,
                                   const DayRunCallbacks& callbacks) {
     return collect(day, rememberedRace, options, callbacks, {}, appendBulkLines);
 }
 
-Result<DayExport> collectDayFile(DayExportKind kind, const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collectDayFile(DayExportKind kind, const data::RaceDay& day,
+                                 std::optional<int> rememberedRace,
                                  const engine::PredictOptions& options,
                                  const DayRunCallbacks& callbacks) {
     switch (kind) {
@@ -169,7 +171,7 @@ Result<DayExport> collectDayFile(DayExportKind kind, const data::RaceDay& day, i
 }
 
 Result<DayRunResult> exportDayFile(DayExportKind kind, const std::filesystem::path& path,
-                                   const data::RaceDay& day, int rememberedRace,
+                                   const data::RaceDay& day, std::optional<int> rememberedRace,
                                    const engine::PredictOptions& options,
                                    const DayRunCallbacks& callbacks) {
     Result<DayExport> collected = collectDayFile(kind, day, rememberedRace, options, callbacks);

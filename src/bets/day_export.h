@@ -40,7 +40,7 @@ struct DayRunResult {
     bool cancelled = false;
     int racesDone = 0; // races predicted and stepped
     // The remembered race predicted again; none when no race was remembered
-    // (rememberedRace outside the day).
+    // (or it lies outside the day).
     std::optional<engine::Prediction> remembered;
 };
 
@@ -48,14 +48,15 @@ struct DayRunResult {
 // race: events, abort check, predict, step, gauge round((i + 1) / n * 100);
 // 100 at the end unless cancelled; then the remembered race again. A race
 // whose prediction fails stops the run with an error naming that race.
-Result<DayRunResult> runDayRaces(int raceCount, int rememberedRace, const RacePredictor& predict,
-                                 const PerRaceStep& step, const DayRunCallbacks& callbacks,
+Result<DayRunResult> runDayRaces(int raceCount, std::optional<int> rememberedRace,
+                                 const RacePredictor& predict, const PerRaceStep& step,
+                                 const DayRunCallbacks& callbacks,
                                  const RacePredictor& predictRemembered = {});
 
 // runDayRaces over the loaded day with engine::predictRace. The races of the
 // run are predicted without history lookups (a day-wide run), the remembered
 // race with `options` as given.
-Result<DayRunResult> runDayExport(const data::RaceDay& day, int rememberedRace,
+Result<DayRunResult> runDayExport(const data::RaceDay& day, std::optional<int> rememberedRace,
                                   const engine::PredictOptions& options, const PerRaceStep& step,
                                   const DayRunCallbacks& callbacks = {});
 
@@ -76,15 +77,15 @@ struct DayExport {
     DayRunResult run;
 };
 
-Result<DayExport> collectIndexFile(const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collectIndexFile(const data::RaceDay& day, std::optional<int> rememberedRace,
                                    const engine::PredictOptions& options,
                                    const DayRunCallbacks& callbacks = {});
-Result<DayExport> collectCsvFile(const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collectCsvFile(const data::RaceDay& day, std::optional<int> rememberedRace,
                                  const engine::PredictOptions& options,
                                  const DayRunCallbacks& callbacks = {});
 // Developer bulk bet file: the bet lines of every race with gap horses and the
 // rank comment; races without bets add nothing.
-Result<DayExport> collectBulkFile(const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collectBulkFile(const data::RaceDay& day, std::optional<int> rememberedRace,
                                   const engine::PredictOptions& options,
                                   const DayRunCallbacks& callbacks = {});
 
@@ -92,14 +93,15 @@ enum class DayExportKind { Index, Csv, Bulk };
 
 // The lines of one day export (collectIndexFile, collectCsvFile or
 // collectBulkFile).
-Result<DayExport> collectDayFile(DayExportKind kind, const data::RaceDay& day, int rememberedRace,
+Result<DayExport> collectDayFile(DayExportKind kind, const data::RaceDay& day,
+                                 std::optional<int> rememberedRace,
                                  const engine::PredictOptions& options,
                                  const DayRunCallbacks& callbacks = {});
 
 // Collects and writes one day export. On an error of the run or of the write
 // the target keeps its earlier content; the run's state is returned otherwise.
 Result<DayRunResult> exportDayFile(DayExportKind kind, const std::filesystem::path& path,
-                                   const data::RaceDay& day, int rememberedRace,
+                                   const data::RaceDay& day, std::optional<int> rememberedRace,
                                    const engine::PredictOptions& options,
                                    const DayRunCallbacks& callbacks = {});
 

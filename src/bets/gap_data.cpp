@@ -69,7 +69,8 @@ std::vector<engine::HistoryRow> historyRows(const engine::Prediction& prediction
 }
 
 Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesystem::path& gapFile,
-                                    int rememberedRace, const engine::PredictOptions& options,
+                                    std::optional<int> rememberedRace,
+                                    const engine::PredictOptions& options,
                                     history::HistoryStore* store,
                                     const DayRunCallbacks& callbacks) {
     GapDataResult result;
@@ -144,7 +145,7 @@ Result<EnsuredGapData> ensureGapData(const std::filesystem::path& home, const da
     const GapDataRun run = host.begin ? host.begin() : GapDataRun{};
     Result<GapDataResult> created = GapDataResult{};
     const auto work = [&] {
-        created = createGapData(day, *file, -1, run.options, run.store, run.callbacks);
+        created = createGapData(day, *file, std::nullopt, run.options, run.store, run.callbacks);
     };
     if (run.runner)
         run.runner(work);

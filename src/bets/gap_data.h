@@ -77,7 +77,8 @@ struct GapDataResult {
 // predicted, a file that cannot be written) leaves an earlier gap file as it
 // was.
 Result<GapDataResult> createGapData(const data::RaceDay& day, const std::filesystem::path& gapFile,
-                                    int rememberedRace, const engine::PredictOptions& options,
+                                    std::optional<int> rememberedRace,
+                                    const engine::PredictOptions& options,
                                     history::HistoryStore* store,
                                     const DayRunCallbacks& callbacks = {});
 

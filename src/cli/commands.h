@@ -38,6 +38,13 @@ void registerReviewCommands(CLI::App& app);
 Result<session::DayImport> importIntoHome(const std::filesystem::path& home,
                                           const std::filesystem::path& archive);
 
+class GapDataHistory;
+// The same over a history the caller opens once for several archives (and
+// closes after the last).
+Result<session::DayImport> importIntoHome(const std::filesystem::path& home,
+                                          const std::filesystem::path& archive,
+                                          GapDataHistory& history);
+
 // The history while a day is taken in: its results are recorded and its gap
 // data made. It is optional, as in the desktop program: a refused connection
 // is reported once on stderr and the gap file is still made.

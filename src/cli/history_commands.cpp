@@ -64,7 +64,7 @@ void runGapData(const HistoryArgs& args) {
     engine::PredictOptions options = predictOptionsFor(home);
     if (store->connected())
         options.winModel = bets::winModelForDay(*store, *day);
-    auto r = bets::createGapData(*day, *gapFile, -1, options, store, stopCallbacks());
+    auto r = bets::createGapData(*day, *gapFile, std::nullopt, options, store, stopCallbacks());
     history.close();
     if (!r) {
         fail(r.error().message);
@@ -232,17 +232,37 @@ void GapDataHistory::close() {
     reportHistoryNotStored(store_, connectFailed_);
 }
 
-Result<session::DayImport> importIntoHome(const fs::path& home, const fs::path& archive) {
-    GapDataHistory history(historyLocation(home, {}));
+namespace {
+
+Result<session::DayImport> importWith(const fs::path& home, const fs::path& archive,
+                                      GapDataHistory& history) {
     session::DayImportHost host;
     host.history = [&] { return history.open(); };
     host.gapData.begin = [&] {
         return bets::GapDataRun{predictOptionsFor(home), history.open(), {}, {}};
     };
-    auto imported = session::importDay(home, archive, data::RaceDay{}, host);
-    history.close();
+    return session::importDay(home, archive, data::RaceDay{}, host);
+}
+
+void printGapDataOf(const Result<session::DayImport>& imported) {
     if (imported && imported->gapData.created)
         printCreatedGapData(imported->gapData.file, *imported->gapData.created);
+}
+
+} // namespace
+
+Result<session::DayImport> importIntoHome(const fs::path& home, const fs::path& archive) {
+    GapDataHistory history(historyLocation(home, {}));
+    auto imported = importWith(home, archive, history);
+    history.close();
+    printGapDataOf(imported);
+    return imported;
+}
+
+Result<session::DayImport> importIntoHome(const fs::path& home, const fs::path& archive,
+                                          GapDataHistory& history) {
+    auto imported = importWith(home, archive, history);
+    printGapDataOf(imported);
     return imported;
 }
 

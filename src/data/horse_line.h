@@ -5,6 +5,7 @@
 // lenient integer, `fieldText()` UTF-8 trimmed. Views must not outlive the line.
 
 #include "data/lines.h"
+#include "data/race_day_date.h"
 
 #include <array>
 #include <cstdint>
@@ -13,13 +14,6 @@
 #include <string_view>
 
 namespace velmar::data {
-
-struct RaceDate {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    bool operator==(const RaceDate&) const = default;
-};
 
 inline constexpr int kPastRaceCount = 5;
 inline constexpr int kPastRaceWidth = 590;

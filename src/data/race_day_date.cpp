@@ -11,14 +11,8 @@ RaceDayDate RaceDayDate::of(std::string_view text) {
     return RaceDayDate{part(0, 4), part(5, 2), part(8, 2)};
 }
 
-int RaceDayDate::yearValue() const {
-    return intOf(year);
-}
-int RaceDayDate::monthValue() const {
-    return intOf(month);
-}
-int RaceDayDate::dayValue() const {
-    return intOf(day);
+RaceDate RaceDayDate::value() const {
+    return RaceDate{intOf(year), intOf(month), intOf(day)};
 }
 
 } // namespace velmar::data

@@ -1,11 +1,19 @@
 #pragma once
-// The date of a race day as the race texts write it, "YYYY/MM/DD(曜)", read
-// in one place: its year, month and day parts as written.
+// Dates of races. RaceDate is a date as numbers (a past race's block holds
+// one as "YYYYMMDD"); RaceDayDate is the race day's date text
+// "YYYY/MM/DD(曜)" read in one place: its parts as written.
 
 #include <string>
 #include <string_view>
 
 namespace velmar::data {
+
+struct RaceDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool operator==(const RaceDate&) const = default;
+};
 
 struct RaceDayDate {
     std::string year;  // "2006"
@@ -19,9 +27,7 @@ struct RaceDayDate {
     std::string compact() const { return year + month + day; } // "20061224"
     std::string japanese() const { return year + "年" + month + "月" + day + "日"; }
     // The parts as numbers; 0 for a part that is not one.
-    int yearValue() const;
-    int monthValue() const;
-    int dayValue() const;
+    RaceDate value() const;
 };
 
 } // namespace velmar::data

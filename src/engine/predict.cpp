@@ -32,8 +32,8 @@ std::optional<DateTime> validDate(int y, int m, int d) {
 
 // Date of the race predicted, from its date text "2006/12/24(日)".
 DateTime raceDateOf(std::string_view text) {
-    const data::RaceDayDate d = data::RaceDayDate::of(text);
-    return DateTime{d.yearValue(), d.monthValue(), d.dayValue(), 0};
+    const data::RaceDate d = data::RaceDayDate::of(text).value();
+    return DateTime{d.year, d.month, d.day, 0};
 }
 
 struct RunnerContext {

@@ -294,6 +294,26 @@ struct HistoryStore::Impl {
         }
     }
 
+    // The connection for a review read or write, attached again when it was
+    // lost on the way; null (the reason kept) when it cannot be.
+    fb::Connection* reviewConnection() {
+        if (!connection)
+            if (Status r = reattach(); !r) {
+                lastError = r.error().message;
+                return nullptr;
+            }
+        return connection.get();
+    }
+
+    // A review read or write that failed: the reason kept, a lost connection
+    // dropped (attached again next time); the caller's error.
+    Error reviewFailed(const Error& e) {
+        lastError = e.message;
+        if (e.kind == ErrorKind::Network)
+            dropConnection();
+        return Error{ErrorKind::Database, kDataSetErrorMessage};
+    }
+
     // Attaches again after the server dropped the connection.
     Status reattach() {
         auto attached = fb::Connection::attach(params);
@@ -602,9 +622,12 @@ ResultsReport HistoryStore::storeResults(std::span<const HorseResult> results) {
     const Status written = impl_->write([&](fb::Transaction& t) -> Status {
         if (!impl_->reviewTables)
             return Error{ErrorKind::Database, impl_->lastError};
-        report.failed = impl_->review.write(t, results);
-        // A lock or a lost connection shows again in the commit or the next
-        // attempt; a refused result is skipped like a refused row.
+        // A lock or a lost connection repeats the whole batch; a refused
+        // result is skipped like a refused row.
+        auto failed = impl_->review.write(t, results);
+        if (!failed)
+            return failed.error();
+        report.failed = *failed;
         return okStatus();
     });
     report.stored = all - report.failed;
@@ -616,62 +639,35 @@ ResultsReport HistoryStore::storeResults(std::span<const HorseResult> results) {
 }
 
 Result<ReviewRecords> HistoryStore::loadReviewRecords(int32_t from, int32_t to) {
-    if (!reviewReady())
+    fb::Connection* c = reviewReady() ? impl_->reviewConnection() : nullptr;
+    if (!c)
         return Error{ErrorKind::Database, kDataSetErrorMessage};
-    if (!impl_->connection)
-        if (Status r = impl_->reattach(); !r) {
-            impl_->lastError = r.error().message;
-            return Error{ErrorKind::Database, kDataSetErrorMessage};
-        }
-    auto records = review::readRecords(*impl_->connection, from, to);
-    if (!records) {
-        impl_->lastError = records.error().message;
-        if (records.error().kind == ErrorKind::Network)
-            impl_->dropConnection();
-        return Error{ErrorKind::Database, kDataSetErrorMessage};
-    }
-    auto models = review::readModels(*impl_->connection);
-    if (!models) {
-        impl_->lastError = models.error().message;
-        return Error{ErrorKind::Database, kDataSetErrorMessage};
-    }
+    auto records = review::readRecords(*c, from, to);
+    if (!records)
+        return impl_->reviewFailed(records.error());
+    auto models = review::readModels(*c);
+    if (!models)
+        return impl_->reviewFailed(models.error());
     records->models = std::move(*models);
     return records;
 }
 
 Result<std::vector<engine::WinModel>> HistoryStore::loadWinModels() {
-    if (!reviewReady())
+    fb::Connection* c = reviewReady() ? impl_->reviewConnection() : nullptr;
+    if (!c)
         return Error{ErrorKind::Database, kDataSetErrorMessage};
-    // A connection lost on the way is attached again first.
-    if (!impl_->connection)
-        if (Status r = impl_->reattach(); !r) {
-            impl_->lastError = r.error().message;
-            return Error{ErrorKind::Database, kDataSetErrorMessage};
-        }
-    auto models = review::readModels(*impl_->connection);
-    if (!models) {
-        impl_->lastError = models.error().message;
-        if (models.error().kind == ErrorKind::Network)
-            impl_->dropConnection();
-        return Error{ErrorKind::Database, kDataSetErrorMessage};
-    }
+    auto models = review::readModels(*c);
+    if (!models)
+        return impl_->reviewFailed(models.error());
     return models;
 }
 
 Status HistoryStore::storeWinModel(const engine::WinModel& model) {
-    if (!reviewReady())
+    fb::Connection* c = reviewReady() ? impl_->reviewConnection() : nullptr;
+    if (!c)
         return Error{ErrorKind::Database, kDataSetErrorMessage};
-    if (!impl_->connection)
-        if (Status r = impl_->reattach(); !r) {
-            impl_->lastError = r.error().message;
-            return Error{ErrorKind::Database, kDataSetErrorMessage};
-        }
-    if (Status s = review::storeModel(*impl_->connection, model); !s) {
-        impl_->lastError = s.error().message;
-        if (s.error().kind == ErrorKind::Network)
-            impl_->dropConnection();
-        return Error{ErrorKind::Database, kDataSetErrorMessage};
-    }
+    if (Status s = review::storeModel(*c, model); !s)
+        return impl_->reviewFailed(s.error());
     return okStatus();
 }
 

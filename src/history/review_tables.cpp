@@ -246,7 +246,8 @@ Status ResultWriter::prepare(fb::Connection& connection) {
     return okStatus();
 }
 
-int ResultWriter::write(fb::Transaction& transaction, std::span<const HorseResult> results) {
+Result<int> ResultWriter::write(fb::Transaction& transaction,
+                                std::span<const HorseResult> results) {
     if (!ready_)
         return static_cast<int>(results.size());
     int failed = 0;
@@ -255,8 +256,21 @@ int ResultWriter::write(fb::Transaction& transaction, std::span<const HorseResul
         merge_.bindInt(1, r.ymd);
         merge_.bindInt(2, r.finishPos);
         merge_.bindInt(3, r.popularity);
-        // A failing statement undoes only itself; the others go on.
-        failed += !merge_.execute(transaction).ok();
+        const Status s = merge_.execute(transaction);
+        if (s.ok())
+            continue;
+        switch (s.error().kind) {
+        case ErrorKind::Busy:
+        case ErrorKind::Network:
+            return s.error();
+        case ErrorKind::Duplicate:
+            // Another PC stored this horse and date after the merge looked:
+            // the batch again finds it there.
+            return Error{ErrorKind::Busy, s.error().message};
+        default:
+            // A refused statement undoes only itself; the others go on.
+            ++failed;
+        }
     }
     return failed;
 }

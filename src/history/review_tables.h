@@ -47,8 +47,10 @@ class ResultWriter final {
 
     // Stores each (horse, date) once: a result already there stays, unless it
     // was "no result" (0) and this one is a real result. Returns the number
-    // of results that could not be written.
-    int write(fb::Transaction& transaction, std::span<const HorseResult> results);
+    // of results refused (skipped), or the error of a lock, of a result
+    // another writer added meanwhile, or of a lost connection: the whole
+    // batch is then to be written again in a new transaction.
+    Result<int> write(fb::Transaction& transaction, std::span<const HorseResult> results);
 
   private:
     fb::Statement merge_;

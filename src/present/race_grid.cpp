@@ -6,6 +6,7 @@
 #include "engine/past_races.h"
 #include "engine/running_style.h"
 #include "engine/tenths.h"
+#include "engine/win_chance.h"
 
 namespace velmar::present {
 
@@ -322,6 +323,9 @@ GridRow gridRow(const engine::Prediction& p, int32_t horse) {
     }
     if (r.enteredOddsRank)
         cells[size_t(Column::RIndex)].text = userOddsCell(*r.enteredOddsRank);
+    // The QV cell tells the runner's chance and expected return.
+    cells[size_t(Column::QvIndex)].hint =
+        engine::winChanceLine(r.winChance, r.expectedReturn, p.winModel);
 
     for (int u = 0; u < 6; ++u) {
         if (p.markedHorses[size_t(u)] == horse) {

@@ -23,6 +23,7 @@ struct GridCell {
     std::string fontColor = "#000000";
     int rightBorderWidth = 0;     // 2 where more than three months passed before the next race
     std::string rightBorderColor; // kBreakBorderColor when drawn
+    std::string hint;             // the tooltip; empty: none
     bool operator==(const GridCell&) const = default;
 };
 

@@ -120,7 +120,8 @@ Result<NewsletterBuild> buildNewsletter(const data::RaceDay& day,
         page.venues[e.venue].races.push_back(
             newsletterRace(p, texts, lists.labels[e.venue][e.index], toc));
     };
-    auto run = bets::runDayRaces(static_cast<int>(entries.size()), -1, predict, step, callbacks);
+    auto run =
+        bets::runDayRaces(static_cast<int>(entries.size()), std::nullopt, predict, step, callbacks);
     if (!run)
         return run.error();
     NewsletterBuild built;

@@ -160,17 +160,18 @@ Feedback Session::predictRace(int k) {
 }
 
 Feedback Session::previousRace() {
-    if (currentRace_ <= 0) {
+    if (!currentRace_ || *currentRace_ <= 0) {
         return Feedback::ofBeep();
     }
-    return predictRace(currentRace_ - 1);
+    return predictRace(*currentRace_ - 1);
 }
 
 Feedback Session::nextRace() {
-    if (currentRace_ + 1 >= day_.raceCount) {
+    const int next = currentRace_ ? *currentRace_ + 1 : 0;
+    if (next >= day_.raceCount) {
         return Feedback::ofBeep();
     }
-    return predictRace(currentRace_ + 1);
+    return predictRace(next);
 }
 
 Feedback Session::selectRace() const {
@@ -206,7 +207,8 @@ Feedback Session::changeUserOdds(int32_t horse, int32_t rank) {
     }
     if (*stored == engine::UserOddsEntry::Stored) {
         notify([](SessionObserver& o) { o.betsChanged(); });
-        const int race = currentRace_;
+        // A prediction is shown, so a race is.
+        const int race = currentRace_.value_or(0);
         notify([race](SessionObserver& o) { o.userOddsStored(race); });
     }
     return {};

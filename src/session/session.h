@@ -93,7 +93,8 @@ class Session final {
     // The race shown, or none (before the first prediction, after an import
     // of a day without races).
     const engine::Prediction* prediction() const { return prediction_ ? &*prediction_ : nullptr; }
-    int currentRace() const { return currentRace_; }
+    // The index of the race shown; none before the first prediction.
+    std::optional<int> currentRace() const { return currentRace_; }
     engine::SortCode sortCode() const { return sortCode_; }
 
     bool showThreeRaces() const { return showThreeRaces_; }
@@ -185,7 +186,7 @@ class Session final {
     Clock clock_;
     data::RaceDay day_;
     std::optional<engine::Prediction> prediction_;
-    int currentRace_ = -1;
+    std::optional<int> currentRace_;
     engine::SortCode sortCode_ = engine::SortCode::Horse;
     bool showThreeRaces_ = false;
     bool autoResize_ = false;

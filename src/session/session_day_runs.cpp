@@ -25,7 +25,7 @@ constexpr const char* kNewsletterWorkFile = "tk.tmp";
 // lookups) while `run` works, then the race shown before predicted again,
 // then the windows back. Messages: the remembered race's, then the run's error.
 template <class Run> Feedback Session::runDay(const DayRunHost& host, Run&& run) {
-    const int remembered = currentRace_;
+    const std::optional<int> remembered = currentRace_;
     progressShown_ = true;
     const bets::DayRunCallbacks callbacks = host.begin ? host.begin() : bets::DayRunCallbacks{};
     // The work touches nothing of the session: it may run on another thread.
@@ -38,8 +38,8 @@ template <class Run> Feedback Session::runDay(const DayRunHost& host, Run&& run)
     }
     progressShown_ = false;
     Feedback feedback;
-    if (remembered >= 0 && remembered < day_.raceCount) {
-        feedback.add(predictRace(remembered));
+    if (remembered && *remembered < day_.raceCount) {
+        feedback.add(predictRace(*remembered));
     }
     if (host.end) {
         host.end();
@@ -87,16 +87,16 @@ Result<Feedback> Session::importArchive(const std::filesystem::path& archive,
     }
     // Odds without a race card: nothing to show.
     prediction_.reset();
-    currentRace_ = -1;
+    currentRace_.reset();
     notify([](SessionObserver& o) { o.raceCleared(); });
     return Feedback{};
 }
 
 Status Session::writeBetFile(const std::filesystem::path& file) const {
-    if (!prediction_ || currentRace_ < 0) {
+    if (!prediction_ || !currentRace_) {
         return okStatus();
     }
-    return bets::writeLinesFile(file, bets::betFileLines(day_, currentRace_, *prediction_));
+    return bets::writeLinesFile(file, bets::betFileLines(day_, *currentRace_, *prediction_));
 }
 
 Feedback Session::exportDay(bets::DayExportKind kind, const std::filesystem::path& file,
@@ -108,7 +108,7 @@ Feedback Session::exportDay(bets::DayExportKind kind, const std::filesystem::pat
     options.skipHistory = true;
     return runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
         // The remembered race is predicted again by runDay, for the windows.
-        auto exported = bets::exportDayFile(kind, file, day_, -1, options, callbacks);
+        auto exported = bets::exportDayFile(kind, file, day_, std::nullopt, options, callbacks);
         // Nothing was written on an error; an earlier file of that name is as it was.
         return exported ? okStatus() : Status(exported.error());
     });
@@ -130,7 +130,7 @@ Feedback Session::createGapData(const std::filesystem::path& gapFile, const DayR
     options.skipHistory = true;
     history::HistoryStore* store = connectedStore();
     return runDay(host, [&](const bets::DayRunCallbacks& callbacks) -> Status {
-        auto created = bets::createGapData(day_, gapFile, -1, options, store, callbacks);
+        auto created = bets::createGapData(day_, gapFile, std::nullopt, options, store, callbacks);
         return created ? okStatus() : Status(created.error());
     });
 }

@@ -59,6 +59,15 @@ const QColor kWinColor(0xD0, 0x4A, 0x20);
 const QColor kTop3Color(0x3A, 0x7A, 0xC0);
 const QColor kExpectedColor(0xA8, 0xA8, 0xA8);
 
+// A chart's plot: the legend's two lines on top, the axis of percentages on
+// the left, `linesBelow` lines of labels (and the margin) below.
+QRectF plotArea(const QFontMetrics& fm, const QSize& size, int linesBelow) {
+    const int line = fm.height();
+    const int axis = fm.horizontalAdvance(QStringLiteral("100%"));
+    return QRectF(axis + 10, line * 2 + 6, size.width() - axis - 20,
+                  size.height() - line * linesBelow - 6);
+}
+
 // A chart's legend: a colour square and its text for each series, in a row
 // from `x` along the top; `line` is the font's line height.
 void drawLegend(QPainter& p, int x, int line,
@@ -113,10 +122,7 @@ void ReviewChart::paintEvent(QPaintEvent*) {
     const QFontMetrics fm = p.fontMetrics();
     const int line = fm.height();
 
-    // Legend on top, the axis of percentages on the left, labels below.
-    const QRectF plot(fm.horizontalAdvance(QStringLiteral("100%")) + 10, line * 2 + 6,
-                      width() - fm.horizontalAdvance(QStringLiteral("100%")) - 20,
-                      height() - line * 5 - 6);
+    const QRectF plot = plotArea(fm, size(), 5);
     drawLegend(p, int(plot.left()), line,
                {{kWinColor, QStringLiteral("勝率")}, {kTop3Color, QStringLiteral("複勝率")}});
 
@@ -209,9 +215,7 @@ void CalibrationChart::paintEvent(QPaintEvent*) {
     p.setFont(widgets::gridFont(11));
     const QFontMetrics fm = p.fontMetrics();
     const int line = fm.height();
-    const QRectF plot(fm.horizontalAdvance(QStringLiteral("100%")) + 10, line * 2 + 6,
-                      width() - fm.horizontalAdvance(QStringLiteral("100%")) - 20,
-                      height() - line * 6 - 6);
+    const QRectF plot = plotArea(fm, size(), 6);
     drawLegend(p, int(plot.left()), line,
                {{kExpectedColor, QStringLiteral("予想（平均勝率）")},
                 {kWinColor, QStringLiteral("実際（勝った割合）")}});

@@ -38,6 +38,9 @@ MarkupGrid::MarkupGrid(QWidget* parent)
                                    [this](QPainter* painter, const QRect& rect, int col) {
                                        paintHeaderCell(painter, rect, col);
                                    })) {
+    model_->cellHint = [this](int row, int col) {
+        return cellHintHook ? cellHintHook(row, col) : QString();
+    };
     model_->headerHint = [this](int col) {
         return headerHintHook ? headerHintHook(col) : QString();
     };

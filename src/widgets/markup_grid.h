@@ -112,6 +112,8 @@ class MarkupGrid : public QTableView {
     std::function<CellBorder(int row, int col)> cellBorderHook;
     std::function<Qt::Alignment(int row, int col)> alignmentHook; // row -1: header
     std::function<QString(int col)> headerHintHook;
+    // A cell's tooltip (row in display order); empty: none.
+    std::function<QString(int row, int col)> cellHintHook;
     std::function<bool(int col)> canSortHook; // absent or false: the grid never sorts itself
     std::function<std::optional<QStringList>(int row, int col)> editorItemsHook;
 

@@ -34,6 +34,10 @@ QVariant MarkupGridModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::EditRole || role == Qt::UserRole) {
         return c.text;
     }
+    if (role == Qt::ToolTipRole && cellHint) {
+        const QString hint = cellHint(index.row(), index.column());
+        return hint.isEmpty() ? QVariant() : QVariant(hint);
+    }
     return {};
 }
 

@@ -47,6 +47,8 @@ class MarkupGridModel final : public QAbstractTableModel {
     void setEditable(bool on) { editable_ = on; }
     // The tooltip of a column caption; empty: none.
     std::function<QString(int col)> headerHint;
+    // The tooltip of a cell; empty: none.
+    std::function<QString(int row, int col)> cellHint;
 
   private:
     struct Cell {

@@ -3,6 +3,7 @@
 // bet-detail windows, and the roads into the import.
 
 #include "app_fixture.h"
+#include "support/files.h"
 #include "support/text_fits.h"
 
 #include "app/application.h"
@@ -13,6 +14,7 @@
 #include "data/sjis.h"
 #include "engine/detail_texts.h"
 #include "engine/user_odds.h"
+#include "engine/win_chance.h"
 #include "present/bet_panel.h"
 #include "present/race_grid.h"
 #include "views/bet_detail_window.h"
@@ -40,11 +42,6 @@ using namespace velmar;
 using namespace velmar::apptest;
 
 namespace {
-
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 QSize screenSize() {
     return QGuiApplication::primaryScreen()->geometry().size();
@@ -399,7 +396,7 @@ void MainWindowTest::betPanelAndTitlesReadWhole() {
         QVERIFY(source);
         w->importArchive(QDir(QString::fromUtf8(source)).filePath(archive));
     }
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace().value_or(-1), 0);
     auto* panel = w->findChild<QWidget*>(QStringLiteral("topPanel"));
     QVERIFY(panel);
     auto* title1 = panel->findChild<QLabel*>(QStringLiteral("title1Label"));
@@ -529,7 +526,7 @@ void MainWindowTest::emptyProgramCommands() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTest::qWait(20);
-    QCOMPARE(w->session().currentRace(), -1);
+    QVERIFY(!w->session().currentRace());
     QVERIFY(!w->grid()->isVisible());
     // Race selection, previous and next beep; everything else does nothing.
     using C = app::Command;
@@ -570,7 +567,7 @@ void MainWindowTest::navigationAndBeeps() {
     auto w = makeWindow(home_, prompts_);
     QSignalSpy predicted(w.get(), &app::MainWindow::racePredicted);
     w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace().value_or(-1), 0);
     QVERIFY(w->grid()->isVisible());
     QCOMPARE(label(*w, "title1Label")->text(), qs(w->session().day().texts(0).titleText1));
     QCOMPARE(label(*w, "title2Label")->text(), qs(w->session().day().texts(0).titleText2));
@@ -591,7 +588,7 @@ void MainWindowTest::navigationAndBeeps() {
                  {C::PreviousRace, 0, 3}};
     for (const auto& step : steps) {
         w->action(step.command)->trigger();
-        QCOMPARE(w->session().currentRace(), step.race);
+        QCOMPARE(w->session().currentRace().value_or(-1), step.race);
         QCOMPARE(prompts_.beeps, step.beeps);
         QCOMPARE(w->session().prediction()->raceIndex, step.race);
         QCOMPARE(label(*w, "title1Label")->text(),
@@ -599,7 +596,7 @@ void MainWindowTest::navigationAndBeeps() {
         QCOMPARE(w->grid()->rowCount(), int(w->session().prediction()->runners.size()));
     }
     races->actions()[2]->trigger();
-    QCOMPARE(w->session().currentRace(), 2);
+    QCOMPARE(w->session().currentRace().value_or(-1), 2);
     QCOMPARE(predicted.last().at(0).toInt(), 2);
     // The race menu pops up instead of beeping when there are races.
     w->action(app::Command::SelectRace)->trigger();
@@ -633,6 +630,20 @@ void MainWindowTest::headerClicksSortThroughTheTable() {
     for (int i = 1; i < n; ++i) {
         QVERIFY(oIndex(rows[i - 1]) > oIndex(rows[i]) ||
                 (oIndex(rows[i - 1]) == oIndex(rows[i]) && rows[i - 1] < rows[i]));
+    }
+    // The QV cell's tooltip is the chance of the runner in its row, after the
+    // rows moved; the other cells have none.
+    for (int i = 0; i < n; ++i) {
+        const engine::RunnerRecord& r = w->session().prediction()->runners[size_t(rows[i] - 1)];
+        const QAbstractItemModel* m = w->grid()->model();
+        QCOMPARE(m->index(i, int(engine::Column::QvIndex)).data(Qt::ToolTipRole).toString(),
+                 qs(engine::winChanceLine(r.winChance, r.expectedReturn,
+                                          w->session().prediction()->winModel)));
+        QVERIFY(m->index(i, int(engine::Column::QvIndex))
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("勝率 ")));
+        QVERIFY(m->index(i, int(engine::Column::OIndex)).data(Qt::ToolTipRole).isNull());
     }
     clickHeader(*w, 8);
     QCOMPARE(int(w->session().sortCode()), 88);
@@ -742,7 +753,7 @@ void MainWindowTest::userOddsEntryStoresRanks() {
     for (int h = 1; h <= n; ++h) {
         QCOMPARE(w->session().prediction()->runners[size_t(h - 1)].oddsRank, n + 1 - h);
     }
-    const QString text = qs(data::sjisToUtf8(fileBytes(odsFile)));
+    const QString text = qs(data::sjisToUtf8(testing::readBytes(odsFile)));
     QVERIFY2(text.contains(qs("[" + engine::userOddsSection(texts) + "]")), qPrintable(text));
     QVERIFY2(text.contains("OddsRank=8,7,6,5,4,3,2,1"), qPrintable(text));
     // The bet panel shows the re-evaluated bets.
@@ -859,12 +870,12 @@ void MainWindowTest::betDetailWindowShowsAndSaves() {
     QCOMPARE(prompts_.saveRequests.size(), 1);
     QCOMPARE(prompts_.saveRequests[0].start, qs(bets::betTextFileName(expected.title)));
     QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("テキストファイル(*.txt)"));
-    QCOMPARE(fileBytes(target), data::sjisLines(expected.lines));
+    QCOMPARE(testing::readBytes(target), data::sjisLines(expected.lines));
 
     // The next race rewrites the shown text.
     w->predictRace((withBets + 1) % 12);
     expected = bets::betText(*w->session().prediction(),
-                             w->session().day().texts(w->session().currentRace()));
+                             w->session().day().texts(*w->session().currentRace()));
     QCOMPARE(b->statusText(), qs(expected.title));
     QCOMPARE(b->memoLines().size(), int(expected.lines.size()));
     b->findChild<QAction*>("closeAction")->trigger();
@@ -889,12 +900,12 @@ void MainWindowTest::importRoads() {
     QSignalSpy imported(w.get(), &app::MainWindow::dayImported);
     w->show();
     QTRY_COMPARE(imported.count(), 1);
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace().value_or(-1), 0);
     QVERIFY(std::filesystem::exists(home_ / "Gap" / "261213.gap"));
     QVERIFY(prompts_.messages.isEmpty());
     QVERIFY(label(*w, "title2Label")->text().startsWith(QStringLiteral("2026年12月13日")));
     w->action(app::Command::NextRace)->trigger();
-    QCOMPARE(w->session().currentRace(), 1);
+    QCOMPARE(w->session().currentRace().value_or(-1), 1);
     const QString title = label(*w, "title2Label")->text();
 
     // A file that is not CNX data: the message, and the day shown stays.
@@ -909,7 +920,7 @@ void MainWindowTest::importRoads() {
              QStringLiteral("「出馬表+競走馬」(CNX)データ (*hb*.lzh *hz*.lzh *od*.lzh);;"
                             "「予想オッズ」(CNX)データ (j*.lzh vd3_jb*.lzh)"));
     QCOMPARE(prompts_.messages, QStringList{QString::fromUtf8(data::kNotCnxDataMessage)});
-    QCOMPARE(w->session().currentRace(), 1);
+    QCOMPARE(w->session().currentRace().value_or(-1), 1);
     QCOMPARE(label(*w, "title2Label")->text(), title);
     QCOMPARE(imported.count(), 1);
 
@@ -928,7 +939,7 @@ void MainWindowTest::importRoads() {
     prompts_.openAnswers << pathText(day2);
     w->action(app::Command::OpenArchive)->trigger();
     QCOMPARE(imported.count(), 2);
-    QCOMPARE(w->session().currentRace(), 0);
+    QCOMPARE(w->session().currentRace().value_or(-1), 0);
     QVERIFY(label(*w, "title2Label")->text().startsWith(QStringLiteral("2026年12月20日")));
     QCOMPARE(w->menu(app::Menu::Races)->actions().size(), 3);
 
@@ -994,7 +1005,7 @@ void MainWindowTest::windowStaysOnTheScreen() {
     writeDay(home_, "20261213", 2, 18, 11);
     auto w = makeWindow(home_, prompts_);
     w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace().value_or(-1), 0);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     const QRect area = w->screen()->availableGeometry();
     QTRY_VERIFY(w->frameSize().height() > 900);
@@ -1036,7 +1047,7 @@ void MainWindowTest::gridAndWindowsByKeyboard() {
     writeDay(home_, "20261213", 2, 14);
     auto w = makeWindow(home_, prompts_);
     w->show();
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace().value_or(-1), 0);
     activate(w.get());
     widgets::MarkupGrid* grid = w->grid();
     auto focused = [] { return QApplication::focusWidget(); };

@@ -3,6 +3,7 @@
 // a PDF file, the print title block, the pace map and the about box.
 
 #include "app_fixture.h"
+#include "support/files.h"
 
 #include "app/day_run_presenter.h"
 #include "app/output_commands.h"
@@ -35,11 +36,6 @@ using namespace velmar;
 using namespace velmar::apptest;
 
 namespace {
-
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
@@ -121,7 +117,7 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     QCOMPARE(QFileInfo(prompts_.saveRequests[0].start).fileName(), QStringLiteral("qv261213.idx"));
     QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("外部指数ファイル(*.idx)"));
     QVERIFY(mainHiddenDuringRun);
-    const std::vector<std::string> lines = crlfLines(fileBytes(pathOf(target)));
+    const std::vector<std::string> lines = crlfLines(testing::readBytes(pathOf(target)));
     QVERIFY(!lines.empty());
     QCOMPARE(lines.front(), std::string("QV"));
     std::set<std::string> races;
@@ -134,7 +130,7 @@ void OutputCommandsTest::indexExportCancelledAfterThirdRace() {
     QCOMPARE(lines.size(), size_t(1 + 3 * 10));
     // Everything as before: the remembered race, the detail window on its
     // horse, the pace map, no progress dialog left.
-    QCOMPARE(w->session().currentRace(), 4);
+    QCOMPARE(w->session().currentRace().value_or(-1), 4);
     QVERIFY(w->isVisible());
     QVERIFY(detailWindow(*w)->isVisible());
     QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 4);
@@ -166,13 +162,13 @@ void OutputCommandsTest::overwriteCancelLeavesTheFile() {
         QCOMPARE(prompts_.questions,
                  QStringList{
                      QStringLiteral("同名のファイルが存在します。上書きしてもよろしいですか？")});
-        QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
+        QCOMPARE(testing::readBytes(target), std::string("earlier content\r\n"));
         QCOMPARE(opened.count(), 0);
         // Yes replaces it.
         prompts_.saveAnswers << pathText(target);
         prompts_.answers << true;
         w->action(c.command, app::Menu::Output)->trigger();
-        QVERIFY(fileBytes(target) != "earlier content\r\n");
+        QVERIFY(testing::readBytes(target) != "earlier content\r\n");
         // A new file is written without a question.
         std::filesystem::remove(target);
         prompts_.questions.clear();
@@ -188,7 +184,7 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     writeDay(home_, "20261213", 6, 10);
     // RunnerCount of the fifth race is not a number.
     const std::filesystem::path races = home_ / "cnx_den1.vd2";
-    std::vector<std::string> lines = crlfLines(fileBytes(races));
+    std::vector<std::string> lines = crlfLines(testing::readBytes(races));
     QVERIFY(lines.size() >= 6);
     lines[4].replace(336, 2, "1x");
     std::string joined;
@@ -212,8 +208,8 @@ void OutputCommandsTest::malformedRaceStopsTheRunAndRestoresWindows() {
     QVERIFY2(prompts_.messages.front().contains(QStringLiteral("5 行目")) &&
                  prompts_.messages.front().contains(QStringLiteral("1x")),
              qPrintable(prompts_.messages.front()));
-    QCOMPARE(fileBytes(target), std::string("earlier content\r\n"));
-    QCOMPARE(w->session().currentRace(), 1);
+    QCOMPARE(testing::readBytes(target), std::string("earlier content\r\n"));
+    QCOMPARE(w->session().currentRace().value_or(-1), 1);
     QVERIFY(w->isVisible());
     QVERIFY(detailWindow(*w)->isVisible());
     QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 2);
@@ -507,11 +503,11 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     toolButton(*w, 8)->click();
     QCOMPARE(opened.count(), 1);
     QVERIFY(std::filesystem::exists(gapFile));
-    QCOMPARE(w->session().currentRace(), 2);
+    QCOMPARE(w->session().currentRace().value_or(-1), 2);
     views::GapMapWindow* map = gapMap(*w);
     QVERIFY(map && map->isVisible());
     QCOMPARE(map->windowTitle(), QStringLiteral("2026年12月13日の単勝GAPホースMAP"));
-    const std::vector<std::string> lines = crlfLines(fileBytes(gapFile));
+    const std::vector<std::string> lines = crlfLines(testing::readBytes(gapFile));
     QVERIFY2(!lines.empty(), "the generated day has gap horses");
     QCOMPARE(map->grid()->rowCount(), int(lines.size()));
     // The size rule is the frame's, and the window opens centred for it.
@@ -529,9 +525,9 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
 
     // The links: a race label predicts its race, a horse opens its detail.
     emit map->grid()->anchorClicked(0, 1, QStringLiteral("4"));
-    QCOMPARE(w->session().currentRace(), 4);
+    QCOMPARE(w->session().currentRace().value_or(-1), 4);
     emit map->grid()->anchorClicked(0, 2, QStringLiteral("5,3"));
-    QCOMPARE(w->session().currentRace(), 5);
+    QCOMPARE(w->session().currentRace().value_or(-1), 5);
     QVERIFY(detailWindow(*w)->isVisible());
     QCOMPARE(detailWindow(*w)->runnerList()->currentIndex(), 2);
     // Drawing: text cells black on white, a silver line above each later venue.
@@ -549,7 +545,7 @@ void OutputCommandsTest::gapMapCreatedShownAndExported() {
     map->bulkBetButton()->click();
     QCOMPARE(prompts_.saveRequests.last().filter,
              QStringLiteral("CorvaneVantageシリーズ 買い目ファイル(*.kmi)"));
-    const std::vector<std::string> bets = crlfLines(fileBytes(kmi));
+    const std::vector<std::string> bets = crlfLines(testing::readBytes(kmi));
     QCOMPARE(bets.size(), 2 * lines.size());
     for (size_t i = 0; i + 1 < bets.size(); i += 2) {
         QCOMPARE(bets[i].size(), size_t(19));
@@ -581,7 +577,7 @@ void OutputCommandsTest::bulkFileOnlyInDeveloperMode() {
             QCOMPARE(prompts_.saveRequests[0].filter, QStringLiteral("買い目一括ファイル(*.kmi)"));
             QCOMPARE(QFileInfo(prompts_.saveRequests[0].start).fileName(),
                      QStringLiteral("qv261213.kmi"));
-            const std::vector<std::string> lines = crlfLines(fileBytes(target));
+            const std::vector<std::string> lines = crlfLines(testing::readBytes(target));
             QVERIFY(!lines.empty());
             QVERIFY(lines.front().rfind("'rank=", 0) == 0);
         }
@@ -624,11 +620,11 @@ void OutputCommandsTest::newsletterPassWritesThePage() {
     QCOMPARE(gauge, (QList<int>{17, 33, 50, 67, 83, 100}));
     QCOMPARE(prompts_.messages,
              QStringList{QStringLiteral("メルマガ用HTMLを書き出しました。\r\n") + pathText(page)});
-    const std::string html = fileBytes(page);
+    const std::string html = testing::readBytes(page);
     QVERIFY(html.rfind("<!DOCTYPE html>", 0) == 0);
     QVERIFY(html.find("id=\"a6\"") != std::string::npos);
     QVERIFY(!std::filesystem::exists(home_ / "tk.tmp"));
-    QCOMPARE(w->session().currentRace(), 3);
+    QCOMPARE(w->session().currentRace().value_or(-1), 3);
     QCOMPARE(int(present::newsletterGrid(*w->session().prediction()).rows.size()),
              10); // the newsletter rows of the race shown
     QVERIFY(detailWindow(*w)->isVisible());
@@ -642,7 +638,7 @@ void OutputCommandsTest::newsletterPassWritesThePage() {
     QCOMPARE(prompts_.questions, QStringList{QStringLiteral(
                                      "同名のファイルが存在します。上書きしてもよろしいですか？")});
     QCOMPARE(opened.count(), 1);
-    QCOMPARE(fileBytes(page), std::string("earlier"));
+    QCOMPARE(testing::readBytes(page), std::string("earlier"));
 
     // 中止する: nothing written, the user told so.
     gauge.clear();
@@ -652,10 +648,10 @@ void OutputCommandsTest::newsletterPassWritesThePage() {
     w->action(app::Command::Newsletter, app::Menu::Output)->trigger();
     QCOMPARE(opened.count(), 2);
     QCOMPARE(gauge, (QList<int>{17, 33, 50}));
-    QCOMPARE(fileBytes(page), std::string("earlier"));
+    QCOMPARE(testing::readBytes(page), std::string("earlier"));
     QCOMPARE(prompts_.messages,
              QStringList{QStringLiteral("中断しました。ファイルは書き出していません。")});
-    QCOMPARE(w->session().currentRace(), 3);
+    QCOMPARE(w->session().currentRace().value_or(-1), 3);
     QVERIFY(w->isVisible());
     QVERIFY(views::ProgressDialog::current() == nullptr);
 

@@ -146,7 +146,7 @@ void PanelFitTest::betPanelAndTitlesInsideTheirBoxes() {
         QVERIFY(source);
         w->importArchive(QDir(QString::fromUtf8(source)).filePath(archive));
     }
-    QTRY_COMPARE(w->session().currentRace(), 0);
+    QTRY_COMPARE(w->session().currentRace().value_or(-1), 0);
     auto* panel = w->findChild<QWidget*>(QStringLiteral("topPanel"));
     QVERIFY(panel);
     auto* title2 = panel->findChild<QLabel*>(QStringLiteral("title2Label"));

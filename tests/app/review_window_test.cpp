@@ -4,6 +4,7 @@
 // same tables, and without a history it says that nothing is recorded.
 
 #include "app_fixture.h"
+#include "support/files.h"
 
 #include "app/output_commands.h"
 #include "bets/review_report.h"
@@ -22,11 +23,6 @@ using namespace velmar;
 using namespace velmar::apptest;
 
 namespace {
-
-std::string fileBytes(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 int32_t ymd(const std::string& date) {
     return std::stoi(date);
@@ -191,8 +187,8 @@ void ReviewWindowTest::showsTheRecordedSeason() {
     QVERIFY2(
         prompts_.saveRequests[0].start.endsWith(QStringLiteral("成績検証_%1-%1.csv").arg(second)),
         qPrintable(prompts_.saveRequests[0].start));
-    QCOMPARE(fileBytes(csv), fileBytes(reference));
-    QVERIFY(fileBytes(csv).find("\r\n") != std::string::npos);
+    QCOMPARE(testing::readBytes(csv), testing::readBytes(reference));
+    QVERIFY(testing::readBytes(csv).find("\r\n") != std::string::npos);
 
     review->setRange({});
     review->refresh();
@@ -213,12 +209,12 @@ void ReviewWindowTest::showsTheRecordedSeason() {
     prompts_.answers << false;
     review->exportButton()->click();
     QCOMPARE(prompts_.questions, QStringList{QString::fromUtf8(widgets::kOverwriteQuestion)});
-    QCOMPARE(fileBytes(csv), fileBytes(reference));
+    QCOMPARE(testing::readBytes(csv), testing::readBytes(reference));
     prompts_.saveAnswers << pathText(csv);
     prompts_.answers << true;
     review->exportButton()->click();
     QVERIFY(bets::writeReviewCsv(reference, all).ok());
-    QCOMPARE(fileBytes(csv), fileBytes(reference));
+    QCOMPARE(testing::readBytes(csv), testing::readBytes(reference));
     QVERIFY(prompts_.messages.isEmpty());
 
     // The tool button brings the same window back.

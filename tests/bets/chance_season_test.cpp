@@ -41,33 +41,53 @@ struct SeasonOutcome {
     Json calibration; // the review's calibration over the whole season
 };
 
-void learnSeason(const Truth& truth, std::uint64_t seed, SeasonOutcome& outcome) {
-    TempDir dir{"velmar-chance-season"};
-    const fs::path out = dir.path() / "season", home = dir.path() / "home";
+// A generated season's race-card archives, in date order.
+std::vector<fs::path> seasonArchives(const fs::path& out, const fs::path& home, int days,
+                                     const Truth& truth, std::uint64_t seed) {
     char weights[64];
     std::snprintf(weights, sizeof weights, "%g,%g", truth.rating, truth.market);
     const auto gen = testing::runProgram(
         testing::builtProgram("velmar-gen"),
-        {"season", "--out", argOf(out), "--from", "20270102", "--days", std::to_string(kDays),
+        {"season", "--out", argOf(out), "--from", "20270102", "--days", std::to_string(days),
          "--races", std::to_string(kRaces), "--seed", std::to_string(seed), "--chances", weights,
          "--archive", "--standard-data", argOf(home / "Data")});
-    ASSERT_EQ(gen.exitCode, 0) << gen.err;
+    EXPECT_EQ(gen.exitCode, 0) << gen.err;
     std::vector<fs::path> archives;
     for (const auto& e : fs::directory_iterator(out))
         if (e.path().filename().string().rfind("hz", 0) == 0)
             archives.push_back(e.path());
     std::sort(archives.begin(), archives.end());
-    ASSERT_EQ(archives.size(), size_t(kDays));
-    for (const fs::path& a : archives) {
-        const auto run = runCli({"import", argOf(a), "--home", argOf(home)});
-        ASSERT_EQ(run.exitCode, 0) << a << ": " << run.err;
-    }
+    EXPECT_EQ(archives.size(), size_t(days));
+    return archives;
+}
+
+// velmar-cli import with every archive, in one call.
+void importAll(const std::vector<fs::path>& archives, const fs::path& home) {
+    std::vector<std::string> args{"import"};
+    for (const fs::path& a : archives)
+        args.push_back(argOf(a));
+    args.insert(args.end(), {"--home", argOf(home)});
+    const auto run = runCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+}
+
+// The first race's prediction with its model, and the review.
+void readOutcome(const fs::path& home, SeasonOutcome& outcome) {
     const auto predicted = runCli({"predict", "--home", argOf(home), "--race", "0", "--json"});
     ASSERT_EQ(predicted.exitCode, 0) << predicted.err;
     outcome.model = Json::parse(predicted.out).at("model");
     const auto review = runCli({"review", "--home", argOf(home), "--json"});
     ASSERT_EQ(review.exitCode, 0) << review.err;
     outcome.calibration = Json::parse(review.out).at("calibration");
+}
+
+void learnSeason(const Truth& truth, std::uint64_t seed, SeasonOutcome& outcome) {
+    TempDir dir{"velmar-chance-season"};
+    const fs::path home = dir.path() / "home";
+    const auto archives = seasonArchives(dir.path() / "season", home, kDays, truth, seed);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_NO_FATAL_FAILURE(importAll(archives, home));
+    ASSERT_NO_FATAL_FAILURE(readOutcome(home, outcome));
 }
 
 // In at least 6 of the 7 bands the wins lie within 2.5 standard errors of
@@ -130,6 +150,30 @@ TEST(ChanceSeason, AMarketTruthLeavesTheModelNoWorseThanTheMarket) {
     const double model = o.calibration.at("logLoss").at("model").get<double>();
     const double market = o.calibration.at("logLoss").at("market").get<double>();
     EXPECT_LE(model, market + 0.01);
+}
+
+// A backlog of days taken in by one import learns what the same days taken
+// in one by one learn: each day's model is fitted on the days before it.
+TEST(ChanceSeason, ABacklogImportedAtOnceLearnsWhatDayByDayImportsLearn) {
+    const Truth truth{0.5, 1.0};
+    TempDir dir{"velmar-chance-backlog"};
+    const fs::path byDay = dir.path() / "by-day", atOnce = dir.path() / "at-once";
+    const auto archives = seasonArchives(dir.path() / "season", byDay, 30, truth, 13);
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    fs::create_directories(atOnce);
+    fs::copy(byDay / "Data", atOnce / "Data", fs::copy_options::recursive);
+    for (const fs::path& a : archives) {
+        const auto run = runCli({"import", argOf(a), "--home", argOf(byDay)});
+        ASSERT_EQ(run.exitCode, 0) << a << ": " << run.err;
+    }
+    ASSERT_NO_FATAL_FAILURE(importAll(archives, atOnce));
+    SeasonOutcome one, all;
+    ASSERT_NO_FATAL_FAILURE(readOutcome(byDay, one));
+    ASSERT_NO_FATAL_FAILURE(readOutcome(atOnce, all));
+    // The season is long enough for the last days to have a fitted model.
+    EXPECT_EQ(one.model.at("kind"), "fitted") << one.model.dump();
+    EXPECT_EQ(all.model, one.model);
+    EXPECT_EQ(all.calibration, one.calibration);
 }
 
 } // namespace

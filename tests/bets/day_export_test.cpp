@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace velmar::bets {
 namespace {
@@ -134,17 +135,17 @@ TEST_F(DayExportTest, MalformedRaceStopsTheRunNamingItAndKeepsTheEarlierFile) {
 TEST_F(DayExportTest, ARaceTheErrorDoesNotNameIsNamedInFront) {
     struct Case {
         const char* what;
-        int badRace;    // its runner count becomes "1x"
-        int remembered; // predicted again after a cancel before the bad race
-        bool blank;     // the failing race loses its venue and number
+        int badRace;                   // its runner count becomes "1x"
+        std::optional<int> remembered; // predicted again after a cancel before the bad race
+        bool blank;                    // the failing race loses its venue and number
         std::string prefix;
     };
     const data::RaceDay plain = generate(12, 10);
     const std::string label7 = plain.texts(7).venueLabel + plain.texts(7).raceNoText + "R";
     const std::vector<Case> cases = {
         {"earlier race malformed, remembered race fails", 4, 7, false, label7 + ": "},
-        {"race without venue and number", 4, -1, true, "レース5: "},
-        {"the failing race names itself", 4, -1, false, ""},
+        {"race without venue and number", 4, std::nullopt, true, "レース5: "},
+        {"the failing race names itself", 4, std::nullopt, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -155,7 +156,7 @@ TEST_F(DayExportTest, ARaceTheErrorDoesNotNameIsNamedInFront) {
         int events = 0;
         DayRunCallbacks callbacks;
         callbacks.processEvents = [&] { ++events; };
-        callbacks.abortRequested = [&] { return c.remembered >= 0 && events > 2; };
+        callbacks.abortRequested = [&] { return c.remembered && events > 2; };
         auto run = runDayExport(day, c.remembered, options_, {}, callbacks);
         ASSERT_FALSE(run.ok());
         EXPECT_EQ(run.error().kind, ErrorKind::InvalidData);

@@ -445,6 +445,30 @@ TEST_F(Import, CommandLineImport) {
     EXPECT_EQ(refused.err, kNotCnx + "\n");
 }
 
+// Several archives in one call go in the order given, each with its own
+// line; the first that cannot be imported ends the run, naming its file, and
+// the days before it stay imported.
+TEST_F(Import, CommandLineImportOfSeveralArchivesStopsAtTheFirstRefused) {
+    const fs::path newHome = tmp.path() / "several";
+    const fs::path first = dayArchives(tmp.path() / "d1", "20261212", 4).archives.at(0);
+    const fs::path second = dayArchives(tmp.path() / "d2", "20261213", 5).archives.at(0);
+    const fs::path notCnx = pack("hz261214.lzh", {LzhEntry::file("readme.txt", "x")});
+    const fs::path later = dayArchives(tmp.path() / "d3", "20261215", 6).archives.at(0);
+    const ProgramRun run = runCli({"import", argOf(first), argOf(second), argOf(notCnx),
+                                   argOf(later), "--home", argOf(newHome)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "hz261214.lzh: " + kNotCnx + "\n");
+    const size_t one = run.out.find("hz261212.lzh: 12 レースを取り込みました");
+    const size_t two = run.out.find("hz261213.lzh: 12 レースを取り込みました");
+    ASSERT_NE(one, std::string::npos) << run.out;
+    ASSERT_NE(two, std::string::npos) << run.out;
+    EXPECT_LT(one, two);
+    EXPECT_EQ(run.out.find("hz261215"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(newHome / "Gap" / "261212.gap"));
+    EXPECT_TRUE(fs::exists(newHome / "Gap" / "261213.gap"));
+    EXPECT_FALSE(fs::exists(newHome / "Gap" / "261215.gap"));
+}
+
 // An import killed amid its moves into the home: once its staging folder was
 // renamed as committed, the next loading of the home moves the rest in and
 // the home is wholly the new day; killed before that, the staged files are

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using velmar::data::RaceDate;
 using velmar::data::RaceDayDate;
 
 TEST(RaceDayDate, PartsAsWrittenAndAsNumbers) {
@@ -26,8 +27,6 @@ TEST(RaceDayDate, PartsAsWrittenAndAsNumbers) {
         const RaceDayDate d = RaceDayDate::of(c.text);
         EXPECT_EQ(d.compact(), c.compact) << c.text;
         EXPECT_EQ(d.japanese(), c.japanese) << c.text;
-        EXPECT_EQ(d.yearValue(), c.year) << c.text;
-        EXPECT_EQ(d.monthValue(), c.month) << c.text;
-        EXPECT_EQ(d.dayValue(), c.day) << c.text;
+        EXPECT_EQ(d.value(), (RaceDate{c.year, c.month, c.day})) << c.text;
     }
 }

@@ -108,8 +108,8 @@ Stored writtenInTurn(const fs::path& home, const std::vector<Day>& days) {
             const std::tm local = *std::localtime(&now);
             options.now = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                            local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec};
-            auto r = bets::createGapData(day, home / "gap" / (d.model.date + ".gap"), -1, options,
-                                         &store);
+            auto r = bets::createGapData(day, home / "gap" / (d.model.date + ".gap"), std::nullopt,
+                                         options, &store);
             EXPECT_TRUE(r.ok());
         }
         EXPECT_TRUE(store.disconnectHistory().ok());

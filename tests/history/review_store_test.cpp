@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velmar::history {
@@ -208,6 +210,36 @@ TEST_F(ReviewStore, EachHorseAndDateKeepsTheFirstRealResult) {
                   HorseResult{2510003, 20270102, 34, 34}, std::nullopt}));
 }
 
+// Another PC holds a result of the batch (its transaction added that horse
+// and date and is still open): the batch is written again once it is done,
+// not stored without that result.
+TEST_F(ReviewStore, AResultAnotherWriterHoldsIsWaitedForNotSkipped) {
+    fb::ConnectParams p;
+    p.location = data::historyDatabasePath(home.path()).string();
+    auto other = fb::Connection::attach(p);
+    ASSERT_TRUE(other.ok()) << other.error().message;
+    auto held = (*other)->begin(false);
+    ASSERT_TRUE(held.ok());
+    ASSERT_TRUE((*other)
+                    ->execute(*held, "INSERT INTO QV_RESULT (UMACODE, YMD, FINISH_POS, "
+                                     "POPULARITY) VALUES (2510001, 20270102, 0, 0)")
+                    .ok());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(held->commit().ok());
+    });
+    const std::vector<HorseResult> batch{{2510002, 20270102, 2, 3}, {2510001, 20270102, 1, 1}};
+    const ResultsReport r = store.storeResults(batch);
+    release.join();
+    EXPECT_EQ(r.stored, 2);
+    EXPECT_EQ(r.failed, 0);
+    // The other's "no result" gave way to the real one.
+    EXPECT_EQ(dump(home.path(),
+                   "SELECT UMACODE, YMD, FINISH_POS, POPULARITY FROM QV_RESULT ORDER BY 1, 2", 4),
+              (std::vector<std::string>{"2510001|20270102|1|1", "2510002|20270102|2|3"}));
+    EXPECT_TRUE((*other)->detach().ok());
+}
+
 TEST_F(ReviewStore, RecordsAreReadByPeriodBothEndsIncluded) {
     for (int32_t ymd : {20261231, 20270102, 20270103, 20270109})
         ASSERT_TRUE(recordWithRows(store, race(ymd, "06", 1, {runner(1, ymd % 1000, 1, 1, 1, 1)})));
@@ -233,28 +265,30 @@ TEST_F(ReviewStore, RecordsAreReadByPeriodBothEndsIncluded) {
     }
 }
 
+// An embedded history made by the statements given, as an older program left it.
+void makeHistory(const std::filesystem::path& home, std::initializer_list<const char*> statements) {
+    const auto path = data::historyDatabasePath(home);
+    std::filesystem::create_directories(path.parent_path());
+    fb::ConnectParams p;
+    p.location = path.string();
+    auto c = fb::Connection::create(p);
+    ASSERT_TRUE(c.ok()) << c.error().message;
+    for (const char* sql : statements)
+        ASSERT_TRUE((*c)->executeImmediate(sql).ok()) << sql;
+    ASSERT_TRUE((*c)->detach().ok());
+}
+
 // A history made before the review: only QV_DB and its index, with rows.
 TEST(ReviewDatabase, AnOldDatabaseGainsThemAndItsRowsStayByteForByte) {
     TempDir home{"velmar-review-old"};
-    const auto path = data::historyDatabasePath(home.path());
-    std::filesystem::create_directories(path.parent_path());
-    {
-        fb::ConnectParams p;
-        p.location = path.string();
-        auto c = fb::Connection::create(p);
-        ASSERT_TRUE(c.ok()) << c.error().message;
-        for (const char* sql :
-             {"CREATE TABLE QV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(10), "
-              "O_RANK INTEGER, RATING INTEGER, R_RANK INTEGER)",
-              "CREATE INDEX QV_DB_UMACODE ON QV_DB (UMACODE)"})
-            ASSERT_TRUE((*c)->executeImmediate(sql).ok()) << sql;
-        for (const char* sql : {"INSERT INTO QV_DB VALUES (2510001, 20261226, '3.5', 1, 553, 2)",
-                                "INSERT INTO QV_DB VALUES (2510001, 20261226, '3.5', 1, 553, 2)",
-                                "INSERT INTO QV_DB VALUES (2510002, 20261226, '/', 0, 0, 0)",
-                                "INSERT INTO QV_DB VALUES (2510003, NULL, '9999.9 ', NULL, 0, 18)"})
-            ASSERT_TRUE((*c)->executeImmediate(sql).ok()) << sql;
-        ASSERT_TRUE((*c)->detach().ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(makeHistory(
+        home.path(), {"CREATE TABLE QV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(10), "
+                      "O_RANK INTEGER, RATING INTEGER, R_RANK INTEGER)",
+                      "CREATE INDEX QV_DB_UMACODE ON QV_DB (UMACODE)",
+                      "INSERT INTO QV_DB VALUES (2510001, 20261226, '3.5', 1, 553, 2)",
+                      "INSERT INTO QV_DB VALUES (2510001, 20261226, '3.5', 1, 553, 2)",
+                      "INSERT INTO QV_DB VALUES (2510002, 20261226, '/', 0, 0, 0)",
+                      "INSERT INTO QV_DB VALUES (2510003, NULL, '9999.9 ', NULL, 0, 18)"}));
     const std::string rows = "SELECT UMACODE, YMD, ODDS, O_RANK, RATING, R_RANK FROM QV_DB";
     const std::string columns =
         "SELECT TRIM(RDB$FIELD_NAME), RDB$FIELD_POSITION FROM RDB$RELATION_FIELDS "
@@ -290,28 +324,19 @@ TEST(ReviewDatabase, AnOldDatabaseGainsThemAndItsRowsStayByteForByte) {
 // chance columns and holds a runner.
 TEST(ReviewDatabase, RunnersAndModelsOfTheWinChanceSurviveARestart) {
     TempDir home{"velmar-review-chance"};
-    const auto path = data::historyDatabasePath(home.path());
-    std::filesystem::create_directories(path.parent_path());
-    {
-        fb::ConnectParams p;
-        p.location = path.string();
-        auto c = fb::Connection::create(p);
-        ASSERT_TRUE(c.ok()) << c.error().message;
-        for (const char* sql :
-             {"CREATE TABLE QV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(10), "
-              "O_RANK INTEGER, RATING INTEGER, R_RANK INTEGER)",
-              "CREATE TABLE QV_RACE (YMD INTEGER NOT NULL, VENUE VARCHAR(2) NOT NULL, "
-              "RACE_NO INTEGER NOT NULL, PATTERN INTEGER NOT NULL, QUINELLA VARCHAR(70), "
-              "TRIO VARCHAR(120), TRIFECTA VARCHAR(280), PRIMARY KEY (YMD, VENUE, RACE_NO))",
-              "CREATE TABLE QV_RACE_RUNNER (YMD INTEGER NOT NULL, VENUE VARCHAR(2) NOT NULL, "
-              "RACE_NO INTEGER NOT NULL, HORSE_NO INTEGER NOT NULL, UMACODE INTEGER NOT NULL, "
-              "MARK INTEGER, R_RANK INTEGER, O_RANK INTEGER, QV_RANK INTEGER, GAP INTEGER, "
-              "PRIMARY KEY (YMD, VENUE, RACE_NO, HORSE_NO))",
-              "INSERT INTO QV_RACE VALUES (20261226, '06', 1, 2, '', '', '')",
-              "INSERT INTO QV_RACE_RUNNER VALUES (20261226, '06', 1, 1, 2510001, 1, 1, 1, 1, 0)"})
-            ASSERT_TRUE((*c)->executeImmediate(sql).ok()) << sql;
-        ASSERT_TRUE((*c)->detach().ok());
-    }
+    ASSERT_NO_FATAL_FAILURE(makeHistory(
+        home.path(),
+        {"CREATE TABLE QV_DB (UMACODE INTEGER, YMD INTEGER, ODDS VARCHAR(10), "
+         "O_RANK INTEGER, RATING INTEGER, R_RANK INTEGER)",
+         "CREATE TABLE QV_RACE (YMD INTEGER NOT NULL, VENUE VARCHAR(2) NOT NULL, "
+         "RACE_NO INTEGER NOT NULL, PATTERN INTEGER NOT NULL, QUINELLA VARCHAR(70), "
+         "TRIO VARCHAR(120), TRIFECTA VARCHAR(280), PRIMARY KEY (YMD, VENUE, RACE_NO))",
+         "CREATE TABLE QV_RACE_RUNNER (YMD INTEGER NOT NULL, VENUE VARCHAR(2) NOT NULL, "
+         "RACE_NO INTEGER NOT NULL, HORSE_NO INTEGER NOT NULL, UMACODE INTEGER NOT NULL, "
+         "MARK INTEGER, R_RANK INTEGER, O_RANK INTEGER, QV_RANK INTEGER, GAP INTEGER, "
+         "PRIMARY KEY (YMD, VENUE, RACE_NO, HORSE_NO))",
+         "INSERT INTO QV_RACE VALUES (20261226, '06', 1, 2, '', '', '')",
+         "INSERT INTO QV_RACE_RUNNER VALUES (20261226, '06', 1, 1, 2510001, 1, 1, 1, 1, 0)"}));
     RecordedRace recorded = race(20270102, "06", 1,
                                  {runner(1, 2510001, 1, 1, 1, 1), runner(2, 2510002, 0, 2, 2, 2),
                                   runner(3, 2510003, 0, 3, 3, 3)});

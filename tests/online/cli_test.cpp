@@ -135,10 +135,18 @@ TEST(CliDownload, AStopRequestGivesUpTheFileInProgress) {
             s.args("member", {"--get", "hz261213.lzh,j261213.lzh", "--yes"}),
             s.tmp.path() / "stdout.txt", s.tmp.path() / "stderr.txt");
         const fs::path folder = s.home / "CNX";
+        // Stopped once the odds file is in and logged (the log line follows
+        // the file) and the race card is halfway.
+        const auto oddsFileLogged = [&] {
+            std::error_code ec;
+            if (!fs::exists(folder / "j261213.lzh", ec) || !fs::exists(s.home / "kakin.log", ec))
+                return false;
+            return readBytes(s.home / "kakin.log").find("j261213.lzh") != std::string::npos;
+        };
         ASSERT_TRUE(run.waitFor([&] {
             for (const fs::path& t : testing::leftoverTemporaries(folder)) {
                 std::error_code ec;
-                if (fs::file_size(t, ec) > 0 && fs::exists(folder / "j261213.lzh"))
+                if (fs::file_size(t, ec) > 0 && oddsFileLogged())
                     return true;
             }
             return false;

@@ -136,7 +136,7 @@ TEST_F(ImportTest, GapDataThatCannotBeCreatedKeepTheOldDay) {
     EXPECT_EQ(imported.error().kind, ErrorKind::Io);
     EXPECT_EQ(observer.take(), Events{});
     EXPECT_EQ(s.day().raceCount, 0);
-    EXPECT_EQ(s.currentRace(), -1);
+    EXPECT_EQ(s.currentRace(), std::nullopt);
 }
 
 TEST_F(ImportTest, OddsWithoutARaceCardShowNoRace) {
@@ -147,7 +147,7 @@ TEST_F(ImportTest, OddsWithoutARaceCardShowNoRace) {
     EXPECT_EQ(run.calls, Events{}); // a day without races has no gap data
     EXPECT_EQ(observer.take(), (Events{"dayLoaded", "raceCleared"}));
     EXPECT_EQ(s.prediction(), nullptr);
-    EXPECT_EQ(s.currentRace(), -1);
+    EXPECT_EQ(s.currentRace(), std::nullopt);
     EXPECT_EQ(s.selectRace(), Feedback::ofBeep());
 }
 

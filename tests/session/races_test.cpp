@@ -49,7 +49,7 @@ TEST_F(SessionTest, WithoutADayEveryCommandDoesNothingButBeep) {
     s.toggleUserOddsMode();
     s.toggleUserOddsMode();
     EXPECT_EQ(s.changeUserOdds(1, 1), Feedback{});
-    EXPECT_EQ(s.currentRace(), -1);
+    EXPECT_EQ(s.currentRace(), std::nullopt);
     EXPECT_EQ(s.prediction(), nullptr);
     EXPECT_EQ(s.sortCode(), engine::SortCode::Horse);
     EXPECT_FALSE(s.windowSize());
@@ -92,7 +92,7 @@ TEST_F(SessionTest, AnIncompleteDayIsLoadedButNoRaceShown) {
     Session& s = start(false);
     EXPECT_EQ(s.openHomeDay(), Feedback{});
     EXPECT_EQ(observer.take(), Events{"dayLoaded"});
-    EXPECT_EQ(s.currentRace(), -1);
+    EXPECT_EQ(s.currentRace(), std::nullopt);
     EXPECT_EQ(s.prediction(), nullptr);
 }
 
