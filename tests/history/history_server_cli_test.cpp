@@ -11,6 +11,8 @@
 #include "history/history_store.h"
 #include "support/generated_day.h"
 #include "support/program_run.h"
+#include "tools/day_files.h"
+#include "tools/season.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <ctime>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 namespace velmar::history {
@@ -47,10 +50,28 @@ Day makeDay(const fs::path& home, int index, int races = 3) {
     return {home, testing::writeGeneratedDay(home, o).model};
 }
 
+// Days of one generated season, each in a home of its own: a horse that runs
+// on several of them carries the same past races on each, as real days do
+// (days generated apart would each make up other results for the same horse
+// and date, and which is kept would depend on the order they are written in).
 std::vector<Day> makeDays(const fs::path& root, int count, int races = 3) {
+    tools::SeasonOptions o;
+    o.from = "20260103";
+    o.days = count;
+    o.races = races;
+    o.runners = 8;
+    o.seed = 100;
+    tools::SeasonGenerator generator(o);
     std::vector<Day> days;
-    for (int i = 0; i < count; ++i)
-        days.push_back(makeDay(root / ("pc" + std::to_string(i)), i, races));
+    while (!generator.done()) {
+        tools::SeasonDay d = generator.next();
+        const fs::path home = root / ("pc" + std::to_string(days.size()));
+        if (Status s = tools::writeDayFiles(home, d.card, tools::Generation::Vd2); !s)
+            throw std::runtime_error(s.error().message);
+        if (Status s = tools::writeStandardData(home / "Data", d.card, o.seed); !s)
+            throw std::runtime_error(s.error().message);
+        days.push_back({home, std::move(d.card)});
+    }
     return days;
 }
 
@@ -117,11 +138,35 @@ Stored writtenInTurn(const fs::path& home, const std::vector<Day>& days) {
     return readStored(embedded, days);
 }
 
+// A recorded race as one line a runner, for the message of a difference.
+std::string raceText(const RecordedRace& r) {
+    std::string out = std::to_string(r.ymd) + " " + r.venueCode + " " + std::to_string(r.raceNo) +
+                      "R pattern " + std::to_string(r.pattern) + " tickets " +
+                      std::to_string(r.quinella.size()) + "/" + std::to_string(r.trio.size()) +
+                      "/" + std::to_string(r.trifecta.size()) + "\n";
+    for (const RecordedRunner& x : r.runners) {
+        out += "  " + std::to_string(x.horseNo) + " " + std::to_string(x.horseCode) + " mark " +
+               std::to_string(x.mark) + " ranks " + std::to_string(x.ratingRank) + "/" +
+               std::to_string(x.oddsRank) + "/" + std::to_string(x.qvRank) + " gap " +
+               std::to_string(x.gapHorse) + " rating " + std::to_string(x.rating) + " odds " +
+               std::to_string(x.oddsTenths) + " chance " +
+               (x.chanceMillionths ? std::to_string(*x.chanceMillionths) : "-") + " result " +
+               (x.result ? std::to_string(x.result->finishPos) + "/" +
+                               std::to_string(x.result->popularity)
+                         : "-") +
+               "\n";
+    }
+    return out;
+}
+
 void expectEqual(const Stored& shared, const Stored& alone) {
     EXPECT_FALSE(alone.rows.empty());
     EXPECT_EQ(shared.rows, alone.rows);
     EXPECT_EQ(shared.keys, alone.keys);
-    EXPECT_EQ(shared.races, alone.races);
+    ASSERT_EQ(shared.races.size(), alone.races.size());
+    for (size_t i = 0; i < alone.races.size(); ++i)
+        EXPECT_EQ(raceText(shared.races[i]), raceText(alone.races[i]));
+    EXPECT_TRUE(shared.races == alone.races);
 }
 
 class SharedHistory : public testing::FirebirdServerTest {
