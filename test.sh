@@ -81,15 +81,15 @@ asan_build() {
 }
 export -f windows_build asan_build
 
-stage "Windows build started beside the others"
+# Both background builds start at once: they take what the dev build leaves
+# idle (its links, its last long files), then what the tests leave.
+stage "Windows and AddressSanitizer builds started beside the others"
 start windows windows_build
+start asan asan_build
 
 stage "build"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
-
-stage "AddressSanitizer build started beside the tests"
-start asan asan_build
 
 stage "tests"
 ctest --preset dev -j "$jobs"
