@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, and runs every test: the normal
-# build (core, desktop program under the offscreen platform, command-line tool)
-# and everything again under AddressSanitizer and UBSan (the windows on the
-# offscreen platform too); then the core, velmar-cli and velmar-gen for Windows
-# (MinGW-w64), their tests under Wine, and a check that the Windows programs
-# write the same bytes as the Linux ones.
+# Installs what is missing, builds everything, and runs every test: the
+# programs and benchmarks of the normal build; every test under
+# AddressSanitizer and UBSan (the core, the command-line tool and the windows
+# on the offscreen platform); then the core, velmar-cli and velmar-gen for
+# Windows (MinGW-w64), their tests under Wine, and a check that the Windows
+# programs write the same bytes as the Linux ones.
 #
-# Many tests wait on files, processes, sockets and the database rather than
-# the processor, so the Windows build and the sanitizer build run beside the
-# normal stages at the lowest priority: they take the cores the normal build
-# and the tests leave idle. Their output is shown in full if they fail.
+# The tests run once, in the sanitizer build: a second run in the normal build
+# would cost a third of the time and find nothing the sanitizers miss (the
+# golden outputs compare every output file byte for byte there too). The
+# Windows build and the sanitizer build run beside the normal build at the
+# lowest priority, taking what it leaves idle. Their output is shown in full
+# if they fail.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -81,18 +83,15 @@ asan_build() {
 }
 export -f windows_build asan_build
 
-# Both background builds start at once: they take what the dev build leaves
-# idle (its links, its last long files), then what the tests leave.
+# Both background builds start at once: they take what the normal build
+# leaves idle (its links, its last long files).
 stage "Windows and AddressSanitizer builds started beside the others"
 start windows windows_build
 start asan asan_build
 
-stage "build"
+stage "build of the programs and benchmarks"
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j "$jobs"
-
-stage "tests"
-ctest --preset dev -j "$jobs"
+cmake --build --preset dev -j "$jobs" --target velmar velmar-cli velmar-gen velmar_benchmarks
 
 stage "Windows build finished"
 finish windows
@@ -112,7 +111,9 @@ wineserver -k 2>/dev/null || true
 stage "AddressSanitizer build finished"
 finish asan
 stage "tests under AddressSanitizer and UBSan"
-ctest --preset asan -j "$jobs"
+# Many tests wait on processes, sockets and the database's writes: one more
+# at once than there are cores keeps the cores busy.
+ctest --preset asan -j "$((jobs + 1))"
 
 # The Debian package is slow to build: only when asked for.
 if [ "${VELMAR_PACKAGE:-0}" = 1 ]; then
