@@ -37,14 +37,15 @@ trap cleanup EXIT
 
 stage() { printf '\n== %s (%d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)); }
 
-# start NAME FUNCTION: runs a stage in the background, in its own process group
-# (stopped with the script), its output kept for finish.
+# start NAME FUNCTION NICE: runs a stage in the background, in its own process
+# group (stopped with the script), its output kept for finish; NICE is 1..19,
+# the higher the lower its priority.
 start() {
   # A new session is a scheduling group of its own where the kernel groups
   # tasks by session (autogroup): the group's own nice value is lowered too,
   # or the stage would take an equal share from the foreground.
   # The last line of the log is the stage's own time in seconds.
-  setsid nice -n 19 bash -c "echo 19 >/proc/self/autogroup 2>/dev/null || true
+  setsid nice -n "$3" bash -c "echo $3 >/proc/self/autogroup 2>/dev/null || true
     $2; status=\$?; echo \$SECONDS; exit \$status" >"$logs/$1.log" 2>&1 </dev/null &
   background+=($!)
   printf -v "pid_$1" %s $!
@@ -83,15 +84,23 @@ asan_build() {
 }
 export -f windows_build asan_build
 
-# Both background builds start at once: they take what the normal build
-# leaves idle (its links, its last long files).
-stage "Windows and AddressSanitizer builds started beside the others"
-start windows windows_build
-start asan asan_build
+# Both background builds start at once and take what the normal build leaves
+# idle. The sanitizer build is the longer way to the end, so it goes before
+# the Windows build, which takes what the sanitizer build and its tests leave.
+stage "AddressSanitizer and Windows builds started beside the others"
+start asan asan_build 10
+start windows windows_build 19
 
 stage "build of the programs and benchmarks"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs" --target velmar velmar-cli velmar-gen velmar_benchmarks
+
+stage "AddressSanitizer build finished"
+finish asan
+stage "tests under AddressSanitizer and UBSan"
+# Many tests wait on processes, sockets and the database's writes: one more
+# at once than there are cores keeps the cores busy.
+ctest --preset asan -j "$((jobs + 1))"
 
 stage "Windows build finished"
 finish windows
@@ -107,13 +116,6 @@ ctest --preset mingw -j "$jobs"
 grep -h -A1 ": Skipped" build-mingw/Testing/Temporary/LastTest.log || true
 scripts/compare_windows_output.sh build/bin build-mingw/bin
 wineserver -k 2>/dev/null || true
-
-stage "AddressSanitizer build finished"
-finish asan
-stage "tests under AddressSanitizer and UBSan"
-# Many tests wait on processes, sockets and the database's writes: one more
-# at once than there are cores keeps the cores busy.
-ctest --preset asan -j "$((jobs + 1))"
 
 # The Debian package is slow to build: only when asked for.
 if [ "${VELMAR_PACKAGE:-0}" = 1 ]; then
