@@ -1,7 +1,8 @@
 // The review on a long season: 100 race days of 36 races with 16 runners,
 // every race recorded and every runner's result stored in one history.
-// VELMAR_BENCH_DAYS and VELMAR_BENCH_RACES set another season (five seasons
-// of a venue: 1200 days of 12 races). The
+// VELMAR_BENCH_DAYS and VELMAR_BENCH_RACES set another season (the
+// generator's longest, 500 days, of 28 races: the 14,000 races of five
+// seasons). The
 // fill records each race with the shape of a prediction (six marks, nine
 // quinella and ten trio tickets) rather than predicting 3600 races: what the
 // review costs depends on how many rows there are, not on their marks.
@@ -287,7 +288,7 @@ void BM_FitWinModel(benchmark::State& state) {
 }
 BENCHMARK(BM_FitWinModel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The review with its calibration over the first 10, 100 and 1000 days:
+// The review with its calibration over the first 10, 100 and 500 days:
 // the cost per recorded runner must stay flat as the period grows.
 void BM_ReviewPerRunner(benchmark::State& state) {
     if (state.range(0) > season().days) {
@@ -323,7 +324,7 @@ void BM_ReviewPerRunner(benchmark::State& state) {
 BENCHMARK(BM_ReviewPerRunner)
     ->Arg(10)
     ->Arg(100)
-    ->Arg(1000)
+    ->Arg(500)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
