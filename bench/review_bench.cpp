@@ -227,24 +227,36 @@ void BM_HarvestDayResults(benchmark::State& state) {
 }
 BENCHMARK(BM_HarvestDayResults)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Each iteration reads the recorded races of [from, to] (0: open) and hands
+// them to `work`; the seconds of the reading and of the work are added to
+// `reading` and `working`. The benchmark is skipped when they cannot be read.
+template <class Work>
+void eachReading(benchmark::State& state, history::HistoryStore& store, int32_t from, int32_t to,
+                 double& reading, double& working, Work&& work) {
+    for (auto _ : state) {
+        const auto started = Clock::now();
+        auto records = store.loadReviewRecords(from, to);
+        const auto read = Clock::now();
+        if (!records.ok()) {
+            state.SkipWithError("cannot read the records");
+            return;
+        }
+        work(*records);
+        working += seconds(Clock::now() - read);
+        reading += seconds(read - started);
+    }
+}
+
 void BM_FullReview(benchmark::State& state) {
     history::HistoryStore store;
     if (!openHistory(store, state))
         return;
-    double total = 0, reading = 0;
+    double reading = 0, counting = 0;
     bets::ReviewFigures figures;
-    for (auto _ : state) {
-        const auto started = Clock::now();
-        auto records = store.loadReviewRecords();
-        const auto read = Clock::now();
-        if (!records.ok()) {
-            state.SkipWithError("cannot read the records");
-            break;
-        }
-        figures = bets::computeReview(*records, {});
-        total += seconds(Clock::now() - started);
-        reading += seconds(read - started);
-    }
+    eachReading(state, store, 0, 0, reading, counting, [&](const history::ReviewRecords& records) {
+        figures = bets::computeReview(records, {});
+    });
+    const double total = reading + counting;
     ratioToReadingTheDay(state, total);
     state.counters["races"] = figures.races;
     state.counters["runners"] = figures.runners;
@@ -263,22 +275,13 @@ void BM_FitWinModel(benchmark::State& state) {
         return;
     double reading = 0, fitting = 0;
     engine::WinModel model;
-    for (auto _ : state) {
-        const auto started = Clock::now();
-        auto records = store.loadReviewRecords();
-        const auto read = Clock::now();
-        if (!records.ok()) {
-            state.SkipWithError("cannot read the records");
-            break;
-        }
+    eachReading(state, store, 0, 0, reading, fitting, [&](const history::ReviewRecords& records) {
         std::vector<engine::FitRace> races;
-        races.reserve(records->races.size());
-        for (const history::RecordedRace& race : records->races)
+        races.reserve(records.races.size());
+        for (const history::RecordedRace& race : records.races)
             races.push_back(bets::fitRaceOf(race));
         model = engine::fitWinModel(races);
-        fitting += seconds(Clock::now() - read);
-        reading += seconds(read - started);
-    }
+    });
     state.counters["x_reading"] = reading > 0 ? fitting / reading : 0;
     state.counters["races_fitted"] = model.races;
     state.counters["us_per_race"] = model.races > 0 && state.iterations() > 0
@@ -301,18 +304,13 @@ void BM_ReviewPerRunner(benchmark::State& state) {
     const std::vector<std::string> dates = tools::seasonDates("20270102", season().days);
     const bets::ReviewRange range{20270102,
                                   std::atoi(dates.at(size_t(state.range(0)) - 1).c_str())};
-    double total = 0;
+    double reading = 0, counting = 0;
     bets::ReviewFigures figures;
-    for (auto _ : state) {
-        const auto started = Clock::now();
-        auto records = store.loadReviewRecords(range.from, range.to);
-        if (!records.ok()) {
-            state.SkipWithError("cannot read the records");
-            break;
-        }
-        figures = bets::computeReview(*records, range);
-        total += seconds(Clock::now() - started);
-    }
+    eachReading(state, store, range.from, range.to, reading, counting,
+                [&](const history::ReviewRecords& records) {
+                    figures = bets::computeReview(records, range);
+                });
+    const double total = reading + counting;
     state.counters["runners"] = figures.runners;
     state.counters["us_per_runner"] =
         figures.runners > 0 && state.iterations() > 0
